@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test: the full suite, then the unit tests again
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs="$(nproc)"
+
+scripts/build.sh release -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF
+# The end-to-end tests need a display; everything else runs offscreen.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
+
+scripts/build.sh asan -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF -DTAVRICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit --timeout 600

@@ -1,0 +1,116 @@
+#include "features/common/data/local/app_info_store.h"
+
+#include "features/common/data/local/preferences_error.h"
+#include "start/build_settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString keyIsFirstTime = QStringLiteral("isFirstTime");
+const QString keyVersionCode = QStringLiteral("versionCode");
+const QString keyEraseSensorData = QStringLiteral("erase_sensor_data");
+const QString keyTrackLogsInFile = QStringLiteral("track_logs_in_file");
+// Every key is kept under this prefix in the preferences file.
+const QString keyPrefix = QStringLiteral("prefs/");
+
+} // namespace
+
+QString AppInfo::toString() const
+{
+    return QStringLiteral("AppInfo(isFirstTime: %1, storedVersionCode: %2, currentVersionCode: %3)")
+        .arg(isFirstTime ? "true" : "false")
+        .arg(storedVersionCode)
+        .arg(currentVersionCode);
+}
+
+AppInfoStore::AppInfoStore(QString filePath) : filePath_(filePath.isEmpty() ? defaultFilePath() : std::move(filePath))
+{
+}
+
+AppInfoStore::~AppInfoStore() = default;
+
+QString AppInfoStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.ini");
+}
+
+void AppInfoStore::init()
+{
+    prefs_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+    if (prefs_->status() != QSettings::NoError)
+        throw PreferencesError("Cannot open the preferences file " + filePath_.toStdString());
+}
+
+QSettings& AppInfoStore::prefs() const
+{
+    if (!prefs_)
+        throw PreferencesError("The preferences store is used before init");
+    return *prefs_;
+}
+
+AppInfo AppInfoStore::get() const
+{
+    return AppInfo{readBool(keyIsFirstTime, true), readInt(keyVersionCode, 1), currentVersionCode()};
+}
+
+void AppInfoStore::save(int versionCode)
+{
+    write(keyIsFirstTime, false);
+    write(keyVersionCode, versionCode);
+}
+
+int AppInfoStore::currentVersionCode() const
+{
+    bool ok = false;
+    const int code = BuildSettings::buildNumber().toInt(&ok, 10);
+    if (!ok)
+        throw PreferencesError("The build number is not a decimal integer: " + BuildSettings::buildNumber().toStdString());
+    return code;
+}
+
+QString AppInfoStore::currentVersionFull() const
+{
+    return BuildSettings::appVersion() + QStringLiteral(" (") + BuildSettings::buildNumber() + QStringLiteral(")");
+}
+
+bool AppInfoStore::eraseSensorData() const { return readBool(keyEraseSensorData, true); }
+void AppInfoStore::saveEraseSensorData(bool value) { write(keyEraseSensorData, value); }
+bool AppInfoStore::trackLogsInFile() const { return readBool(keyTrackLogsInFile, false); }
+void AppInfoStore::saveTrackLogsInFile(bool value) { write(keyTrackLogsInFile, value); }
+
+bool AppInfoStore::readBool(const QString& key, bool fallback) const
+{
+    const QVariant value = prefs().value(keyPrefix + key);
+    if (!value.isValid())
+        return fallback;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString();
+    if (value.typeId() == QMetaType::QString && (text == "true" || text == "false"))
+        return text == "true";
+    throw PreferencesError("The preference " + key.toStdString() + " is not a bool");
+}
+
+int AppInfoStore::readInt(const QString& key, int fallback) const
+{
+    const QVariant value = prefs().value(keyPrefix + key);
+    if (!value.isValid())
+        return fallback;
+    if (value.typeId() == QMetaType::Int)
+        return value.toInt();
+    bool ok = false;
+    const int number = value.typeId() == QMetaType::QString ? value.toString().toInt(&ok, 10) : 0;
+    if (!ok)
+        throw PreferencesError("The preference " + key.toStdString() + " is not an int");
+    return number;
+}
+
+void AppInfoStore::write(const QString& key, const QVariant& value)
+{
+    prefs().setValue(keyPrefix + key, value);
+    prefs().sync();
+    if (prefs().status() != QSettings::NoError)
+        throw PreferencesError("Cannot write the preference " + key.toStdString());
+}

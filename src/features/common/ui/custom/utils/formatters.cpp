@@ -1,0 +1,20 @@
+#include "features/common/ui/custom/utils/formatters.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+QString formatDouble(double value)
+{
+    if (value == std::trunc(value))
+        return QString::number(static_cast<long long>(value));
+    // Halves round away from zero (2.25 -> 2.3).
+    return QString::number(std::round(value * 10.0) / 10.0, 'f', 1);
+}
+
+QString formatDateTime(const QDateTime& dateTime, bool use24HourFormat)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(dateTime, use24HourFormat ? QStringLiteral("MMM dd, yyyy @ HH:mm")
+                                                      : QStringLiteral("MMM dd, yyyy @ hh:mm AP"));
+}

@@ -1,0 +1,97 @@
+#include "services/generic/file_storage_service.h"
+
+#include "start/build_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <uuid/uuid.h>
+
+#include <stdexcept>
+
+namespace {
+
+QString inDirectory(const QString& dir, const QString& name)
+{
+    if (!FileStorageService::isPlainFileName(name))
+        throw std::invalid_argument("Not a plain file name: " + name.toStdString());
+    return dir + QLatin1Char('/') + name;
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+} // namespace
+
+void FileStorageService::init()
+{
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/inner");
+    if (!QDir().mkpath(temp))
+        throw std::runtime_error("Cannot create the temporary directory " + temp.toStdString());
+    tempDir_ = temp;
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (support.isEmpty() || !QDir().mkpath(support))
+        throw std::runtime_error("Cannot create the application-support directory " + support.toStdString());
+    appSupportDir_ = support;
+    appDocumentsDir_ = appSupportDir_;
+    downloadsDir_ = appDocumentsDir_;
+}
+
+bool FileStorageService::isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+QString FileStorageService::appSupportFile(const QString& name) const { return inDirectory(appSupportDir_, name); }
+
+QString FileStorageService::appDocumentsFile(const QString& name) const
+{
+    return inDirectory(appDocumentsDir_, name);
+}
+
+QString FileStorageService::newRecordingFileName()
+{
+    uuid_t uuid;
+    uuid_generate_time(uuid);
+    char text[37];
+    uuid_unparse_lower(uuid, text);
+    return QString::fromLatin1(text) + QStringLiteral(".asi");
+}
+
+QString FileStorageService::randomAppDocumentsFile() const { return appDocumentsFile(newRecordingFileName()); }
+
+QString FileStorageService::saveFileFromString(const QString& content, const QString& name) const
+{
+    const QString path = appDocumentsFile(name);
+    writeAtomically(path, content.toUtf8());
+    return path;
+}
+
+QString FileStorageService::saveFileFromAssets(const QString& assetPath) const
+{
+    const QString path = appSupportFile(assetPath.section(QLatin1Char('/'), -1));
+    if (QFile::exists(path))
+        return path;
+    writeAtomically(path, loadAsset(assetPath));
+    return path;
+}
+
+QByteArray FileStorageService::loadAsset(const QString& assetPath)
+{
+    // Bundled assets are Qt resources; the large ones that are not part of the repository
+    // (firmware package and tool) come from the external assets directory.
+    for (const QString& candidate : {QStringLiteral(":/") + assetPath,
+                                     BuildSettings::externalAssetsDir() + QLatin1Char('/') + assetPath}) {
+        QFile file(candidate);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    }
+    throw std::runtime_error("Asset not found: " + assetPath.toStdString());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Knows the app's directories and creates the files other classes write. On the desktop every
+// file lives in the application-support directory, which also serves as documents and downloads.
+// Immutable after init, so a worker's own copy may be used on its thread.
+class FileStorageService final {
+public:
+    void init();
+
+    const QString& tempDir() const { return tempDir_; }
+    const QString& appSupportDir() const { return appSupportDir_; }
+    const QString& appDocumentsDir() const { return appDocumentsDir_; }
+    const QString& downloadsDir() const { return downloadsDir_; }
+
+    // Paths inside the directory; the file is not created. `name` must be a plain file name
+    // (see isPlainFileName), else std::invalid_argument.
+    QString appSupportFile(const QString& name) const;
+    QString appDocumentsFile(const QString& name) const;
+    // A new "<version-1 UUID>.asi" path in the documents directory.
+    QString randomAppDocumentsFile() const;
+    // Writes `content` as UTF-8, replacing the file; returns its path.
+    QString saveFileFromString(const QString& content, const QString& name) const;
+    // Copies the asset to app-support under the asset path's last segment unless that file
+    // already exists; returns its path. Written to a temporary file and renamed, so a crash
+    // never leaves a truncated copy behind.
+    QString saveFileFromAssets(const QString& assetPath) const;
+
+    // No "/", no "..", no NUL, not empty.
+    static bool isPlainFileName(const QString& name);
+    static QString newRecordingFileName();
+
+private:
+    static QByteArray loadAsset(const QString& assetPath);
+    QString tempDir_;
+    QString appSupportDir_;
+    QString appDocumentsDir_;
+    QString downloadsDir_;
+};

@@ -1,0 +1,37 @@
+#include "start/app_entry.h"
+
+#include "services/generic/crash/crash_rules.h"
+#include "services/generic/crash/error_hooks.h"
+#include "services/generic/crash/spawn.h"
+#include "start/main_utils.h"
+#include "start/register_instances.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <cstdio>
+
+AppEntry::AppEntry(QMainWindow& mainWindow) : mainWindow_(mainWindow), registry_(clock_) {}
+
+AppEntry::~AppEntry() = default;
+
+void AppEntry::start() { spawn(run()); }
+
+QCoro::Task<> AppEntry::run()
+{
+    try {
+        co_await registerInstances(registry_, mainWindow_);
+        co_await initMainUtils(registry_);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        // The crash rules may spare an error; a process without its UI must end all the same.
+        ErrorHooks::handleAppError(error);
+        std::fprintf(stderr, "Start-up failed: %s\n", CrashRules::describe(error).toUtf8().constData());
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    auto* placeholder = new QLabel(QStringLiteral("Tavrick Sync"), &mainWindow_);
+    placeholder->setAlignment(Qt::AlignCenter);
+    mainWindow_.setCentralWidget(placeholder);
+}

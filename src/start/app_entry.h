@@ -1,0 +1,29 @@
+#pragma once
+
+#include "services/generic/clock.h"
+#include "start/service_registry.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class QMainWindow;
+
+// The entry point of the app library: runs the start-up sequence inside the host's main window
+// and then shows the root of the UI. Owns the registry for the life of the process.
+class AppEntry final {
+public:
+    explicit AppEntry(QMainWindow& mainWindow);
+    ~AppEntry();
+
+    // Starts without waiting. An error that escapes start-up goes to the crash hooks and ends
+    // the process with a message and a non-zero status; the UI is then never started.
+    void start();
+    ServiceRegistry& registry() { return registry_; }
+
+private:
+    QCoro::Task<> run();
+    QMainWindow& mainWindow_;
+    SystemClock clock_;
+    ServiceRegistry registry_;
+};

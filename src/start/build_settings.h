@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Endpoints and project settings of this build. Each value comes from the generated
+// build-settings header unless the environment variable of the same name is set
+// (tests and development point them at loopback servers).
+namespace BuildSettings {
+
+QString appVersion();
+QString buildNumber();
+QString apiBaseUrl();
+QString documentStoreBaseUrl();
+QString remoteConfigUrl();
+QString installationsUrl();
+QString projectId();
+QString apiKey();
+QString appId();
+QString appcastBaseUrl();
+QStringList probeUrls();
+// Directory holding the assets that are not part of the repository (firmware package and tool).
+QString externalAssetsDir();
+
+} // namespace BuildSettings

@@ -1,0 +1,13 @@
+#include "start/main_utils.h"
+
+#include "features/main/data/constants/build_flags.h"
+#include "services/generic/window_service.h"
+#include "start/service_registry.h"
+
+QCoro::Task<> initMainUtils(ServiceRegistry& registry)
+{
+    // A desktop window has no orientation to lock.
+    if constexpr (BuildFlags::isDesktop)
+        registry.get<WindowService>().init();
+    co_return;
+}

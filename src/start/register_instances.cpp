@@ -1,0 +1,30 @@
+#include "start/register_instances.h"
+
+#include "features/common/data/local/app_info_store.h"
+#include "features/common/data/local/qt_keychain.h"
+#include "features/common/data/local/secure_store.h"
+#include "services/generic/crash/crash_service.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/log_service.h"
+#include "services/generic/window_service.h"
+#include "start/service_registry.h"
+
+QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
+{
+    auto& appInfoStore = registry.add(std::make_unique<AppInfoStore>());
+    appInfoStore.init();
+
+    auto& crashService = registry.add(std::make_unique<CrashService>());
+    co_await crashService.init();
+
+    auto& fileStorage = registry.add(std::make_unique<FileStorageService>());
+    fileStorage.init();
+
+    auto& logService =
+        registry.add(std::make_unique<LogService>(crashService, fileStorage, appInfoStore, registry.clock()));
+    logService.init();
+
+    registry.add(std::make_unique<SecureStore>(std::make_unique<QtKeychain>()));
+
+    registry.add(std::make_unique<WindowService>(mainWindow));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class QWidget;
+class ServiceRegistry;
+
+// Fills the registry in its fixed order, creating each entry once and awaiting the
+// initialisations that belong to start-up. Errors are not caught: start-up stops there.
+QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow);
