@@ -1,5 +1,8 @@
 #include "start/register_instances.h"
 
+#include "app/app_cubit.h"
+#include "app/app_messenger.h"
+#include "app/app_navigator.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/data/local/qt_keychain.h"
 #include "features/common/data/local/secure_store.h"
@@ -26,5 +29,10 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 
     registry.add(std::make_unique<SecureStore>(std::make_unique<QtKeychain>()));
 
+    registry.add(std::make_unique<AppMessenger>(registry));
+    registry.add(std::make_unique<AppNavigator>());
+
     registry.add(std::make_unique<WindowService>(mainWindow));
+
+    registry.add(std::make_unique<AppCubit>());
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+
+// The house palette of the component kit and the screens.
+namespace AppColors {
+inline constexpr QRgb primary = 0xFF15759E;
+inline constexpr QRgb grey = 0xFFA6A6A6;
+inline constexpr QRgb lightGrey = 0xFFE1E1E1;
+inline constexpr QRgb dark = 0xFF222222;
+inline constexpr QRgb secondaryText = 0xFF808080;
+inline constexpr QRgb textFieldFill = 0xFFE3E3E3;
+inline constexpr QRgb pageBackground = 0xFFF6F6F6;
+inline constexpr QRgb chipBackground = 0xFFC4C4C4;
+// The toolkit's standard red, used for errors.
+inline constexpr QRgb red = 0xFFF44336;
+} // namespace AppColors
