@@ -1,0 +1,124 @@
+#include "services/custom/firmware_update_tool.h"
+
+#include "support/fake_firmware_tool.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Step = FakeFirmwareTool::Step;
+
+void PrintTo(const UsbUpdateFirmwareResult& result, std::ostream* os) { *os << toString(result).toStdString(); }
+
+namespace {
+
+const QString package = QStringLiteral("/data/fw/sensor package.zip");
+
+QStringList chmodCall(const FakeFirmwareTool& tool) { return {"chmod", "u+x", tool.toolPath()}; }
+QStringList installCall() { return {"nrfutil", "install", "nrf5sdk-tools"}; }
+QStringList dfuCall()
+{
+    return {"nrfutil", "nrf5sdk-tools", "dfu", "usb-serial", "-pkg", package, "-b", "115200", "-snr", "000000000001"};
+}
+
+FirmwareUpdateTool makeTool(const FakeFirmwareTool& fake, FirmwareToolLimits limits = {})
+{
+    return FirmwareUpdateTool(fake.toolPath(), limits, Logger(QStringLiteral("UsbServiceUpdateFirmware-A1")));
+}
+
+struct StepCase {
+    const char* name;
+    Step step;
+    FakeFirmwareTool::Behaviour behaviour;
+    QString details;
+    int callsMade; // of chmod, install, dfu
+};
+
+class FirmwareUpdateToolSteps : public ::testing::TestWithParam<StepCase> {};
+
+} // namespace
+
+TEST(FirmwareUpdateTool, RunsChmodInstallAndTransferInSequenceWithExactArguments)
+{
+    FakeFirmwareTool fake;
+    fake.fakeChmod();
+
+    EXPECT_EQ(makeTool(fake).update(package), UsbUpdateFirmwareResult(UsbUpdateFirmwareSuccess{}));
+    EXPECT_EQ(fake.calls(), (QList<QStringList>{chmodCall(fake), installCall(), dfuCall()}));
+}
+
+TEST(FirmwareUpdateTool, TheRealChmodMakesTheCopiedToolExecutable)
+{
+    FakeFirmwareTool fake;
+    ASSERT_FALSE(QFileInfo(fake.toolPath()).isExecutable());
+
+    EXPECT_EQ(makeTool(fake).update(package), UsbUpdateFirmwareResult(UsbUpdateFirmwareSuccess{}));
+    EXPECT_TRUE(QFileInfo(fake.toolPath()).permissions().testFlag(QFileDevice::ExeOwner));
+    EXPECT_EQ(fake.calls(), (QList<QStringList>{installCall(), dfuCall()}));
+}
+
+TEST_P(FirmwareUpdateToolSteps, AFailingStepStopsTheSequenceWithItsText)
+{
+    const StepCase& c = GetParam();
+    FakeFirmwareTool fake;
+    fake.fakeChmod();
+    fake.setBehaviour(c.step, c.behaviour);
+    const FirmwareToolLimits limits{300ms, 300ms, 300ms};
+
+    const auto result = makeTool(fake, limits).update(package);
+
+    EXPECT_EQ(result, UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{std::nullopt, c.details}));
+    const QList<QStringList> all{chmodCall(fake), installCall(), dfuCall()};
+    EXPECT_EQ(fake.calls(), all.mid(0, c.callsMade));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FirmwareUpdateToolSteps,
+    ::testing::Values(
+        StepCase{"ChmodFails", Step::chmod, {1, "chmod: no\\n", false}, "Failed to chmod. (1) (chmod: no)", 1},
+        StepCase{"InstallFails", Step::install, {2, "a\\r\\nb\\n", false},
+                 "Failed to install nrf5sdk-tools. (2) (a\nb)", 2},
+        StepCase{"TransferFails", Step::dfu, {1, "x", false}, "Failed to run dfu. (1) (x)", 3},
+        StepCase{"TransferFailsSilently", Step::dfu, {3, "", false}, "Failed to run dfu. (3) ()", 3},
+        StepCase{"HungInstallIsKilled", Step::install, {0, "waiting\\n", true},
+                 "Failed to install nrf5sdk-tools. (timed out after 0.3 s) (waiting)", 2},
+        StepCase{"HungTransferIsKilled", Step::dfu, {0, "", true}, "Failed to run dfu. (timed out after 0.3 s) ()",
+                 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FirmwareUpdateTool, AMissingToolCopyFailsAtChmodWithItsErrorOutput)
+{
+    FakeFirmwareTool fake;
+    const FirmwareUpdateTool tool(fake.toolPath() + QStringLiteral("-missing"), {}, Logger(QStringLiteral("T")));
+
+    const auto result = tool.update(package);
+
+    const auto* failure = std::get_if<UsbUpdateFirmwareFailure>(&result);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->errorMsg);
+    const QString details = failure->errorDetails.value_or(QString());
+    EXPECT_TRUE(details.startsWith("Failed to chmod. (1) (") && details.endsWith(")")) << details.toStdString();
+    EXPECT_TRUE(details.contains("nrfutil-missing")) << details.toStdString();
+    EXPECT_TRUE(fake.calls().isEmpty());
+}
+
+TEST(FirmwareUpdateTool, AToolThatCannotBeStartedRaises)
+{
+    QTemporaryDir notAProgram;
+    const FirmwareUpdateTool tool(notAProgram.path(), {}, Logger(QStringLiteral("T")));
+
+    EXPECT_THROW(tool.update(package), std::runtime_error);
+}
+
+TEST(FirmwareUpdateTool, ErrorOutputIsSplitIntoLinesAndJoinedWithLineFeeds)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases{
+        {"", ""}, {"x", "x"}, {"x\n", "x"}, {"a\r\nb\rc\n", "a\nb\nc"}, {"a\n\nb\n", "a\n\nb"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input.toStdString());
+        EXPECT_EQ(FirmwareUpdateTool::errorOutput(input), expected);
+    }
+}
