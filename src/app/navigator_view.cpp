@@ -1,0 +1,114 @@
+#include "app/navigator_view.h"
+
+#include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/ui/semi_custom/error_details_sheet.h"
+#include "features/common/ui/semi_custom/sure_dialog.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+
+#include <stdexcept>
+
+NavigatorView::NavigatorView(QWidget* parent) : QWidget(parent), layout_(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+NavigatorView::~NavigatorView()
+{
+    for (Entry& entry : stack_) {
+        for (const QPointer<CubitBase>& holder : entry.stateHolders) {
+            if (holder)
+                holder->close();
+        }
+    }
+}
+
+void NavigatorView::addRoute(const QString& name, RouteBuilder builder) { table_.insert(name, std::move(builder)); }
+
+void NavigatorView::setHome(const QString& name, BuiltRoute route) { add(name, std::move(route)); }
+
+QStringList NavigatorView::routeNames() const
+{
+    QStringList names;
+    for (const Entry& entry : stack_)
+        names << entry.name;
+    return names;
+}
+
+QWidget* NavigatorView::currentPage() const { return stack_.isEmpty() ? nullptr : stack_.last().page.data(); }
+
+BuiltRoute NavigatorView::build(const QString& name, const std::any& arguments) const
+{
+    const auto it = table_.constFind(name);
+    if (it == table_.constEnd())
+        throw std::logic_error(("Unknown route [" + name + "]").toStdString());
+    return it.value()(arguments);
+}
+
+void NavigatorView::add(const QString& name, BuiltRoute route)
+{
+    Entry entry{name, route.page, {}};
+    for (CubitBase* holder : route.stateHolders)
+        entry.stateHolders << holder;
+    layout_->addWidget(route.page);
+    layout_->setCurrentWidget(route.page);
+    stack_ << entry;
+}
+
+void NavigatorView::remove(Entry& entry)
+{
+    for (const QPointer<CubitBase>& holder : entry.stateHolders) {
+        if (holder)
+            holder->close();
+    }
+    if (entry.page) {
+        layout_->removeWidget(entry.page);
+        entry.page->hide();
+        // Later: the caller may be running inside this page or one of its state holders.
+        entry.page->deleteLater();
+    }
+}
+
+void NavigatorView::replaceAll(const QString& routeName, std::any arguments)
+{
+    BuiltRoute route = build(routeName, arguments); // an unknown name leaves the stack as it is
+    for (auto* overlay : findChildren<OverlayRoute*>(Qt::FindDirectChildrenOnly))
+        overlay->close();
+    QList<Entry> old = std::exchange(stack_, {});
+    add(routeName, std::move(route));
+    for (Entry& entry : old)
+        remove(entry);
+}
+
+void NavigatorView::push(const QString& routeName, std::any arguments) { add(routeName, build(routeName, arguments)); }
+
+void NavigatorView::pop()
+{
+    if (stack_.size() < 2)
+        return; // the last route stays: an empty window would be a dead end
+    Entry top = stack_.takeLast();
+    remove(top);
+    layout_->setCurrentWidget(stack_.last().page);
+}
+
+void NavigatorView::showDialog(WidgetBuilder dialog) { OverlayRoute::showDialog(this, dialog()); }
+
+void NavigatorView::showSureDialog(const QString& message, std::function<void()> yesAction)
+{
+    OverlayRoute::showDialog(this, SureDialog::create(message, std::move(yesAction)));
+}
+
+void NavigatorView::showSheet(WidgetBuilder content) { OverlayRoute::showSheet(this, content()); }
+
+void NavigatorView::showErrorDetails(const QString& message, const QString& details)
+{
+    OverlayRoute::showSheet(this, new ErrorDetailsSheet(message, details, this));
+}
+
+void NavigatorView::afterCurrentFrame(std::function<void()> action)
+{
+    // Queued behind the pending paint of the current frame.
+    QTimer::singleShot(0, this, std::move(action));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/navigator_host.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class CubitBase;
+class QStackedLayout;
+
+// What a route table entry builds: the page and the state holders that live and die with it.
+struct BuiltRoute {
+    QWidget* page = nullptr;
+    QList<CubitBase*> stateHolders;
+};
+using RouteBuilder = std::function<BuiltRoute(const std::any& arguments)>;
+
+// The navigator of the main window: a stack of named routes (only the top one shows) with the
+// dialogs and sheets over it. Removing a route closes its state holders and deletes its page.
+// UI thread; owned by the root of the UI.
+class NavigatorView final : public QWidget, public NavigatorHost {
+    Q_OBJECT
+public:
+    explicit NavigatorView(QWidget* parent = nullptr);
+    ~NavigatorView() override;
+
+    void addRoute(const QString& name, RouteBuilder builder);
+    // The first screen; it is not built from the route table.
+    void setHome(const QString& name, BuiltRoute route);
+    QStringList routeNames() const;
+    QWidget* currentPage() const;
+
+    void replaceAll(const QString& routeName, std::any arguments) override;
+    void push(const QString& routeName, std::any arguments) override;
+    void pop() override;
+    QWidget* context() const override { return const_cast<NavigatorView*>(this); }
+    void showDialog(WidgetBuilder dialog) override;
+    void showSureDialog(const QString& message, std::function<void()> yesAction) override;
+    void showSheet(WidgetBuilder content) override;
+    void showErrorDetails(const QString& message, const QString& details) override;
+    void afterCurrentFrame(std::function<void()> action) override;
+
+private:
+    struct Entry {
+        QString name;
+        QPointer<QWidget> page;
+        QList<QPointer<CubitBase>> stateHolders;
+    };
+    BuiltRoute build(const QString& name, const std::any& arguments) const;
+    void add(const QString& name, BuiltRoute route);
+    void remove(Entry& entry);
+    QHash<QString, RouteBuilder> table_;
+    QList<Entry> stack_;
+    QStackedLayout* layout_;
+};

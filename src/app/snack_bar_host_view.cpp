@@ -1,0 +1,95 @@
+#include "app/snack_bar_host_view.h"
+
+#include "app/app_colors.h"
+#include "app/app_theme_data.h"
+#include "services/generic/clock.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+// The toolkit's default snack-bar colour.
+constexpr QRgb infoBackground = 0xFF323232;
+} // namespace
+
+SnackBarHostView::SnackBarHostView(Clock& clock, QWidget* parent)
+    : QFrame(parent), clock_(clock), timer_(clock.createTimer(this)), text_(new QLabel(this)),
+      action_(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 8, 6);
+    text_->setObjectName(QStringLiteral("snackBarText"));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setMinimumHeight(36);
+    action_->setObjectName(QStringLiteral("snackBarAction"));
+    action_->setProperty("kit", "text");
+    row->addWidget(text_, 1);
+    row->addWidget(action_);
+    connect(action_, &QPushButton::clicked, this, [this] {
+        auto action = current_ ? current_->action : nullptr;
+        dismiss();
+        if (action)
+            action();
+    });
+    connect(timer_, &ClockTimer::timeout, this, &SnackBarHostView::dismiss);
+    parent->installEventFilter(this);
+    hide();
+}
+
+QString SnackBarHostView::currentText() const { return current_ ? current_->message : QString(); }
+
+void SnackBarHostView::showSnackBar(SnackBarRequest request)
+{
+    queue_.push_back(std::move(request));
+    if (!current_)
+        showNext();
+}
+
+void SnackBarHostView::showNext()
+{
+    if (queue_.empty()) {
+        hide();
+        return;
+    }
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    const bool error = current_->kind == SnackBarRequest::Kind::error;
+    setStyleSheet(QStringLiteral("#snackBar { background: %1; } #snackBarText { color: white; font-size: 14px; }"
+                                 " #snackBarAction { color: %2; font-weight: 500; }")
+                      .arg(QColor::fromRgba(error ? AppColors::red : infoBackground).name(),
+                           error ? QStringLiteral("black") : QColor::fromRgba(AppColors::primary).name()));
+    text_->setText(current_->message);
+    action_->setText(current_->actionLabel);
+    action_->setVisible(!current_->actionLabel.isEmpty());
+    place();
+    show();
+    raise();
+    timer_->start(current_->duration, false);
+}
+
+void SnackBarHostView::dismiss()
+{
+    timer_->stop();
+    current_.reset();
+    showNext();
+}
+
+bool SnackBarHostView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnackBarHostView::place()
+{
+    const QWidget* host = parentWidget();
+    const int width = host->width();
+    const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    setGeometry(0, host->height() - height, width, height);
+}

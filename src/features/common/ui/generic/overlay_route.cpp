@@ -1,0 +1,118 @@
+#include "features/common/ui/generic/overlay_route.h"
+
+#include "app/app_theme_data.h"
+#include "features/common/ui/generic/modal_barrier.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+
+namespace {
+// The toolkit's default modal barrier: black at 54 %.
+const QColor barrierColour(0, 0, 0, 138);
+constexpr double sheetRadius = 20;
+constexpr double dialogInset = 40;
+} // namespace
+
+OverlayRoute* OverlayRoute::showDialog(QWidget* screen, QWidget* content)
+{
+    return new OverlayRoute(screen, content, Kind::dialog);
+}
+
+OverlayRoute* OverlayRoute::showSheet(QWidget* screen, QWidget* content)
+{
+    return new OverlayRoute(screen, content, Kind::sheet);
+}
+
+bool OverlayRoute::closeFrom(QWidget* inside)
+{
+    for (QWidget* w = inside; w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<OverlayRoute*>(w)) {
+            route->close();
+            return true;
+        }
+    }
+    return false;
+}
+
+OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
+    : QWidget(screen), barrier_(nullptr), frame_(nullptr), content_(content), kind_(kind)
+{
+    setObjectName(kind == Kind::dialog ? QStringLiteral("dialogRoute") : QStringLiteral("sheetRoute"));
+    setGeometry(screen->rect());
+    screen->installEventFilter(this);
+    barrier_ = new ModalBarrier(this, barrierColour, true);
+    connect(barrier_, &ModalBarrier::dismissRequested, this, &OverlayRoute::close);
+
+    frame_ = new QWidget(barrier_);
+    frame_->setObjectName(QStringLiteral("overlayFrame"));
+    frame_->setAutoFillBackground(true);
+    frame_->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(frame_);
+    layout->addWidget(content);
+    if (kind == Kind::dialog) {
+        frame_->setStyleSheet(QStringLiteral("#overlayFrame { background: white; border-radius: 4px; }"));
+        auto* shadow = new QGraphicsDropShadowEffect(frame_);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 8);
+        frame_->setGraphicsEffect(shadow);
+    } else {
+        frame_->setStyleSheet(QStringLiteral("#overlayFrame { background: white; }"));
+    }
+    place();
+    show();
+    raise();
+    barrier_->setFocus();
+}
+
+bool OverlayRoute::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayRoute::place()
+{
+    barrier_->setGeometry(rect());
+    const QSize available = size();
+    if (kind_ == Kind::dialog) {
+        const int inset = AppThemeExt::scaled(this, dialogInset);
+        const QSize maxSize(std::max(0, available.width() - 2 * inset), std::max(0, available.height() - 2 * inset));
+        QSize wanted = frame_->sizeHint().boundedTo(maxSize).expandedTo(QSize(std::min(280, maxSize.width()), 0));
+        frame_->setGeometry(QRect(QPoint((available.width() - wanted.width()) / 2,
+                                         (available.height() - wanted.height()) / 2),
+                                  wanted));
+        return;
+    }
+    // Not scaled: the cap is a share of the screen.
+    const int maxHeight = static_cast<int>(available.height() * 0.9);
+    const int height = std::min(frame_->heightForWidth(available.width()) > 0
+                                    ? frame_->heightForWidth(available.width())
+                                    : frame_->sizeHint().height(),
+                                maxHeight);
+    frame_->setGeometry(0, available.height() - height, available.width(), height);
+    // Clip hard to the shape: round top corners, square bottom ones.
+    const double r = AppThemeExt::scaled(this, sheetRadius);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(QRectF(0, 0, available.width(), height), r, r);
+    path.addRect(QRectF(0, r, available.width(), height - r));
+    frame_->setMask(QRegion(path.simplified().toFillPolygon().toPolygon()));
+}
+
+void OverlayRoute::close()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    hide();
+    emit closed();
+    deleteLater();
+}

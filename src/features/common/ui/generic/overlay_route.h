@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ModalBarrier;
+
+// A dialog or bottom sheet shown over a screen inside the main window: a modal barrier over the
+// whole screen with the content framed on top. A tap outside the content closes it. Closing hides
+// it at once and deletes it later, so an action run after closing can open another overlay over
+// the screen. UI thread; owned by the screen it covers.
+class OverlayRoute final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { dialog, sheet };
+
+    // Shows `content` (ownership taken) over `screen`.
+    static OverlayRoute* showDialog(QWidget* screen, QWidget* content);
+    // Sheets take the width of the screen and at most 0.9 of its height; top corners round 20.
+    static OverlayRoute* showSheet(QWidget* screen, QWidget* content);
+    // Closes the overlay that holds `inside`; false when it is in none.
+    static bool closeFrom(QWidget* inside);
+
+    void close();
+    QWidget* content() const { return content_; }
+    Kind kind() const { return kind_; }
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    OverlayRoute(QWidget* screen, QWidget* content, Kind kind);
+    void place();
+    ModalBarrier* barrier_;
+    QWidget* frame_;
+    QWidget* content_;
+    Kind kind_;
+    bool closing_ = false;
+};
