@@ -1,0 +1,205 @@
+#include "app/app_messenger.h"
+#include "app/app_navigator.h"
+#include "app/navigator_view.h"
+#include "app/snack_bar_host_view.h"
+#include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/generic/utils/cubit.h"
+#include "start/service_registry.h"
+#include "support/fake_clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PageCubit final : public Cubit<int> {
+public:
+    PageCubit() : Cubit(0) {}
+};
+
+// A main window with the navigator and the snack-bar host attached to the registry's services.
+struct Ui : ::testing::Test {
+    Ui()
+    {
+        window.resize(800, 600);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(navigatorView);
+        for (const char* name : {"LogIn", "Onboarding", "Main", "Dev", "AssignAthlete"}) {
+            navigatorView->addRoute(QString::fromLatin1(name), [this, name](const std::any&) {
+                auto* cubit = new PageCubit();
+                holders.push_back(cubit);
+                auto* page = new QLabel(QString::fromLatin1(name));
+                cubit->setParent(page);
+                return BuiltRoute{page, {cubit}};
+            });
+        }
+        navigatorView->setHome(QStringLiteral("Splash"), BuiltRoute{new QLabel(QStringLiteral("Splash")), {}});
+        navigator.attach(navigatorView);
+        messenger.attach(snackBars);
+        window.show();
+        QApplication::processEvents();
+    }
+    QList<OverlayRoute*> overlays() const { return navigatorView->findChildren<OverlayRoute*>(); }
+    QList<OverlayRoute*> visibleOverlays() const
+    {
+        QList<OverlayRoute*> result;
+        for (auto* overlay : overlays())
+            if (overlay->isVisible())
+                result << overlay;
+        return result;
+    }
+
+    FakeClock clock;
+    ServiceRegistry registry{clock};
+    QWidget window;
+    NavigatorView* navigatorView = new NavigatorView(&window);
+    SnackBarHostView* snackBars = new SnackBarHostView(clock, &window);
+    AppNavigator& navigator = registry.add(std::make_unique<AppNavigator>());
+    AppMessenger& messenger = registry.add(std::make_unique<AppMessenger>(registry));
+    QList<QPointer<PageCubit>> holders;
+};
+
+TEST_F(Ui, MoveToMainFromADeepStackLeavesOneRouteAndClosesTheOldStateHolders)
+{
+    navigator.moveToLogIn();
+    navigator.goToDev();
+    navigator.goToAssignAthlete(7);
+    ASSERT_EQ(navigatorView->routeNames(), (QStringList{"LogIn", "Dev", "AssignAthlete"}));
+    const QList<QPointer<PageCubit>> old = holders;
+
+    navigator.moveToMain();
+
+    EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"});
+    for (const auto& holder : old)
+        EXPECT_TRUE(holder->isClosed());
+    EXPECT_FALSE(holders.last()->isClosed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& holder : old)
+        EXPECT_TRUE(holder.isNull()); // deleted with their pages
+    EXPECT_EQ(qobject_cast<QLabel*>(navigatorView->currentPage())->text(), "Main");
+}
+
+TEST_F(Ui, GoToDevKeepsTheRoutesBelowAndPopClosesOnlyTheTop)
+{
+    navigator.moveToMain();
+    navigator.goToDev();
+    EXPECT_EQ(navigatorView->routeNames(), (QStringList{"Main", "Dev"}));
+    navigator.pop();
+    EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"});
+    EXPECT_TRUE(holders[1]->isClosed());
+    EXPECT_FALSE(holders[0]->isClosed());
+}
+
+TEST_F(Ui, AnUnknownRouteFailsWithItsNameAndLeavesTheStack)
+{
+    navigator.moveToMain();
+    try {
+        navigatorView->push(QStringLiteral("Nowhere"), {});
+        FAIL() << "no error";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Unknown route [Nowhere]");
+    }
+    EXPECT_THROW(navigatorView->replaceAll(QStringLiteral("Settings"), {}), std::logic_error);
+    EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"});
+    EXPECT_FALSE(holders[0]->isClosed());
+}
+
+TEST_F(Ui, SureDialogNoCallsNothingAndYesClosesBeforeActing)
+{
+    int calls = 0;
+    navigator.showSureDialog(QStringLiteral("Are you sure?"), [&] { ++calls; });
+    ASSERT_EQ(visibleOverlays().size(), 1);
+    QTest::mouseClick(visibleOverlays()[0]->findChild<QPushButton*>(QStringLiteral("no")), Qt::LeftButton);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(visibleOverlays().isEmpty());
+
+    OverlayRoute* first = nullptr;
+    bool firstVisibleDuringAction = true;
+    navigator.showSureDialog(QStringLiteral("Delete?"), [&] {
+        firstVisibleDuringAction = first->isVisible();
+        navigator.showPlainDialog([] { return new QLabel(QStringLiteral("second")); });
+    });
+    first = visibleOverlays().value(0);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("yes")), Qt::LeftButton);
+    EXPECT_FALSE(firstVisibleDuringAction);
+    ASSERT_EQ(visibleOverlays().size(), 1);
+    EXPECT_EQ(visibleOverlays()[0]->parentWidget(), navigatorView); // over the screen, not the old dialog
+}
+
+TEST_F(Ui, PostFrameDialogAppearsOnlyAfterTheFrame)
+{
+    navigator.showPlainDialog([] { return new QLabel(QStringLiteral("later")); }, true);
+    EXPECT_TRUE(overlays().isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(visibleOverlays().size(), 1);
+}
+
+TEST_F(Ui, SheetIsCappedAtNinetyPercentOfTheScreenHeight)
+{
+    struct Case {
+        const char* name;
+        int contentHeight;
+        int expectedHeight;
+    };
+    const Case cases[] = {{"short content keeps its height", 200, 200}, {"tall content is capped", 2000, 540}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* content = new QWidget();
+        content->setFixedHeight(c.contentHeight);
+        navigator.showSheet([content] { return content; });
+        QApplication::processEvents();
+        QWidget* frame = content->parentWidget();
+        EXPECT_EQ(frame->height(), c.expectedHeight);
+        EXPECT_EQ(frame->geometry().bottom(), navigatorView->height() - 1);
+        EXPECT_EQ(frame->width(), navigatorView->width());
+        OverlayRoute::closeFrom(content);
+    }
+}
+
+TEST_F(Ui, SnackBarsQueueInOrderWithTheirDurations)
+{
+    messenger.showErrorSnackBar(QStringLiteral("first"));
+    messenger.showErrorSnackBar(QStringLiteral("second"), QStringLiteral("details"));
+    messenger.showInfoSnackBar(QStringLiteral("third"));
+    struct Step {
+        int advanceMs;
+        const char* shown;
+    };
+    const Step steps[] = {{0, "first"},     {3999, "first"}, {1, "second"}, {9999, "second"},
+                          {1, "third"},     {3999, "third"}, {1, ""}};
+    for (const Step& step : steps) {
+        clock.advance(std::chrono::milliseconds(step.advanceMs));
+        SCOPED_TRACE(step.shown);
+        EXPECT_EQ(snackBars->currentText(), QString::fromLatin1(step.shown));
+        EXPECT_EQ(snackBars->isVisible(), *step.shown != '\0');
+    }
+}
+
+TEST_F(Ui, DetailsActionOpensTheRedSheetWithTheSameTexts)
+{
+    messenger.showErrorSnackBar(QStringLiteral("Upload failed"));
+    EXPECT_FALSE(snackBars->actionButton()->isVisible());
+    clock.advance(std::chrono::seconds(4));
+    messenger.showErrorSnackBar(QStringLiteral("Upload failed"), QStringLiteral("HTTP 500 <b>raw</b>"));
+    ASSERT_TRUE(snackBars->actionButton()->isVisible());
+    EXPECT_EQ(snackBars->actionButton()->text(), "DETAILS");
+    QTest::mouseClick(snackBars->actionButton(), Qt::LeftButton);
+    EXPECT_FALSE(snackBars->isVisible());
+    ASSERT_EQ(visibleOverlays().size(), 1);
+    EXPECT_EQ(visibleOverlays()[0]->kind(), OverlayRoute::Kind::sheet);
+    auto* message = visibleOverlays()[0]->findChild<QLabel*>(QStringLiteral("errorMessage"));
+    auto* details = visibleOverlays()[0]->findChild<QLabel*>(QStringLiteral("errorDetails"));
+    ASSERT_TRUE(message && details);
+    EXPECT_EQ(message->text(), "Upload failed");
+    EXPECT_EQ(details->text(), "HTTP 500 <b>raw</b>");
+    EXPECT_EQ(details->textFormat(), Qt::PlainText);
+}
+
+} // namespace
