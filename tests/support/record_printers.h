@@ -7,6 +7,7 @@
 #include "features/main/models/athlete.h"
 #include "features/main/models/autorun_action.h"
 #include "features/main/models/firmware_info.h"
+#include "features/main/models/sensor.h"
 #include "features/main/models/legacy_data.h"
 #include "features/main/models/tag.h"
 #include "features/main/models/upload.h"
@@ -27,3 +28,4 @@ inline void PrintTo(const LegacyData& v, std::ostream* os) { *os << v.toString()
 inline void PrintTo(UploadStatus v, std::ostream* os) { *os << toString(v).toStdString(); }
 inline void PrintTo(AutorunAction v, std::ostream* os) { *os << toString(v).toStdString(); }
 inline void PrintTo(const ActionStatus& v, std::ostream* os) { *os << toString(v).toStdString(); }
+inline void PrintTo(const Sensor& v, std::ostream* os) { *os << v.toString().toStdString(); }

@@ -39,9 +39,8 @@ QString toString(const ActionStatus& status)
     return std::visit([](const auto& value) { return value.toString(); }, status);
 }
 
-size_t qHash(const ActionStatus& status, size_t seed)
+size_t ActionStatusCase::qHash(const ActionStatus& status, size_t seed)
 {
-    using namespace ActionStatusCase;
     const size_t kind = qHashMulti(seed, QLatin1StringView("ActionStatus"), status.index());
     return std::visit(Overloaded{
                           [&](const InProgressSync& value) {

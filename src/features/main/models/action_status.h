@@ -54,7 +54,10 @@ using ActionStatus =
 
 // "ActionStatus.idle()", "ActionStatus.inProgressSync(numReceivedBytes: 10, numExpectedBytes: 100)", ...
 QString toString(const ActionStatus& status);
+namespace ActionStatusCase {
+// In the cases' namespace so that argument-dependent lookup (QHash, qHashMulti) finds it.
 size_t qHash(const ActionStatus& status, size_t seed = 0);
+} // namespace ActionStatusCase
 
 // Exhaustive per-case handling: exactly one handler per case, or it does not compile.
 template <typename... Handlers>

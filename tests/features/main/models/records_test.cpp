@@ -218,3 +218,34 @@ TEST(DomainRecords, DerivedMembers)
         EXPECT_EQ(label(action), text);
     }
 }
+
+TEST(DomainRecords, SensorTextFormEqualityAndCopies)
+{
+    UsbDeviceDescription device;
+    device.device.identifier = "7";
+    device.product = "Tavrick_AB12";
+    const Sensor sensor{"AB12", device, std::nullopt, "0.16.1", ActionStatusCase::InProgressSync{10, 100},
+                        kUtcMoment, std::nullopt, std::nullopt};
+    EXPECT_EQ(sensor.toString(),
+              "Sensor(name: AB12, device: " + device.toString() +
+                  ", rssi: null, firmwareVersion: 0.16.1, actionStatus: ActionStatus.inProgressSync(numReceivedBytes: "
+                  "10, numExpectedBytes: 100), newlyConnectedDateTime: 2024-03-05 14:07:09.120Z, athlete: null, "
+                  "lastSyncDateTime: null)");
+    EXPECT_FALSE(sensor.isAssigned());
+    EXPECT_TRUE(sensor.withAthlete(athlete()).isAssigned());
+    EXPECT_FALSE(sensor.isFarAway());
+    EXPECT_TRUE(sensor.isCloseEnough());
+
+    // A copy of the description is the same device; a separately built equal-looking one is not.
+    UsbDeviceDescription lookalike;
+    lookalike.device.identifier = "7";
+    lookalike.product = "Tavrick_AB12";
+    checkEquality<Sensor>({
+        {"copied device", sensor, sensor.withDevice(device), true},
+        {"distinct description objects", sensor, sensor.withDevice(lookalike), false},
+        {"status differs", sensor, sensor.withActionStatus(ActionStatusCase::Idle{}), false},
+        {"firmware version set to absent", sensor, sensor.withFirmwareVersion(std::nullopt), false},
+    });
+    EXPECT_EQ(sensor.withFirmwareVersion(std::nullopt).firmwareVersion, std::nullopt);
+    EXPECT_EQ(sensor.withLastSyncDateTime(kUtcMoment).withLastSyncDateTime(std::nullopt), sensor);
+}
