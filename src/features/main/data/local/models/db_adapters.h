@@ -1,0 +1,6 @@
+#pragma once
+
+class BoxAdapterRegistry;
+
+// Registers the adapters of every stored record kind (type ids 1 to 7) with one store.
+void registerDbAdapters(BoxAdapterRegistry& registry);
