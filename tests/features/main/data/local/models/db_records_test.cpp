@@ -1,0 +1,284 @@
+#include "features/main/data/local/box/box_adapter_registry.h"
+#include "features/main/data/local/box/box_error.h"
+#include "features/main/data/local/box/box_reader.h"
+#include "features/main/data/local/box/box_writer.h"
+#include "features/main/data/local/models/assignment_db.h"
+#include "features/main/data/local/models/athlete_db.h"
+#include "features/main/data/local/models/autorun_action_db_ext.h"
+#include "features/main/data/local/models/db_adapters.h"
+#include "features/main/data/local/models/db_date_time.h"
+#include "features/main/data/local/models/db_format_error.h"
+#include "features/main/data/local/models/firmware_info_db.h"
+#include "features/main/data/local/models/upload_db.h"
+#include "features/main/data/local/models/upload_status_db_ext.h"
+#include "features/main/data/local/models/user_credentials_db.h"
+#include "features/main/data/local/models/user_db.h"
+#include "support/record_printers.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const QString kDateText = "2024-03-05T14:07:09";
+
+BoxAdapterRegistry& registry()
+{
+    static BoxAdapterRegistry instance = [] {
+        BoxAdapterRegistry r;
+        registerDbAdapters(r);
+        return r;
+    }();
+    return instance;
+}
+
+QByteArray encode(const BoxValue& value)
+{
+    BoxWriter writer(registry());
+    writer.writeValue(value);
+    return writer.bytes();
+}
+
+BoxValue decode(const QByteArray& hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    BoxReader reader(bytes, registry());
+    BoxValue value = reader.readValue();
+    if (!reader.atEnd())
+        throw BoxFormatError("trailing bytes");
+    return value;
+}
+
+// Switches the process time zone for one test.
+class ScopedTimeZone final {
+public:
+    explicit ScopedTimeZone(const char* zone) : previous_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (previous_.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previous_);
+        tzset();
+    }
+
+private:
+    QByteArray previous_;
+};
+
+} // namespace
+
+// Vectors worked out from the layout: type byte (type id + 32), field count, then index/value pairs.
+TEST(DbRecords, EveryKindWritesAndReadsTheExactBytes)
+{
+    const struct {
+        const char* name;
+        BoxValue value;
+        const char* hex;
+    } cases[] = {
+        {"credentials", BoxValue::record(UserCredentialsDb{"a", "r", "e", kDateText}),
+         "2104000401000000610104010000007202040100000065030413000000323032342d30332d30355431343a30373a3039"},
+        {"tag", BoxValue::record(TagDb{"t1", "Run"}), "2302000402000000743101040300000052756e"},
+        {"athlete", BoxValue::record(AthleteDb{"a1", "m", "F", "L", {TagDb{"t1", "Run"}}}),
+         "220500040200000061310104010000006d020401000000460304010000004c040a010000002302000402000000743101040300000052"
+         "756e"},
+        {"athlete without tags", BoxValue::record(AthleteDb{"a1", "m", "F", "L", {}}),
+         "220500040200000061310104010000006d020401000000460304010000004c040a00000000"},
+        {"user", BoxValue::record(UserDb{"u", "m", "F", "L"}),
+         "2404000401000000750104010000006d020401000000460304010000004c"},
+        {"assignment", BoxValue::record(AssignmentDb{"S1", "a1", kDateText}),
+         "250301040200000053310204020000006131030413000000323032342d30332d30355431343a30373a3039"},
+        {"assignment without sync", BoxValue::record(AssignmentDb{"S1", "a1", std::nullopt}),
+         "2503010402000000533102040200000061310300"},
+        {"upload", BoxValue::record(UploadDb{"u1", "S1", "a1", "u1.asi", kDateText, "success"}),
+         "260600040200000075310204020000005331030402000000613104040600000075312e617369050413000000323032342d30332d3035"
+         "5431343a30373a303906040700000073756363657373"},
+        {"firmware info", BoxValue::record(FirmwareInfoDb{"0.16.1", "fw.zip"}),
+         "2702000406000000302e31362e3101040600000066772e7a6970"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(encode(c.value).toHex(), QByteArray(c.hex));
+        EXPECT_EQ(decode(c.hex), c.value);
+    }
+}
+
+TEST(DbRecords, ReadersTolerateWhatTheKindAllows)
+{
+    const struct {
+        const char* name;
+        const char* hex;
+        AssignmentDb expected;
+    } cases[] = {
+        {"no sensor name", "25" "02" "02" "040200000061" "31" "03" "00", {"", "a1", std::nullopt}},
+        {"no athlete id", "25" "01" "01" "04020000005331", {"S1", "", std::nullopt}},
+        {"absent texts", "25" "02" "01" "00" "02" "00", {"", "", std::nullopt}},
+        {"nothing at all", "25" "00", {"", "", std::nullopt}},
+        {"extra index 9 ignored", "25" "02" "01" "04020000005331" "09" "0a0100000003 01", {"S1", "", std::nullopt}},
+        {"repeated index keeps the last", "25" "02" "01" "04010000004e" "01" "04010000004d", {"M", "", std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray hex(c.hex);
+        hex.replace(" ", "");
+        const BoxValue value = decode(hex);
+        ASSERT_NE(value.recordAs<AssignmentDb>(), nullptr);
+        EXPECT_EQ(*value.recordAs<AssignmentDb>(), c.expected);
+    }
+}
+
+TEST(DbRecords, UnreadablePayloadsAreRefused)
+{
+    const struct {
+        const char* name;
+        const char* hex;
+    } cases[] = {
+        {"firmware info without file name", "27" "01" "00" "0401000000" "31"},
+        {"firmware info field of another kind", "27" "02" "00" "0401000000" "31" "01" "03" "01"},
+        {"payload shorter than announced", "27" "02" "00" "0401000000" "31"},
+        {"assignment name of another kind", "25" "01" "01" "03" "01"},
+        {"extra index that does not decode", "25" "01" "09" "15"},
+        {"athlete tags not a list", "22" "05" "00" "0400000000" "01" "0400000000" "02" "0400000000" "03" "0400000000"
+                                    "04" "0400000000"},
+        {"athlete tag list holding a text", "22" "05" "00" "0400000000" "01" "0400000000" "02" "0400000000" "03"
+                                            "0400000000" "04" "0a01000000" "0400000000"},
+        {"upload without status", "26" "05" "00" "0400000000" "02" "0400000000" "03" "0400000000" "04" "0400000000"
+                                  "05" "0400000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(decode(c.hex), BoxFormatError);
+    }
+}
+
+TEST(DbRecords, RegistryRefusesTakenAndOutOfRangeTypeIds)
+{
+    BoxAdapterRegistry fresh;
+    registerDbAdapters(fresh);
+    EXPECT_THROW(fresh.add<UploadDbAdapter>(), BoxError);
+    struct Other {
+        bool operator==(const Other&) const = default;
+    };
+    class OtherAdapter final : public BoxAdapter<Other> {
+    public:
+        explicit OtherAdapter(int id) : BoxAdapter(id) {}
+        Other readRecord(BoxReader&) const override { return {}; }
+        void writeRecord(BoxWriter&, const Other&) const override {}
+    };
+    EXPECT_THROW(fresh.add(std::make_shared<OtherAdapter>(224)), BoxError);
+    EXPECT_THROW(fresh.add(std::make_shared<OtherAdapter>(-1)), BoxError);
+    EXPECT_THROW(fresh.add(std::make_shared<OtherAdapter>(6)), BoxError);
+    EXPECT_NO_THROW(fresh.add(std::make_shared<OtherAdapter>(223)));
+    EXPECT_TRUE(UploadDbAdapter() == UploadDbAdapter());
+    EXPECT_FALSE(UploadDbAdapter() == static_cast<const BoxAdapterBase&>(TagDbAdapter()));
+    EXPECT_EQ(qHash(UploadDbAdapter()), qHash(6));
+}
+
+TEST(DbRecords, DateTextsAreUtcWithoutFraction)
+{
+    const QDateTime utc(QDate(2024, 3, 5), QTime(14, 7, 9, 999), QTimeZone::utc());
+    EXPECT_EQ(mapDateTime(utc), kDateText);
+    EXPECT_EQ(mapDateTime(utc.toOffsetFromUtc(3600)), kDateText);
+    EXPECT_EQ(mapDateTime(QDateTime(QDate(987, 1, 2), QTime(3, 4, 5), QTimeZone::utc())), "0987-01-02T03:04:05");
+
+    const QDateTime read = mapStringToDateTime(kDateText + ".123Z and more");
+    EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(read, utc.addMSecs(-999));
+
+    const char* bad[] = {"2024-03-05 14:07:09", "2024/03/05T14:07:09", "2024-03-05T14:07", "24-03-05T14:07:09",
+                         "2024-13-05T14:07:09", "2024-02-30T14:07:09", "2024-03-05T24:00:00", "2024-03-05T14:07:6x",
+                         "２０２４-03-05T14:07:09", ""};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(mapStringToDateTime(QString::fromUtf8(text)), DbFormatError);
+    }
+}
+
+TEST(DbRecords, AMomentReadsBackTheSameInAnyTimeZone)
+{
+    QString stored;
+    qint64 writtenMoment = 0; // a local QDateTime follows the zone it is read in, so keep the moment
+    {
+        const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        const QDateTime written(QDate(2024, 7, 1), QTime(23, 30, 0));
+        writtenMoment = written.toMSecsSinceEpoch();
+        stored = mapDateTime(written);
+    }
+    EXPECT_EQ(stored, "2024-07-01T21:30:00");
+    const ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    const QDateTime read = mapStringToDateTime(stored);
+    EXPECT_EQ(read.toMSecsSinceEpoch(), writtenMoment);
+    EXPECT_EQ(read.time(), QTime(17, 30, 0));
+}
+
+TEST(DbRecords, MappingsToAndFromDomainRecords)
+{
+    const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone::utc());
+    const Upload upload{"u1", "S1", "a1", "u1.asi", moment.addMSecs(250), UploadStatus::cancelled,
+                        Athlete{"a1", "m", "F", "L", {}}};
+    const UploadDb stored = UploadDb::fromUpload(upload);
+    EXPECT_EQ(stored, (UploadDb{"u1", "S1", "a1", "u1.asi", kDateText, "cancelled"}));
+    const Upload back = stored.map();
+    EXPECT_NE(back, upload); // the fraction of a second and the athlete are gone
+    EXPECT_EQ(back, upload.withUploadDateTime(moment.toLocalTime()).withAthlete(std::nullopt));
+
+    const Athlete athlete{"a1", "m", "F", "L", {{"t2", "B"}, {"t1", "A"}}};
+    EXPECT_EQ(AthleteDb::fromAthlete(athlete).map(), athlete);
+    const Assignment assignment{"S1", "a1", moment.toLocalTime()};
+    EXPECT_EQ(AssignmentDb::fromAssignment(assignment).map(), assignment);
+    EXPECT_EQ(AssignmentDb::fromAssignment(assignment.withLastSyncDateTime(std::nullopt)).lastSyncDateTime,
+              std::nullopt);
+    const UserCredentials credentials{"access", "refresh", "me", moment.toLocalTime()};
+    EXPECT_EQ(UserCredentialsDb::fromUserCredentials(credentials).map(), credentials);
+    EXPECT_EQ(UserCredentialsDb::fromUserCredentials(credentials).toString(), "UserCredentialsDb(confidential)");
+    EXPECT_EQ(UserDb::fromUser(User{"u", "m", "F", "L"}).map(), (User{"u", "m", "F", "L"}));
+    EXPECT_EQ(FirmwareInfoDb::fromFirmwareInfo({"0.16.1", "f.zip"}).map(), (FirmwareInfo{"0.16.1", "f.zip"}));
+}
+
+TEST(DbRecords, EnumerationNamesAreExactAndCaseSensitive)
+{
+    const std::pair<UploadStatus, const char*> statuses[] = {{UploadStatus::inProgress, "inProgress"},
+                                                             {UploadStatus::success, "success"},
+                                                             {UploadStatus::error, "error"},
+                                                             {UploadStatus::cancelled, "cancelled"}};
+    for (const auto& [status, name] : statuses) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(UploadStatusDbExt::key(status), name);
+        EXPECT_EQ(UploadStatusDbExt::fromKey(name), status);
+    }
+    const std::pair<AutorunAction, const char*> actions[] = {{AutorunAction::none, "none"},
+                                                             {AutorunAction::syncThenErase, "syncThenErase"},
+                                                             {AutorunAction::erase, "erase"},
+                                                             {AutorunAction::updateFirmware, "updateFirmware"}};
+    for (const auto& [action, name] : actions) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(AutorunActionDbExt::key(action), name);
+        EXPECT_EQ(AutorunActionDbExt::fromKey(name), action);
+    }
+    const struct {
+        std::function<void()> read;
+        const char* message;
+    } failures[] = {
+        {[] { UploadStatusDbExt::fromKey("Success"); }, "Unknown UploadStatus key: Success"},
+        {[] { UploadStatusDbExt::fromKey(""); }, "Unknown UploadStatus key: "},
+        {[] { AutorunActionDbExt::fromKey("syncthenerase"); }, "Unknown AutorunAction key: syncthenerase"},
+        {[] { UploadDb{"u", "s", "a", "f", kDateText, "ERROR"}.map(); }, "Unknown UploadStatus key: ERROR"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.message);
+        try {
+            failure.read();
+            ADD_FAILURE() << "no error";
+        } catch (const DbFormatError& error) {
+            EXPECT_STREQ(error.what(), failure.message);
+        }
+    }
+}
