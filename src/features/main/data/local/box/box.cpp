@@ -68,21 +68,25 @@ void Box::load()
 {
     BoxFile file = BoxFile::open(filePath(mainExtension));
     const QByteArray data = file.readAll();
-    const BoxFrameCodec::Parsed parsed = codec_->parse(data);
-    for (const BoxFrame& frame : parsed.frames) {
-        const auto it = index_.find(frame.key);
-        if (it != index_.end())
-            ++deadFrames_;
-        if (frame.value)
-            index_.insert_or_assign(frame.key, Entry{*frame.value, frame.offset, frame.length});
-        else if (it != index_.end())
-            index_.erase(it);
+    const qint64 goodEnd = codec_->parse(data, [this](BoxFrame&& frame) {
         if (frame.key.isInteger())
             largestIntegerKey_ = std::max<qint64>(largestIntegerKey_, frame.key.toInteger());
-    }
-    if (parsed.goodEnd < data.size()) {
+        if (frame.value) {
+            Entry entry{std::move(*frame.value), frame.offset, frame.length};
+            // try_emplace leaves `entry` alone when the key is already there.
+            auto [it, inserted] = index_.try_emplace(frame.key, std::move(entry));
+            if (!inserted) {
+                it->second = std::move(entry);
+                ++deadFrames_;
+            }
+        } else if (const auto it = index_.find(frame.key); it != index_.end()) {
+            index_.erase(it);
+            ++deadFrames_;
+        }
+    });
+    if (goodEnd < data.size()) {
         qInfo().noquote() << "Recovering corrupted box.";
-        file.truncate(parsed.goodEnd);
+        file.truncate(goodEnd);
     }
     file_ = std::move(file);
 }

@@ -61,6 +61,12 @@ BoxFrame BoxFrameCodec::decode(QByteArrayView frame) const
 BoxFrameCodec::Parsed BoxFrameCodec::parse(QByteArrayView data) const
 {
     Parsed parsed;
+    parsed.goodEnd = parse(data, [&parsed](BoxFrame&& frame) { parsed.frames.append(std::move(frame)); });
+    return parsed;
+}
+
+qint64 BoxFrameCodec::parse(QByteArrayView data, const std::function<void(BoxFrame&&)>& onFrame) const
+{
     qint64 offset = 0;
     while (data.size() - offset >= 4) {
         const quint32 length = qFromLittleEndian<quint32>(data.data() + offset);
@@ -72,9 +78,8 @@ BoxFrameCodec::Parsed BoxFrameCodec::parse(QByteArrayView data) const
             break;
         BoxFrame decoded = decode(frame);
         decoded.offset = offset;
-        parsed.frames.append(std::move(decoded));
+        onFrame(std::move(decoded));
         offset += length;
     }
-    parsed.goodEnd = offset;
-    return parsed;
+    return offset;
 }

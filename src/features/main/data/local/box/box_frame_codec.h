@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class BoxAdapterRegistry;
@@ -39,6 +40,8 @@ public:
     // Stops at the first frame that is short, runs past the end or fails its checksum. Throws
     // BoxFormatError for a frame whose checksum matches but whose content cannot be decoded.
     Parsed parse(QByteArrayView data) const;
+    // The same, handing each good frame over as it is decoded; returns the end of the last one.
+    qint64 parse(QByteArrayView data, const std::function<void(BoxFrame&&)>& onFrame) const;
     // Decodes one whole frame whose checksum was already checked.
     BoxFrame decode(QByteArrayView frame) const;
 

@@ -1,6 +1,5 @@
 #include "features/main/data/local/box/box_key.h"
 
-#include <algorithm>
 
 std::strong_ordering BoxKey::operator<=>(const BoxKey& other) const
 {
@@ -8,9 +7,9 @@ std::strong_ordering BoxKey::operator<=>(const BoxKey& other) const
         return isInteger() ? std::strong_ordering::less : std::strong_ordering::greater;
     if (isInteger())
         return toInteger() <=> other.toInteger();
-    const QString& a = toText();
-    const QString& b = other.toText();
-    return std::lexicographical_compare_three_way(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+    // QStringView compares UTF-16 code units, so a surrogate pair sorts below U+E000..U+FFFF.
+    const int order = QStringView(toText()).compare(QStringView(other.toText()));
+    return order < 0 ? std::strong_ordering::less : order > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
 
 QString BoxKey::toString() const

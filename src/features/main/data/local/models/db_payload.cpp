@@ -7,8 +7,18 @@ DbPayloadReader::DbPayloadReader(BoxReader& reader, const char* kind) : kind_(ki
     const quint8 count = reader.readByte();
     for (int i = 0; i < count; ++i) {
         const quint8 index = reader.readByte();
-        fields_.insert_or_assign(index, reader.readValue());
+        BoxValue value = reader.readValue();
+        fields_.append({index, std::move(value)});
     }
+}
+
+const BoxValue* DbPayloadReader::find(quint8 index) const
+{
+    // The last pair of an index wins.
+    for (auto it = fields_.crbegin(); it != fields_.crend(); ++it)
+        if (it->first == index)
+            return &it->second;
+    return nullptr;
 }
 
 void DbPayloadReader::refuse(quint8 index, const char* problem) const
@@ -18,28 +28,28 @@ void DbPayloadReader::refuse(quint8 index, const char* problem) const
 
 const BoxValue& DbPayloadReader::required(quint8 index) const
 {
-    const auto it = fields_.find(index);
-    if (it == fields_.end())
+    const BoxValue* value = find(index);
+    if (!value)
         refuse(index, "is missing");
-    return it->second;
+    return *value;
 }
 
 QString DbPayloadReader::requiredText(quint8 index) const
 {
-    const std::optional<QString> text = required(index).toText();
-    if (!text || required(index).kind() != BoxValue::Kind::text)
+    const BoxValue& value = required(index);
+    if (value.kind() != BoxValue::Kind::text)
         refuse(index, "is not a text");
-    return *text;
+    return *value.toText();
 }
 
 std::optional<QString> DbPayloadReader::optionalText(quint8 index) const
 {
-    const auto it = fields_.find(index);
-    if (it == fields_.end() || it->second.isNull())
+    const BoxValue* value = find(index);
+    if (!value || value->isNull())
         return std::nullopt;
-    if (it->second.kind() != BoxValue::Kind::text)
+    if (value->kind() != BoxValue::Kind::text)
         refuse(index, "is not a text");
-    return it->second.toText();
+    return value->toText();
 }
 
 QString DbPayloadReader::textOrEmpty(quint8 index) const

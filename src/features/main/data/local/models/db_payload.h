@@ -3,7 +3,8 @@
 #include "features/main/data/local/box/box_reader.h"
 #include "features/main/data/local/box/box_writer.h"
 
-#include <map>
+#include <QVarLengthArray>
+
 #include <optional>
 
 // The payload of a stored record: a count byte, then that many (field index, value) pairs.
@@ -25,8 +26,9 @@ public:
 
 private:
     [[noreturn]] void refuse(quint8 index, const char* problem) const;
+    const BoxValue* find(quint8 index) const;
     const char* kind_;
-    std::map<quint8, BoxValue> fields_;
+    QVarLengthArray<std::pair<quint8, BoxValue>, 8> fields_;
 };
 
 class DbPayloadWriter final {
