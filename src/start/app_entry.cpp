@@ -25,9 +25,9 @@ QCoro::Task<> AppEntry::run()
         co_await initMainUtils(registry_);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
+        std::fprintf(stderr, "Start-up failed: %s\n", CrashRules::describe(error).toUtf8().constData());
         // The crash rules may spare an error; a process without its UI must end all the same.
         ErrorHooks::handleAppError(error);
-        std::fprintf(stderr, "Start-up failed: %s\n", CrashRules::describe(error).toUtf8().constData());
         QCoreApplication::exit(1);
         co_return;
     }

@@ -1,6 +1,5 @@
 #include "start/application.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@ int main(int argc, char** argv)
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    QApplication app(argc, argv);
-    Application::setIdentity();
+    Application app(argc, argv);
     return RUN_ALL_TESTS();
 }

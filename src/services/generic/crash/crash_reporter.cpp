@@ -38,6 +38,12 @@ void CrashReporter::addLogLine(const QString& line)
         recentLines_.removeFirst();
 }
 
+QStringList CrashReporter::recentLines()
+{
+    std::lock_guard lock(mutex_);
+    return recentLines_;
+}
+
 void CrashReporter::setUserId(const QString& id)
 {
     std::lock_guard lock(mutex_);

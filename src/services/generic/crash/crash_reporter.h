@@ -24,6 +24,7 @@ public:
     void setUserId(const QString& id);
     // Writes one report file; a failure is written to stderr and otherwise ignored.
     void report(const Report& report);
+    QStringList recentLines();
     const QString& directory() const { return directory_; }
 
     // The default place: "crash-reports" in the application-support directory.

@@ -1,0 +1,78 @@
+#include "features/common/data/local/app_info_store.h"
+#include "features/common/data/local/preferences_error.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppInfoStoreTest : public ::testing::Test {
+protected:
+    QString path() const { return dir_.filePath("preferences.ini"); }
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(AppInfoStoreTest, FreshInstallationHasTheDefaults)
+{
+    AppInfoStore store(path());
+    store.init();
+    const AppInfo info = store.get();
+    EXPECT_TRUE(info.isFirstTime);
+    EXPECT_EQ(info.storedVersionCode, 1);
+    EXPECT_EQ(info.currentVersionCode, store.currentVersionCode());
+    EXPECT_TRUE(store.eraseSensorData());
+    EXPECT_FALSE(store.trackLogsInFile());
+}
+
+TEST_F(AppInfoStoreTest, WritesReachTheDiskAndSurviveANewInstance)
+{
+    {
+        AppInfoStore store(path());
+        store.init();
+        store.save(2301);
+        store.saveEraseSensorData(false);
+        store.saveTrackLogsInFile(true);
+    }
+    AppInfoStore reopened(path());
+    reopened.init();
+    EXPECT_EQ(reopened.get(), (AppInfo{false, 2301, reopened.currentVersionCode()}));
+    EXPECT_FALSE(reopened.eraseSensorData());
+    EXPECT_TRUE(reopened.trackLogsInFile());
+}
+
+TEST_F(AppInfoStoreTest, AValueOfAnotherTypeMakesItsReadFail)
+{
+    {
+        QSettings raw(path(), QSettings::IniFormat);
+        raw.setValue("prefs/isFirstTime", "maybe");
+        raw.setValue("prefs/versionCode", "12a");
+        raw.setValue("prefs/erase_sensor_data", 1);
+    }
+    AppInfoStore store(path());
+    store.init();
+    EXPECT_THROW(store.get(), PreferencesError);
+    EXPECT_THROW(store.eraseSensorData(), PreferencesError);
+    EXPECT_FALSE(store.trackLogsInFile());
+}
+
+TEST_F(AppInfoStoreTest, AnUnwritableFileIsAnErrorNotASilentLoss)
+{
+    // A regular file where the preferences' directory would have to be.
+    QFile blocker(dir_.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppInfoStore store(dir_.filePath("blocker/preferences.ini"));
+    store.init();
+    EXPECT_THROW(store.save(5), PreferencesError);
+}
+
+TEST_F(AppInfoStoreTest, FullVersionShowsVersionAndBuildNumber)
+{
+    AppInfoStore store(path());
+    store.init();
+    EXPECT_EQ(store.currentVersionFull(), QStringLiteral("2.2.30 (2230)"));
+}

@@ -1,0 +1,103 @@
+#include "services/generic/file_storage_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileStorageServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TAVRICK_EXTERNAL_ASSETS_DIR", assets_.path().toUtf8());
+        files_.init();
+    }
+    void TearDown() override { qunsetenv("TAVRICK_EXTERNAL_ASSETS_DIR"); }
+    void writeAsset(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(assets_.filePath(path)).path());
+        QFile file(assets_.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir assets_;
+    FileStorageService files_;
+};
+
+} // namespace
+
+TEST_F(FileStorageServiceTest, DirectoriesExistAndDocumentsAreAppSupport)
+{
+    EXPECT_TRUE(QDir(files_.appSupportDir()).exists());
+    EXPECT_TRUE(QDir(files_.tempDir()).exists());
+    EXPECT_TRUE(files_.tempDir().endsWith("/inner"));
+    EXPECT_EQ(files_.appDocumentsDir(), files_.appSupportDir());
+    EXPECT_EQ(files_.downloadsDir(), files_.appSupportDir());
+    EXPECT_EQ(files_.appDocumentsFile("a.csv"), files_.appSupportFile("a.csv"));
+    EXPECT_EQ(files_.appSupportFile("a.csv"), files_.appSupportDir() + "/a.csv");
+}
+
+TEST_F(FileStorageServiceTest, RecordingNamesAreFreshVersionOneUuids)
+{
+    const QRegularExpression form("^[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}\\.asi$");
+    QSet<QString> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QString path = files_.randomAppDocumentsFile();
+        ASSERT_TRUE(path.startsWith(files_.appDocumentsDir() + "/"));
+        const QString name = path.section('/', -1);
+        ASSERT_TRUE(form.match(name).hasMatch()) << name.toStdString();
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), 1000);
+}
+
+TEST_F(FileStorageServiceTest, AnAssetIsCopiedOnceAndThenReusedAsItIs)
+{
+    writeAsset("assets/firmware/app-0_16_1.zip", "first");
+    const QString copy = files_.saveFileFromAssets("assets/firmware/app-0_16_1.zip");
+    EXPECT_EQ(copy, files_.appSupportFile("app-0_16_1.zip"));
+    EXPECT_EQ(read(copy), "first");
+
+    writeAsset("assets/firmware/app-0_16_1.zip", "changed");
+    writeAsset("assets/other/app-0_16_1.zip", "same last segment");
+    EXPECT_EQ(files_.saveFileFromAssets("assets/firmware/app-0_16_1.zip"), copy);
+    EXPECT_EQ(files_.saveFileFromAssets("assets/other/app-0_16_1.zip"), copy);
+    EXPECT_EQ(read(copy), "first");
+}
+
+TEST_F(FileStorageServiceTest, AMissingAssetFailsAndLeavesNothingBehind)
+{
+    EXPECT_THROW(files_.saveFileFromAssets("assets/executables/tool"), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(files_.appSupportFile("tool")));
+    EXPECT_EQ(QDir(files_.appSupportDir()).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(FileStorageServiceTest, StringFilesReplaceEarlierContent)
+{
+    files_.saveFileFromString("one,two\r\n", "x-assignments.csv");
+    const QString path = files_.saveFileFromString("Sensor name\r\n\u00e9", "x-assignments.csv");
+    EXPECT_EQ(read(path), QString("Sensor name\r\n\u00e9").toUtf8());
+}
+
+TEST_F(FileStorageServiceTest, NamesFromOutsideCannotLeaveTheDirectory)
+{
+    for (const QString& name : {QString("../escape.csv"), QString("a/b.csv"), QString(".."), QString("."),
+                                QString(""), QString("a") + QChar(0) + "b"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(FileStorageService::isPlainFileName(name));
+        EXPECT_THROW(files_.saveFileFromString("x", name), std::invalid_argument);
+        EXPECT_THROW(files_.appSupportFile(name), std::invalid_argument);
+    }
+    EXPECT_TRUE(FileStorageService::isPlainFileName(".hidden"));
+    EXPECT_TRUE(FileStorageService::isPlainFileName("Ann Lee-assignments.csv"));
+}

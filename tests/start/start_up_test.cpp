@@ -1,0 +1,47 @@
+#include "start/app_entry.h"
+
+#include "features/common/data/local/app_info_store.h"
+#include "services/generic/crash/crash_service.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/log_service.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(StartUpDeathTest, AFailingInitEndsTheProcessWithAMessageAndNonZeroStatus)
+{
+    QTemporaryDir dir;
+    // A regular file where the application-support directory must be created.
+    const QString blocker = dir.filePath("blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EXIT(
+        {
+            qputenv("XDG_DATA_HOME", blocker.toUtf8());
+            QMainWindow window;
+            AppEntry entry(window);
+            entry.start();
+            std::_Exit(QCoreApplication::exec() == 0 ? 0 : 3);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "Cannot create the application-support directory");
+}
+
+TEST(StartUp, RegistersTheServicesInTheirFixedOrderAndShowsTheWindow)
+{
+    QMainWindow window;
+    AppEntry entry(window);
+    entry.start();
+    QCoreApplication::processEvents();
+    const QStringList expected = {"AppInfoStore", "CrashService", "FileStorageService", "LogService", "SecureStore",
+                                  "WindowService"};
+    EXPECT_EQ(entry.registry().registeredNames().mid(0, expected.size()), expected);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(750, 600));
+    EXPECT_EQ(window.minimumSize(), QSize(320, 400));
+}
