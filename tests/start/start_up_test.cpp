@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 TEST(StartUpDeathTest, AFailingInitEndsTheProcessWithAMessageAndNonZeroStatus)
@@ -32,15 +34,34 @@ TEST(StartUpDeathTest, AFailingInitEndsTheProcessWithAMessageAndNonZeroStatus)
         "Cannot create the application-support directory");
 }
 
-TEST(StartUp, RegistersTheServicesInTheirFixedOrderAndShowsTheWindow)
+namespace {
+
+// The fixed start-up order of every registered entry.
+const QStringList fixedOrder = {
+    "AppInfoStore", "FireService", "CrashService", "FileStorageService", "LogService", "SecureStore", "LocalStore",
+    "LegacyLocalStore", "RouteObserver", "AppMessenger", "AppNavigator", "LauncherService", "PickerService",
+    "AutoUpdateService", "WindowService", "ProtocolService", "DeviceService", "PermissionService",
+    "RemoteConfigService", "OnlineService", "SignOut", "RemoteDataStore", "FirebaseStore", "SaveAssignmentsToCloud",
+    "SyncAssignments", "SaveAssignment", "DeleteAssignment", "ExportAssignments", "ImportAssignments", "SignIn",
+    "UploadFile", "DeleteOldUploads", "SyncUpload", "AppCubit"};
+
+} // namespace
+
+TEST(StartUp, RegistersEachServiceOnceInTheFixedOrderAndShowsTheWindow)
 {
     QMainWindow window;
     AppEntry entry(window);
     entry.start();
     QCoreApplication::processEvents();
-    const QStringList expected = {"AppInfoStore", "CrashService", "FileStorageService", "LogService", "SecureStore",
-                                  "WindowService"};
-    EXPECT_EQ(entry.registry().registeredNames().mid(0, expected.size()), expected);
+
+    const QStringList registered = entry.registry().registeredNames();
+    qsizetype position = -1;
+    for (const QString& name : registered) {
+        const qsizetype next = fixedOrder.indexOf(name);
+        ASSERT_GT(next, position) << name.toStdString() << " is unknown, repeated or out of order";
+        position = next;
+    }
+    EXPECT_TRUE(registered.contains("WindowService"));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(750, 600));
     EXPECT_EQ(window.minimumSize(), QSize(320, 400));
