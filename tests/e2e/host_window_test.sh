@@ -22,6 +22,11 @@ export TAVRICK_APPCAST_BASE_URL="https://127.0.0.1:9"
 
 openbox >/dev/null 2>&1 &
 wm=$!
+# The window manager closes the window on Alt+F4; wait until it manages the screen.
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
 pid=$!
 
