@@ -1,0 +1,76 @@
+#include "features/common/ui/generic/generic_plain_checkbox.h"
+
+#include "app/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+// The drawn box; taps fall through to the row.
+class CheckMark final : public QWidget {
+public:
+    CheckMark(double scale, QWidget* parent) : QWidget(parent)
+    {
+        const int side = static_cast<int>(std::lround(18 * scale));
+        setFixedSize(side + 6, side + 6);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    bool ticked = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 4, 4);
+        if (ticked) {
+            p.fillPath(path, QColor::fromRgba(AppColors::primary));
+            p.setPen(QPen(QColor::fromRgba(AppColors::primary), 1));
+            p.drawPath(path);
+            p.setPen(QPen(Qt::white, box.width() / 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({box.topLeft() + QPointF(box.width() * 0.22, box.height() * 0.52),
+                                      box.topLeft() + QPointF(box.width() * 0.42, box.height() * 0.72),
+                                      box.topLeft() + QPointF(box.width() * 0.78, box.height() * 0.30)}));
+        } else {
+            p.fillPath(path, QColor::fromRgba(AppColors::lightGrey));
+            p.setPen(QPen(QColor(0, 0, 0, 38), 1));
+            p.drawPath(path);
+        }
+    }
+};
+
+GenericPlainCheckbox::GenericPlainCheckbox(bool ticked, QWidget* label, double gap, std::function<void()> action,
+                                           QMargins padding, double boxScale, QWidget* parent)
+    : MaterialInkWell(buildRow(label, gap, boxScale, &mark_), std::move(action), 0, padding, parent)
+{
+    setObjectName(QStringLiteral("plainCheckbox"));
+    setTicked(ticked);
+}
+
+QWidget* GenericPlainCheckbox::buildRow(QWidget* label, double gap, double boxScale, CheckMark** mark)
+{
+    auto* row = new QWidget();
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    *mark = new CheckMark(boxScale, row);
+    layout->addWidget(*mark);
+    layout->addSpacing(static_cast<int>(std::lround(gap)));
+    if (label) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(label, 1);
+    }
+    return row;
+}
+
+void GenericPlainCheckbox::setTicked(bool ticked)
+{
+    mark_->ticked = ticked;
+    mark_->update();
+}
+
+bool GenericPlainCheckbox::isTicked() const { return mark_->ticked; }
+
+QWidget* GenericPlainCheckbox::box() const { return mark_; }

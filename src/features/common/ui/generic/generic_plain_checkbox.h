@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/common/ui/generic/material_ink_well.h"
+
+class CheckMark;
+
+// A check box and its label as one row and one tap target: a tap on the box or anywhere on the
+// row calls the action once; the action flips the setting and the screen calls setTicked.
+class GenericPlainCheckbox final : public MaterialInkWell {
+    Q_OBJECT
+public:
+    GenericPlainCheckbox(bool ticked, QWidget* label, double gap, std::function<void()> action, QMargins padding,
+                         double boxScale, QWidget* parent = nullptr);
+    void setTicked(bool ticked);
+    bool isTicked() const;
+    QWidget* box() const;
+
+private:
+    static QWidget* buildRow(QWidget* label, double gap, double boxScale, CheckMark** mark);
+    CheckMark* mark_ = nullptr;
+};

@@ -1,0 +1,62 @@
+#include "features/common/ui/generic/material_ink_well.h"
+
+#include "app/app_theme_data.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+MaterialInkWell::MaterialInkWell(QWidget* child, std::function<void()> action, double borderRadius,
+                                 QMargins padding, QWidget* parent)
+    : QWidget(parent), action_(std::move(action)), radius_(borderRadius)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding);
+    if (child)
+        layout->addWidget(child);
+    setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void MaterialInkWell::setAction(std::function<void()> action)
+{
+    action_ = std::move(action);
+    setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void MaterialInkWell::paintEvent(QPaintEvent*)
+{
+    if (!pressed_)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.fillPath(path, QColor(0, 0, 0, 30));
+}
+
+void MaterialInkWell::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !action_) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+    update();
+    event->accept();
+}
+
+void MaterialInkWell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressed_) {
+        event->ignore();
+        return;
+    }
+    pressed_ = false;
+    update();
+    event->accept();
+    if (rect().contains(event->position().toPoint()) && action_) {
+        auto action = action_; // the action may rebuild or delete this area
+        action();
+    }
+}
