@@ -43,20 +43,22 @@ protected:
 
 GenericPlainCheckbox::GenericPlainCheckbox(bool ticked, QWidget* label, double gap, std::function<void()> action,
                                            QMargins padding, double boxScale, QWidget* parent)
-    : MaterialInkWell(buildRow(label, gap, boxScale, &mark_), std::move(action), 0, padding, parent)
+    : MaterialInkWell(buildRow(label, gap, boxScale), std::move(action), 0, padding, parent)
 {
+    mark_ = static_cast<CheckMark*>(findChild<QWidget*>(QStringLiteral("checkMark")));
     setObjectName(QStringLiteral("plainCheckbox"));
     setTicked(ticked);
 }
 
-QWidget* GenericPlainCheckbox::buildRow(QWidget* label, double gap, double boxScale, CheckMark** mark)
+QWidget* GenericPlainCheckbox::buildRow(QWidget* label, double gap, double boxScale)
 {
     auto* row = new QWidget();
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    *mark = new CheckMark(boxScale, row);
-    layout->addWidget(*mark);
+    auto* mark = new CheckMark(boxScale, row);
+    mark->setObjectName(QStringLiteral("checkMark"));
+    layout->addWidget(mark);
     layout->addSpacing(static_cast<int>(std::lround(gap)));
     if (label) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

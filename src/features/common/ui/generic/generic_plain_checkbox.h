@@ -16,6 +16,6 @@ public:
     QWidget* box() const;
 
 private:
-    static QWidget* buildRow(QWidget* label, double gap, double boxScale, CheckMark** mark);
-    CheckMark* mark_ = nullptr;
+    static QWidget* buildRow(QWidget* label, double gap, double boxScale);
+    CheckMark* mark_;
 };

@@ -37,23 +37,25 @@ protected:
 
 GenericPlainRadio::GenericPlainRadio(bool selected, QWidget* content, std::function<void()> action,
                                      double scaleFactor, QWidget* parent)
-    : MaterialInkWell(buildRow(content, scaleFactor, &mark_), std::move(action), 0, {}, parent)
+    : MaterialInkWell(buildRow(content, scaleFactor), std::move(action), 0, {}, parent)
 {
+    mark_ = static_cast<RadioMark*>(findChild<QWidget*>(QStringLiteral("radioMark")));
     setObjectName(QStringLiteral("plainRadio"));
     setMaximumHeight(static_cast<int>(std::lround(48 * scaleFactor)));
     mark_->enabled = hasAction();
     setSelected(selected);
 }
 
-QWidget* GenericPlainRadio::buildRow(QWidget* content, double scaleFactor, RadioMark** mark)
+QWidget* GenericPlainRadio::buildRow(QWidget* content, double scaleFactor)
 {
     auto* row = new QWidget();
     auto* layout = new QHBoxLayout(row);
     const int vertical = static_cast<int>(std::lround(12 * scaleFactor));
     layout->setContentsMargins(0, vertical, 0, vertical);
     layout->setSpacing(static_cast<int>(std::lround(12 * scaleFactor)));
-    *mark = new RadioMark(scaleFactor, row);
-    layout->addWidget(*mark);
+    auto* mark = new RadioMark(scaleFactor, row);
+    mark->setObjectName(QStringLiteral("radioMark"));
+    layout->addWidget(mark);
     if (content) {
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(content, 1);

@@ -16,6 +16,6 @@ public:
     bool isRadioEnabled() const { return hasAction(); }
 
 private:
-    static QWidget* buildRow(QWidget* content, double scaleFactor, RadioMark** mark);
-    RadioMark* mark_ = nullptr;
+    static QWidget* buildRow(QWidget* content, double scaleFactor);
+    RadioMark* mark_;
 };
