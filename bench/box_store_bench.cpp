@@ -78,8 +78,9 @@ void BM_OpenBox(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["MB"] = megabytes;
-    state.counters["ms_per_MB"] =
-        benchmark::Counter(megabytes * 1e3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per MB, shown by the library with a unit prefix (ms, us).
+    state.counters["s_per_MB"] = benchmark::Counter(
+        megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The floor for an open: read the same file and check every frame's checksum.
@@ -102,8 +103,9 @@ void BM_ReadAndChecksum(benchmark::State& state)
         benchmark::DoNotOptimize(ok);
     }
     state.counters["MB"] = megabytes;
-    state.counters["ms_per_MB"] =
-        benchmark::Counter(megabytes * 1e3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per MB, shown by the library with a unit prefix (ms, us).
+    state.counters["s_per_MB"] = benchmark::Counter(
+        megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Status updates on a box of 10^4 uploads; every 60-odd updates one put also compacts.
@@ -131,7 +133,8 @@ void BM_PutLatency(benchmark::State& state)
             const int index = int((quint64(i) * 7919) % uploads);
             const auto start = std::chrono::steady_clock::now();
             box.put(uploadKey(index), upload(index, i % 2 ? "success" : "error"));
-            const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const double micros = std::chrono::duration<double, std::micro>(elapsed).count();
             all.push_back(micros);
             if (box.deadFrameCount() == 0)
                 ++compactions;

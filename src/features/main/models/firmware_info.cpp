@@ -5,7 +5,10 @@
 
 QString FirmwareInfo::toString() const
 {
-    return TextForm::Builder(QStringLiteral("FirmwareInfo")).field("version", version).field("fileName", fileName).str();
+    return TextForm::Builder(QStringLiteral("FirmwareInfo"))
+        .field("version", version)
+        .field("fileName", fileName)
+        .str();
 }
 
 size_t qHash(const FirmwareInfo& info, size_t seed)

@@ -45,5 +45,6 @@ QString Upload::toString() const
 size_t qHash(const Upload& upload, size_t seed)
 {
     return qHashMulti(seed, RecordHash::kind("Upload"), upload.id, upload.sensorName, upload.athleteId,
-                      upload.asiFileName, upload.uploadDateTime, static_cast<int>(upload.status), RecordHash::optional(upload.athlete));
+                      upload.asiFileName, upload.uploadDateTime, static_cast<int>(upload.status),
+                      RecordHash::optional(upload.athlete));
 }

@@ -9,7 +9,9 @@ std::strong_ordering BoxKey::operator<=>(const BoxKey& other) const
         return toInteger() <=> other.toInteger();
     // QStringView compares UTF-16 code units, so a surrogate pair sorts below U+E000..U+FFFF.
     const int order = QStringView(toText()).compare(QStringView(other.toText()));
-    return order < 0 ? std::strong_ordering::less : order > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    if (order == 0)
+        return std::strong_ordering::equal;
+    return order < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
 }
 
 QString BoxKey::toString() const

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 std::optional<qint64> BoxValue::toInteger() const
 {
     if (const auto* v = std::get_if<qint64>(&data_))
@@ -51,8 +53,10 @@ bool BoxValue::operator==(const BoxValue& other) const
         const BoxRecordHolder* theirs = other.recordHolder();
         return mine == theirs || (mine && theirs && mine->equals(*theirs));
     }
-    if (const auto* a = std::get_if<double>(&data_))
-        return *a == std::get<double>(other.data_) || (*a != *a && std::get<double>(other.data_) != std::get<double>(other.data_));
+    if (const auto* a = std::get_if<double>(&data_)) {
+        const double b = std::get<double>(other.data_);
+        return *a == b || (std::isnan(*a) && std::isnan(b)); // a stored NaN equals itself
+    }
     return data_ == other.data_;
 }
 

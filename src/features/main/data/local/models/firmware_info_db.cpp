@@ -5,7 +5,10 @@
 
 QString FirmwareInfoDb::toString() const
 {
-    return TextForm::Builder(QStringLiteral("FirmwareInfoDb")).field("version", version).field("fileName", fileName).str();
+    return TextForm::Builder(QStringLiteral("FirmwareInfoDb"))
+        .field("version", version)
+        .field("fileName", fileName)
+        .str();
 }
 
 size_t qHash(const FirmwareInfoDb& record, size_t seed)

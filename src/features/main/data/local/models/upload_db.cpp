@@ -7,7 +7,11 @@
 
 UploadDb UploadDb::fromUpload(const Upload& upload)
 {
-    return {upload.id,          upload.sensorName, upload.athleteId, upload.asiFileName, mapDateTime(upload.uploadDateTime),
+    return {upload.id,
+            upload.sensorName,
+            upload.athleteId,
+            upload.asiFileName,
+            mapDateTime(upload.uploadDateTime),
             UploadStatusDbExt::key(upload.status)};
 }
 
