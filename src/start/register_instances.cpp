@@ -6,6 +6,8 @@
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/data/local/qt_keychain.h"
 #include "features/common/data/local/secure_store.h"
+#include "features/main/data/local/legacy_local_store.h"
+#include "features/main/data/local/local_store.h"
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/log_service.h"
@@ -27,7 +29,13 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
         registry.add(std::make_unique<LogService>(crashService, fileStorage, appInfoStore, registry.clock()));
     logService.init();
 
-    registry.add(std::make_unique<SecureStore>(std::make_unique<QtKeychain>()));
+    auto& secureStore = registry.add(std::make_unique<SecureStore>(std::make_unique<QtKeychain>()));
+
+    // The local store opens its boxes only after the legacy store and the first-run flag.
+    auto& localStore = registry.add(std::make_unique<LocalStore>(secureStore, fileStorage));
+    auto& legacyLocalStore = registry.add(std::make_unique<LegacyLocalStore>());
+    legacyLocalStore.init();
+    co_await localStore.init(appInfoStore.get().isFirstTime);
 
     registry.add(std::make_unique<AppMessenger>(registry));
     registry.add(std::make_unique<AppNavigator>());

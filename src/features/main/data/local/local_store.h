@@ -1,0 +1,117 @@
+#pragma once
+
+#include "features/main/models/assignment.h"
+#include "features/main/models/athlete.h"
+#include "features/main/models/autorun_action.h"
+#include "features/main/models/firmware_info.h"
+#include "features/main/models/upload.h"
+#include "features/main/models/user.h"
+#include "features/main/models/user_credentials.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class BoxStore;
+class FileStorageService;
+class SecureStore;
+
+// A per-user operation while no user is stored.
+class NoSignedInUserError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The app's data on disk: six boxes in the application-support directory (the credentials box
+// encrypted with a key kept in the keychain), the signed-in user's per-user entries (keys
+// prefixed with the user id and "_"), the installation's settings, and three change streams.
+// Reads come from memory; a write returns once it is on disk and throws when it is not. UI
+// thread only; owned by the service registry.
+class LocalStore final : public QObject {
+    Q_OBJECT
+public:
+    LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent = nullptr);
+    ~LocalStore() override;
+
+    // Opens the boxes; on the first run it first deletes a key left by an earlier installation.
+    QCoro::Task<> init(bool isFirstRun);
+
+    std::optional<User> getUser() const;
+    void saveUser(const User& user);
+    std::optional<UserCredentials> getUserCredentials() const;
+    void saveUserCredentials(const UserCredentials& credentials);
+    void deleteUserCredentials();
+    void signedIn(const UserCredentials& credentials, const User& user, const QList<Athlete>& athletes);
+    // Drops the account, the athletes and the activity types; per-user data and settings stay.
+    void signedOut();
+
+    // Sorted by lower-cased name.
+    QList<Athlete> getAthletes() const;
+    void saveAthletes(const QList<Athlete>& athletes);
+    QStringList getActivities() const;
+    void saveActivities(const QStringList& activities);
+    QDateTime lastRefreshActivities() const;
+    void saveLastRefreshActivities(const QDateTime& dateTime);
+
+    // Per user from here on: throw NoSignedInUserError without a stored user.
+    std::optional<QString> currentActivity() const;
+    void saveCurrentActivity(const QString& activity);
+    // In code-unit order of the sensor names.
+    QList<Assignment> getAssignments() const;
+    std::optional<Assignment> getAssignment(const QString& sensorName) const;
+    void saveAssignment(const Assignment& assignment);
+    void deleteAssignment(const QString& sensorName);
+    // Makes the user's assignments equal to `assignments` (the last of one sensor wins); the
+    // deletions it makes are not reported on assignmentsStream, its writes are.
+    void replaceAssignments(const QList<Assignment>& assignments);
+    // By upload id; never with an athlete.
+    QList<Upload> getUploads() const;
+    void saveUpload(const Upload& upload);
+    void deleteUpload(const Upload& upload);
+    void deleteUploads(const QList<Upload>& uploads);
+    AutorunAction currentAutorunAction() const;
+    void saveCurrentAutorunAction(AutorunAction action);
+    // Moves the entries that installations before per-user keys wrote to the signed-in user.
+    void migrateBelow213();
+
+    std::optional<FirmwareInfo> getFirmwareInfo() const;
+    void saveFirmwareInfo(const FirmwareInfo& info);
+    std::optional<QString> getCustomLogoFileName() const;
+    void saveCustomLogoFileName(const QString& fileName);
+    int numDaysKeepUploads() const;
+    void saveNumDaysKeepUploads(int days);
+    bool shownCloudAssignments() const;
+    void saveShownCloudAssignments();
+    bool shownOnboarding() const;
+    void saveShownOnboarding();
+    bool migrated() const;
+
+signals:
+    // Nothing on connecting; then, once per changed key, the state when the emission is delivered.
+    void uploadsStream(const QList<Upload>& uploads);
+    void assignmentsStream(const QList<Assignment>& assignments);
+    void firmwareInfoStream(const FirmwareInfo& info);
+
+private:
+    struct Boxes;
+    const Boxes& boxes() const;
+    QString userPrefix() const;
+    void watchBoxes();
+    void onUploadChanged();
+    void onAssignmentChanged();
+    void onFirmwareInfoChanged();
+
+    SecureStore& secureStore_;
+    FileStorageService& fileStorageService_;
+    std::unique_ptr<BoxStore> boxStore_;
+    std::unique_ptr<Boxes> boxes_;
+    bool isReplacingAssignments_ = false;
+};

@@ -1,0 +1,31 @@
+#include "support/local_store_harness.h"
+
+#include "support/run_task.h"
+
+#include <stdexcept>
+
+LocalStoreHarness::LocalStoreHarness()
+    : previousDataHome_(qgetenv("XDG_DATA_HOME")), keychain_(new FakeKeychain),
+      secureStore_(std::unique_ptr<Keychain>(keychain_))
+{
+    if (!home_.isValid())
+        throw std::runtime_error("Cannot create a temporary directory");
+    qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+    files_.init();
+}
+
+LocalStoreHarness::~LocalStoreHarness()
+{
+    close();
+    qputenv("XDG_DATA_HOME", previousDataHome_);
+}
+
+LocalStore& LocalStoreHarness::open(bool isFirstRun)
+{
+    close();
+    store_ = std::make_unique<LocalStore>(secureStore_, files_);
+    runTask(store_->init(isFirstRun));
+    return *store_;
+}
+
+void LocalStoreHarness::close() { store_.reset(); }

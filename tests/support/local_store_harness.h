@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/common/data/local/secure_store.h"
+#include "features/main/data/local/local_store.h"
+#include "services/generic/file_storage_service.h"
+#include "support/fake_keychain.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real LocalStore on a private, empty application-support directory with an in-memory
+// keychain. open() may be called again to reopen the same files and keychain, as after a
+// restart. Changes XDG_DATA_HOME while it lives and restores it afterwards.
+class LocalStoreHarness final {
+public:
+    LocalStoreHarness();
+    ~LocalStoreHarness();
+    LocalStoreHarness(const LocalStoreHarness&) = delete;
+    LocalStoreHarness& operator=(const LocalStoreHarness&) = delete;
+
+    // Closes the current store, builds a new one and waits for its init (rethrowing its error).
+    LocalStore& open(bool isFirstRun = false);
+    // Destroys the store, closing its boxes.
+    void close();
+
+    LocalStore& store() { return *store_; }
+    FileStorageService& files() { return files_; }
+    SecureStore& secureStore() { return secureStore_; }
+    FakeKeychain& keychain() { return *keychain_; }
+    // The directory that holds the box files.
+    QString dir() const { return files_.appSupportDir(); }
+
+private:
+    QTemporaryDir home_;
+    QByteArray previousDataHome_;
+    FileStorageService files_;
+    FakeKeychain* keychain_; // owned by secureStore_
+    SecureStore secureStore_;
+    std::unique_ptr<LocalStore> store_;
+};
