@@ -6,6 +6,7 @@
 #include "services/generic/log_service.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -52,7 +53,10 @@ TEST(StartUp, RegistersEachServiceOnceInTheFixedOrderAndShowsTheWindow)
     QMainWindow window;
     AppEntry entry(window);
     entry.start();
-    QCoreApplication::processEvents();
+    // The local store's init talks to the keychain over D-Bus before the later rows are created.
+    QDeadlineTimer deadline(10000);
+    while (!window.isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     const QStringList registered = entry.registry().registeredNames();
     qsizetype position = -1;
