@@ -35,9 +35,9 @@ TEST(ServiceRegistry, LooksUpTheOneInstanceByTypeAndKeepsRegistrationOrder)
 
 TEST(ServiceRegistry, RefusesASecondInstanceAndAnUnknownType)
 {
+    std::vector<int> log; // outlives the registry, whose entries write to it when destroyed
     FakeClock clock;
     ServiceRegistry registry(clock);
-    std::vector<int> log;
     registry.add(std::make_unique<First>(log));
 
     EXPECT_THROW(registry.add(std::make_unique<First>(log)), std::logic_error);
