@@ -38,4 +38,12 @@ QString externalAssetsDir()
     return setting("TAVRICK_EXTERNAL_ASSETS_DIR", TAVRICK_EXTERNAL_ASSETS_DIR_DEFAULT);
 }
 
+QString libusbFileName() { return setting("TAVRICK_LIBUSB_FILE_NAME", TAVRICK_LIBUSB_FILE_NAME_DEFAULT); }
+qint64 maxRecordingBytes()
+{
+    bool ok = false;
+    const qint64 value = setting("TAVRICK_MAX_RECORDING_BYTES", TAVRICK_MAX_RECORDING_BYTES_DEFAULT).toLongLong(&ok);
+    return ok && value >= 0 ? value : QByteArray(TAVRICK_MAX_RECORDING_BYTES_DEFAULT).toLongLong();
+}
+
 } // namespace BuildSettings

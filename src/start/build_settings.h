@@ -20,5 +20,9 @@ QString appcastBaseUrl();
 QStringList probeUrls();
 // Directory holding the assets that are not part of the repository (firmware package and tool).
 QString externalAssetsDir();
+// File name by which libusb is loaded at run time.
+QString libusbFileName();
+// Upper limit of the recording length a sensor may announce, in bytes.
+qint64 maxRecordingBytes();
 
 } // namespace BuildSettings
