@@ -108,7 +108,7 @@ struct SimSensor::State {
     QList<quint8> commands;
     QList<qint64> inSizes;
     int opens = 0;
-    int openNow = 0;
+    QList<UMockdevIoctlClient*> clients; // open handles
     int erases = 0;
     bool updateMode = false;
 
@@ -125,7 +125,7 @@ struct SimSensor::State {
 
     static gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
     static void onConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
-    static void onConnectedChanged(UMockdevIoctlClient* client, GParamSpec*, gpointer self);
+    void sweepClosedClients();
 };
 
 QByteArray SimSensor::State::stringDescriptor(quint8 index) const
@@ -428,6 +428,7 @@ gboolean SimSensor::State::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* clie
 {
     auto* state = static_cast<State*>(self);
     const std::lock_guard lock(state->mutex);
+    state->sweepClosedClients();
     state->handle(client);
     return TRUE;
 }
@@ -435,22 +436,23 @@ gboolean SimSensor::State::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* clie
 void SimSensor::State::onConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self)
 {
     auto* state = static_cast<State*>(self);
-    {
-        const std::lock_guard lock(state->mutex);
-        ++state->opens;
-        ++state->openNow;
-    }
-    g_signal_connect(client, "notify::connected", G_CALLBACK(onConnectedChanged), self);
+    const std::lock_guard lock(state->mutex);
+    ++state->opens;
+    state->clients.append(static_cast<UMockdevIoctlClient*>(g_object_ref(client)));
 }
 
-void SimSensor::State::onConnectedChanged(UMockdevIoctlClient* client, GParamSpec*, gpointer self)
+// umockdev only marks a client's stream closed; closed handles are found by looking.
+void SimSensor::State::sweepClosedClients()
 {
-    if (umockdev_ioctl_client_get_connected(client))
-        return;
-    auto* state = static_cast<State*>(self);
-    const std::lock_guard lock(state->mutex);
-    --state->openNow;
-    state->dropClient(client);
+    for (auto it = clients.begin(); it != clients.end();) {
+        if (umockdev_ioctl_client_get_connected(*it)) {
+            ++it;
+            continue;
+        }
+        dropClient(*it);
+        g_object_unref(*it);
+        it = clients.erase(it);
+    }
 }
 
 namespace {
@@ -505,8 +507,15 @@ SimSensor::SimSensor(SimUsbTestbed& testbed, SimUsbDeviceSpec spec)
                         state_->handler);
 }
 
-// The testbed may outlive the sensor only when no handle is open any more.
-SimSensor::~SimSensor() = default;
+SimSensor::~SimSensor()
+{
+    const std::lock_guard lock(state_->mutex);
+    for (UMockdevIoctlClient* client : state_->clients) {
+        state_->dropClient(client);
+        g_object_unref(client);
+    }
+    state_->clients.clear();
+}
 
 void SimSensor::setRecording(const QByteArray& recording)
 {
@@ -576,7 +585,8 @@ int SimSensor::openCount() const
 int SimSensor::openHandleCount() const
 {
     const std::lock_guard lock(state_->mutex);
-    return state_->openNow;
+    state_->sweepClosedClients();
+    return int(state_->clients.size());
 }
 
 int SimSensor::eraseCount() const

@@ -13,9 +13,9 @@
 struct SimSensorFaults {
     bool wrongAck = false;                  // every ack is 0x0B
     bool flipDigestByte = false;            // the first digest byte is inverted
-    std::optional<qint32> announcedLength;  // sent as the length instead of the recording's
-    std::optional<qint64> stallAfterBytes;  // once this many IN bytes went out, IN transfers get no answer
-    std::optional<qint64> unplugAfterBytes; // once this many IN bytes went out, the sensor is unplugged
+    std::optional<qint32> announcedLength = {};// sent as the length instead of the recording's
+    std::optional<qint64> stallAfterBytes = {};// once this many IN bytes went out, IN transfers get no answer
+    std::optional<qint64> unplugAfterBytes = {};// once this many IN bytes went out, the sensor is unplugged
     bool failOut = false;                   // every OUT transfer stalls and its bytes are lost
 };
 

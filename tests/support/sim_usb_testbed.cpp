@@ -15,7 +15,11 @@ SimUsbTestbed::SimUsbTestbed() : impl_(std::make_unique<Impl>()) { impl_->testbe
 
 SimUsbTestbed::~SimUsbTestbed() { g_object_unref(impl_->testbed); }
 
-bool SimUsbTestbed::available() { return umockdev_in_mock_environment(); }
+bool SimUsbTestbed::available()
+{
+    // umockdev-wrapper preloads the emulation library.
+    return qEnvironmentVariable("LD_PRELOAD").contains(QStringLiteral("libumockdev-preload"));
+}
 
 void SimUsbTestbed::addUsbDevice(quint8 busNumber, quint8 address, const QString& descriptorsHex)
 {

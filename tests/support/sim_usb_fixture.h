@@ -1,0 +1,34 @@
+#pragma once
+
+#include "support/sim_sensor.h"
+#include "support/sim_usb_testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <optional>
+
+// Base of tests that talk real libusb to simulated devices: add the devices first, then start
+// libusb with startUsb(). Skips outside umockdev-wrapper.
+class SimUsbFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SimUsbTestbed::available())
+            GTEST_SKIP() << "needs the USB emulation: run under umockdev-wrapper";
+        testbed_.emplace();
+    }
+
+    SimSensor& addDevice(SimUsbDeviceSpec spec = {}) { return sensors_.emplace_back(*testbed_, std::move(spec)); }
+    // Registers this thread's access layer over the real libusb and initialises it.
+    void startUsb();
+    // Waits (up to a few seconds) until `condition` holds; umockdev notices closed handles on its
+    // own thread.
+    static bool eventually(const std::function<bool()>& condition);
+
+private:
+    std::optional<SimUsbTestbed> testbed_;
+    std::list<SimSensor> sensors_;
+};
