@@ -1,6 +1,7 @@
 #include "support/log_capture.h"
 
-namespace {
+namespace
+{
 
 QString levelName(LogLevel level)
 {

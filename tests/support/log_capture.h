@@ -7,7 +7,8 @@
 #include <mutex>
 
 // Collects every log record (all levels) while it exists; thread-safe.
-class LogCapture final {
+class LogCapture final
+{
 public:
     LogCapture();
     ~LogCapture();

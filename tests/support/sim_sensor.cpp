@@ -16,7 +16,8 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr quint8 ackByte = 0x0A;
 constexpr quint8 wrongAckByte = 0x0B;
@@ -74,9 +75,14 @@ struct Urb {
     UMockdevIoctlData* data = nullptr;   // the usbdevfs_urb
     UMockdevIoctlData* buffer = nullptr; // its buffer, null when empty
     qint64 length = 0;
+    bool continuation = false; // continues the transfer of the URB before it
+    bool lastOfTransfer = true;
 };
 
-QString hexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()); }
+QString hexOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
 
 void appendLe16(QByteArray& b, quint16 v)
 {
@@ -172,8 +178,18 @@ void SimSensor::State::unplug()
 
 void SimSensor::State::serve()
 {
+    // Answers go out once a whole transfer is queued, so that its URBs share one fate.
+    const auto frontTransferQueued = [this] {
+        for (auto it = waitingIn.cbegin(); it != waitingIn.cend(); ++it) {
+            if (it != waitingIn.cbegin() && !it->continuation)
+                return false;
+            if (it->lastOfTransfer)
+                return true;
+        }
+        return false;
+    };
     QByteArray chunk;
-    while (!waitingIn.empty() && !unplugged) {
+    while (!waitingIn.empty() && !unplugged && frontTransferQueued()) {
         if (faults.unplugAfterBytes && sentIn >= *faults.unplugAfterBytes) {
             unplug();
             return;
@@ -192,6 +208,13 @@ void SimSensor::State::serve()
         segment.read(chunk.data(), n);
         sentIn += n;
         complete(urb, 0, n, chunk.constData());
+        if (n < urb.length) {
+            // A short packet ends the transfer: its remaining URBs get no data.
+            while (!waitingIn.empty() && waitingIn.front().continuation && waitingIn.front().client == urb.client) {
+                complete(waitingIn.front(), -EREMOTEIO, 0);
+                waitingIn.pop_front();
+            }
+        }
     }
 }
 
@@ -288,7 +311,9 @@ void SimSensor::State::submit(UMockdevIoctlClient* client, UMockdevIoctlData* ar
     umockdev_ioctl_data_ref(data);
     if (buffer)
         umockdev_ioctl_data_ref(buffer);
-    const Urb urb{client, data, buffer, length};
+    const bool continuation = urbStruct->flags & USBDEVFS_URB_BULK_CONTINUATION;
+    const bool lastOfTransfer = !(urbStruct->flags & USBDEVFS_URB_SHORT_NOT_OK);
+    const Urb urb{client, data, buffer, length, continuation, lastOfTransfer};
     const bool in = urbStruct->endpoint & 0x80;
 
     if (urbStruct->type == USBDEVFS_URB_TYPE_CONTROL) {
@@ -308,7 +333,11 @@ void SimSensor::State::submit(UMockdevIoctlClient* client, UMockdevIoctlData* ar
             complete(urb, 0, n);
         }
     } else if (in) {
-        inSizes.append(length);
+        // libusb cuts a long transfer into several URBs; the sensor sees one request.
+        if (continuation && !inSizes.isEmpty())
+            inSizes.last() += length;
+        else
+            inSizes.append(length);
         waitingIn.push_back(urb);
         serve();
     } else if (faults.failOut) {
@@ -455,7 +484,8 @@ void SimSensor::State::sweepClosedClients()
     }
 }
 
-namespace {
+namespace
+{
 
 QString descriptorsHex(const SimUsbDeviceSpec& spec)
 {

@@ -11,12 +11,12 @@
 
 // Fault switches of a simulated sensor.
 struct SimSensorFaults {
-    bool wrongAck = false;                  // every ack is 0x0B
-    bool flipDigestByte = false;            // the first digest byte is inverted
-    std::optional<qint32> announcedLength = {};// sent as the length instead of the recording's
-    std::optional<qint64> stallAfterBytes = {};// once this many IN bytes went out, IN transfers get no answer
-    std::optional<qint64> unplugAfterBytes = {};// once this many IN bytes went out, the sensor is unplugged
-    bool failOut = false;                   // every OUT transfer stalls and its bytes are lost
+    bool wrongAck = false;                       // every ack is 0x0B
+    bool flipDigestByte = false;                 // the first digest byte is inverted
+    std::optional<qint32> announcedLength = {};  // sent as the length instead of the recording's
+    std::optional<qint64> stallAfterBytes = {};  // once this many IN bytes went out, IN transfers get no answer
+    std::optional<qint64> unplugAfterBytes = {}; // once this many IN bytes went out, the sensor is unplugged
+    bool failOut = false;                        // every OUT transfer stalls and its bytes are lost
 };
 
 // What a simulated USB device looks like on the bus.
@@ -40,7 +40,8 @@ struct SimUsbDeviceSpec {
 // transfers and behaves like Linux usbfs: transfers stay pending per open handle until answered
 // or discarded, a short answer ends a transfer, an interface claimed through one handle is busy
 // for the others. The ioctls are answered on umockdev's thread; every accessor is thread-safe.
-class SimSensor final {
+class SimSensor final
+{
 public:
     SimSensor(SimUsbTestbed& testbed, SimUsbDeviceSpec spec = {});
     ~SimSensor();

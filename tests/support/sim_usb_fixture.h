@@ -12,7 +12,8 @@
 
 // Base of tests that talk real libusb to simulated devices: add the devices first, then start
 // libusb with startUsb(). Skips outside umockdev-wrapper.
-class SimUsbFixture : public ::testing::Test {
+class SimUsbFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

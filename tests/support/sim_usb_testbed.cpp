@@ -11,9 +11,15 @@ struct SimUsbTestbed::Impl {
     QHash<quint8, int> portsPerBus;
 };
 
-SimUsbTestbed::SimUsbTestbed() : impl_(std::make_unique<Impl>()) { impl_->testbed = umockdev_testbed_new(); }
+SimUsbTestbed::SimUsbTestbed() : impl_(std::make_unique<Impl>())
+{
+    impl_->testbed = umockdev_testbed_new();
+}
 
-SimUsbTestbed::~SimUsbTestbed() { g_object_unref(impl_->testbed); }
+SimUsbTestbed::~SimUsbTestbed()
+{
+    g_object_unref(impl_->testbed);
+}
 
 bool SimUsbTestbed::available()
 {
@@ -24,7 +30,8 @@ bool SimUsbTestbed::available()
 void SimUsbTestbed::addUsbDevice(quint8 busNumber, quint8 address, const QString& descriptorsHex)
 {
     const int port = ++impl_->portsPerBus[busNumber];
-    const QString node = QStringLiteral("bus/usb/%1/%2").arg(busNumber, 3, 10, QLatin1Char('0')).arg(address, 3, 10, QLatin1Char('0'));
+    const QString node =
+        QStringLiteral("bus/usb/%1/%2").arg(busNumber, 3, 10, QLatin1Char('0')).arg(address, 3, 10, QLatin1Char('0'));
     const QString text = QStringLiteral("P: /devices/pci0000:00/usb%1/%1-%2\n"
                                         "N: %3\n"
                                         "E: SUBSYSTEM=usb\n"

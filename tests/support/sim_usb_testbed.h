@@ -7,7 +7,8 @@
 // An emulated USB world for tests, backed by umockdev: sysfs entries and usbfs device nodes
 // whose ioctls are answered in this process. Works only under umockdev-wrapper (which preloads
 // the emulation) and must be set up, with its devices, before libusb is initialised.
-class SimUsbTestbed final {
+class SimUsbTestbed final
+{
 public:
     SimUsbTestbed();
     ~SimUsbTestbed();

@@ -11,7 +11,8 @@ struct evp_md_ctx_st;
 // Streams a recording into a file while hashing it with SHA-256, so that no recording is ever
 // held in memory whole. The data goes to a temporary file beside the target that replaces the
 // target only on commit(); without a commit nothing is left behind. Used on one thread.
-class RecordingFileWriter final {
+class RecordingFileWriter final
+{
 public:
     // Throws std::runtime_error when the temporary file cannot be created.
     explicit RecordingFileWriter(const QString& filePath);

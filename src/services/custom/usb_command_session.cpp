@@ -18,10 +18,10 @@ struct UsbCommandSession::Run {
     qint64 recordingLength = 0;
 };
 
-namespace {
+namespace
+{
 
-template <typename T>
-QString listText(const T& values)
+template <typename T> QString listText(const T& values)
 {
     QStringList items;
     for (const auto value : values)
@@ -37,7 +37,10 @@ QString bytesText(const QByteArray& bytes)
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 const UsbEndpoint& endpointOf(const UsbInterface& interface, quint8 direction)
 {
@@ -118,7 +121,8 @@ QByteArray UsbCommandSession::readFirmwareVersion(const UsbDeviceLocation& locat
         timeouts);
 }
 
-void UsbCommandSession::erase(const UsbDeviceLocation& location, const Logger& logger, const UsbSessionTimeouts& timeouts)
+void UsbCommandSession::erase(const UsbDeviceLocation& location, const Logger& logger,
+                              const UsbSessionTimeouts& timeouts)
 {
     connectDeviceAndRunCommand(location, {.commandByte = eraseCmd, .answerLength = 0}, logger, timeouts);
 }
@@ -262,8 +266,7 @@ qint64 UsbCommandSession::readRecording(const UsbConfiguration& configuration, c
     return dataSize;
 }
 
-QByteArray UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, int length, const Logger& /*logger*/,
-                                             int timeoutMs)
+QByteArray UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, int length, const Logger& /*logger*/, int timeoutMs)
 {
     return BrantUsb::bulkTransferIn(in, length, timeoutMs);
 }

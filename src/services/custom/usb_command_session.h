@@ -35,7 +35,8 @@ struct UsbDownloadOptions {
 // interface, send the one-byte command, read and check the answer, release and close, on every
 // path. Runs synchronously on the calling thread (a command worker) with the thread's registered
 // USB access layer. Protocol failures throw UsbException; failed transfers throw UsbAccessError.
-class UsbCommandSession final {
+class UsbCommandSession final
+{
 public:
     static constexpr quint16 sensorVendorId = 0x1915;
     static constexpr quint16 sensorProductId = 0x5203;
@@ -57,8 +58,8 @@ public:
     // Downloads the recording into `filePath` (created or replaced only when the recording has
     // at least one byte and its digest matched; the file is in place before the erase is sent)
     // and returns its length.
-    static qint64 download(const UsbDeviceLocation& location, const QString& filePath, const UsbDownloadOptions& options,
-                           const Logger& logger);
+    static qint64 download(const UsbDeviceLocation& location, const QString& filePath,
+                           const UsbDownloadOptions& options, const Logger& logger);
 
     // Convenience runs of the sensor's commands.
     static QByteArray readFirmwareVersion(const UsbDeviceLocation& location, const Logger& logger,
@@ -78,8 +79,8 @@ private:
     struct Run;
     static QByteArray runSession(const UsbDeviceLocation& location, const UsbCommand& command, const Logger& logger,
                                  Run& run);
-    static QByteArray runCommand(const UsbConfiguration& configuration, const UsbCommand& command,
-                                 const Logger& logger, Run& run);
+    static QByteArray runCommand(const UsbConfiguration& configuration, const UsbCommand& command, const Logger& logger,
+                                 Run& run);
     static qint64 readRecording(const UsbConfiguration& configuration, const UsbEndpoint& in, const Logger& logger,
                                 Run& run);
     static QByteArray bulkTransferIn(const UsbEndpoint& in, int length, const Logger& logger, int timeoutMs);

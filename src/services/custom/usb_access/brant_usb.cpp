@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
-bool BrantUsb::init() { return BrantUsbPlatform::instance().init(); }
+bool BrantUsb::init()
+{
+    return BrantUsbPlatform::instance().init();
+}
 
 QList<UsbDeviceDescription> BrantUsb::getDevicesWithDescription(quint16 openVendorId, quint16 openProductId)
 {
@@ -14,7 +17,10 @@ bool BrantUsb::openDeviceAlt(quint16 vendorId, quint16 productId, quint8 busNumb
     return BrantUsbPlatform::instance().openDeviceAlt(vendorId, productId, busNumber, identifier);
 }
 
-UsbConfiguration BrantUsb::getConfiguration(quint8 index) { return BrantUsbPlatform::instance().getConfiguration(index); }
+UsbConfiguration BrantUsb::getConfiguration(quint8 index)
+{
+    return BrantUsbPlatform::instance().getConfiguration(index);
+}
 
 bool BrantUsb::claimInterface(const UsbInterface& interface)
 {
@@ -46,4 +52,7 @@ int BrantUsb::bulkTransferOut(const UsbEndpoint& endpoint, const QByteArray& dat
     return BrantUsbPlatform::instance().bulkTransferOut(endpoint, data);
 }
 
-void BrantUsb::closeDevice() { BrantUsbPlatform::instance().closeDevice(); }
+void BrantUsb::closeDevice()
+{
+    BrantUsbPlatform::instance().closeDevice();
+}

@@ -4,7 +4,8 @@
 
 // Static entry to the USB access layer: each call forwards to the calling thread's registered
 // BrantUsbPlatform and runs its libusb calls synchronously on that thread.
-class BrantUsb final {
+class BrantUsb final
+{
 public:
     BrantUsb() = delete;
 

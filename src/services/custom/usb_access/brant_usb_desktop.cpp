@@ -9,15 +9,20 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr int bulkOutTimeoutMs = 3000;
 constexpr int stringBufferLength = 256;
 
-void writeToStderr(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
+void writeToStderr(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
 
 // Gives the device list back to libusb on every path, unreferencing the devices.
-class DeviceList final {
+class DeviceList final
+{
 public:
     DeviceList(LibusbBinding& libusb) : libusb_(libusb) { count_ = libusb_.getDeviceList(&devices_); }
     ~DeviceList()
@@ -45,7 +50,10 @@ BrantUsbDesktop::BrantUsbDesktop(std::shared_ptr<LibusbBinding> libusb, ConsoleW
 {
 }
 
-BrantUsbDesktop::~BrantUsbDesktop() { closeDevice(); }
+BrantUsbDesktop::~BrantUsbDesktop()
+{
+    closeDevice();
+}
 
 bool BrantUsbDesktop::init()
 {
@@ -100,8 +108,7 @@ std::optional<QString> BrantUsbDesktop::stringDescriptor(libusb_device_handle* h
     return QString::fromUtf8(reinterpret_cast<const char*>(buffer), length);
 }
 
-bool BrantUsbDesktop::openDeviceAlt(quint16 vendorId, quint16 productId, quint8 busNumber,
-                                    const QString& identifier)
+bool BrantUsbDesktop::openDeviceAlt(quint16 vendorId, quint16 productId, quint8 busNumber, const QString& identifier)
 {
     if (!initialised_)
         return false;
@@ -179,8 +186,8 @@ int BrantUsbDesktop::bulkTransferIn(const UsbEndpoint& endpoint, char* data, int
     if (length < 0 || timeoutMs < 0)
         throw std::invalid_argument("bulkTransferIn: negative length or time-out");
     int transferred = 0;
-    const int result = libusb_->bulkTransfer(handle, endpoint.address(), reinterpret_cast<unsigned char*>(data),
-                                             length, &transferred, unsigned(timeoutMs));
+    const int result = libusb_->bulkTransfer(handle, endpoint.address(), reinterpret_cast<unsigned char*>(data), length,
+                                             &transferred, unsigned(timeoutMs));
     if (result != 0)
         throw UsbAccessError(QStringLiteral("bulkTransferIn error: ") + libusb_->describeError(result));
     return transferred;
@@ -192,9 +199,9 @@ int BrantUsbDesktop::bulkTransferOut(const UsbEndpoint& endpoint, const QByteArr
     QByteArray buffer(data); // libusb may write into the buffer it is given
     buffer.detach();
     int transferred = 0;
-    const int result = libusb_->bulkTransfer(handle, endpoint.address(),
-                                             reinterpret_cast<unsigned char*>(buffer.data()), int(buffer.size()),
-                                             &transferred, bulkOutTimeoutMs);
+    const int result =
+        libusb_->bulkTransfer(handle, endpoint.address(), reinterpret_cast<unsigned char*>(buffer.data()),
+                              int(buffer.size()), &transferred, bulkOutTimeoutMs);
     if (result != 0) {
         console_(QStringLiteral("bulkTransferOut error: ") + libusb_->describeError(result));
         return -1;

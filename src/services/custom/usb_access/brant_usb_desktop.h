@@ -10,7 +10,8 @@ struct libusb_device_handle;
 // The access layer over libusb's default context. Nothing is called on libusb before a
 // successful init (libusb crashes on a context that failed to initialise): until then the
 // listing is empty and no device opens.
-class BrantUsbDesktop : public BrantUsbPlatform {
+class BrantUsbDesktop : public BrantUsbPlatform
+{
 public:
     using ConsoleWriter = std::function<void(const QString&)>;
     // `console` receives the developer-console lines; stderr when empty.

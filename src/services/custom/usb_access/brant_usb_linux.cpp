@@ -3,7 +3,10 @@
 #include "services/custom/usb_access/libusb_binding.h"
 #include "start/build_settings.h"
 
-void BrantUsbLinux::registerWith() { registerWith(BuildSettings::libusbFileName()); }
+void BrantUsbLinux::registerWith()
+{
+    registerWith(BuildSettings::libusbFileName());
+}
 
 void BrantUsbLinux::registerWith(const QString& libraryFileName)
 {

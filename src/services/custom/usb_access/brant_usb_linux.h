@@ -4,7 +4,8 @@
 
 // The access layer of this platform: libusb is loaded at run time by the file name of the
 // build settings ("libusb-1.0.so.0").
-class BrantUsbLinux final : public BrantUsbDesktop {
+class BrantUsbLinux final : public BrantUsbDesktop
+{
 public:
     using BrantUsbDesktop::BrantUsbDesktop;
 

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 thread_local std::unique_ptr<BrantUsbPlatform> registered;
 }
 

@@ -10,7 +10,8 @@
 // The operations of the USB access layer. Each thread that talks USB (the UI thread and every
 // command worker) registers its own instance; BrantUsb forwards to the calling thread's one.
 // An instance holds at most one open device and is used by its own thread only.
-class BrantUsbPlatform {
+class BrantUsbPlatform
+{
 public:
     virtual ~BrantUsbPlatform() = default;
 

@@ -27,10 +27,10 @@ struct LibusbBinding::Functions {
     decltype(&libusb_error_name) errorName = nullptr;
 };
 
-namespace {
+namespace
+{
 
-template <typename F>
-void resolve(void* library, const char* name, F& target)
+template <typename F> void resolve(void* library, const char* name, F& target)
 {
     dlerror();
     void* symbol = dlsym(library, name);
@@ -79,39 +79,65 @@ LibusbBinding::LibusbBinding(std::unique_ptr<Functions> functions) : f_(std::mov
 // The library stays loaded: libusb's default context and its event thread are never torn down.
 LibusbBinding::~LibusbBinding() = default;
 
-int LibusbBinding::init() { return f_->init(nullptr); }
-ssize_t LibusbBinding::getDeviceList(libusb_device*** list) { return f_->getDeviceList(nullptr, list); }
-void LibusbBinding::freeDeviceList(libusb_device** list, int unrefDevices) { f_->freeDeviceList(list, unrefDevices); }
-quint8 LibusbBinding::getBusNumber(libusb_device* device) { return f_->getBusNumber(device); }
-quint8 LibusbBinding::getDeviceAddress(libusb_device* device) { return f_->getDeviceAddress(device); }
+int LibusbBinding::init()
+{
+    return f_->init(nullptr);
+}
+ssize_t LibusbBinding::getDeviceList(libusb_device*** list)
+{
+    return f_->getDeviceList(nullptr, list);
+}
+void LibusbBinding::freeDeviceList(libusb_device** list, int unrefDevices)
+{
+    f_->freeDeviceList(list, unrefDevices);
+}
+quint8 LibusbBinding::getBusNumber(libusb_device* device)
+{
+    return f_->getBusNumber(device);
+}
+quint8 LibusbBinding::getDeviceAddress(libusb_device* device)
+{
+    return f_->getDeviceAddress(device);
+}
 
 int LibusbBinding::getDeviceDescriptor(libusb_device* device, libusb_device_descriptor* descriptor)
 {
     return f_->getDeviceDescriptor(device, descriptor);
 }
 
-int LibusbBinding::open(libusb_device* device, libusb_device_handle** handle) { return f_->open(device, handle); }
-void LibusbBinding::close(libusb_device_handle* handle) { f_->close(handle); }
+int LibusbBinding::open(libusb_device* device, libusb_device_handle** handle)
+{
+    return f_->open(device, handle);
+}
+void LibusbBinding::close(libusb_device_handle* handle)
+{
+    f_->close(handle);
+}
 
 int LibusbBinding::setAutoDetachKernelDriver(libusb_device_handle* handle, int enable)
 {
     return f_->setAutoDetachKernelDriver(handle, enable);
 }
 
-int LibusbBinding::getStringDescriptorAscii(libusb_device_handle* handle, quint8 index, unsigned char* data,
-                                            int length)
+int LibusbBinding::getStringDescriptorAscii(libusb_device_handle* handle, quint8 index, unsigned char* data, int length)
 {
     return f_->getStringDescriptorAscii(handle, index, data, length);
 }
 
-libusb_device* LibusbBinding::getDevice(libusb_device_handle* handle) { return f_->getDevice(handle); }
+libusb_device* LibusbBinding::getDevice(libusb_device_handle* handle)
+{
+    return f_->getDevice(handle);
+}
 
 int LibusbBinding::getConfigDescriptor(libusb_device* device, quint8 index, libusb_config_descriptor** config)
 {
     return f_->getConfigDescriptor(device, index, config);
 }
 
-void LibusbBinding::freeConfigDescriptor(libusb_config_descriptor* config) { f_->freeConfigDescriptor(config); }
+void LibusbBinding::freeConfigDescriptor(libusb_config_descriptor* config)
+{
+    f_->freeConfigDescriptor(config);
+}
 
 int LibusbBinding::claimInterface(libusb_device_handle* handle, int interfaceNumber)
 {
@@ -129,4 +155,7 @@ int LibusbBinding::bulkTransfer(libusb_device_handle* handle, quint8 endpoint, u
     return f_->bulkTransfer(handle, endpoint, data, length, transferred, timeoutMs);
 }
 
-QString LibusbBinding::describeError(int code) { return QString::fromUtf8(f_->errorName(code)); }
+QString LibusbBinding::describeError(int code)
+{
+    return QString::fromUtf8(f_->errorName(code));
+}

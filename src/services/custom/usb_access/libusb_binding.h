@@ -14,7 +14,8 @@ struct libusb_config_descriptor;
 // The libusb library loaded at run time, with the functions the access layer calls. Every call
 // uses libusb's default context. One binding per thread that uses the layer; dlopen keeps one
 // copy of the library in the process.
-class LibusbBinding final {
+class LibusbBinding final
+{
 public:
     // Loads the library by file name and resolves its functions; throws UsbAccessError with the
     // loader's message when the library or a function is missing.

@@ -8,7 +8,8 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 constexpr quint16 sensorVendor = 0x1915;
 constexpr quint16 sensorProduct = 0x5203;
@@ -38,14 +39,19 @@ QString summary(const UsbDeviceDescription& d)
 struct ListingCase {
     const char* name;
     QList<SimUsbDeviceSpec> devices;
-    QStringList expected; // summaries, sorted
+    QStringList expected;     // summaries, sorted
     QList<int> expectedOpens; // per device
 };
-void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 } // namespace
 
-class Listing : public SimUsbFixture, public ::testing::WithParamInterface<ListingCase> {};
+class Listing : public SimUsbFixture, public ::testing::WithParamInterface<ListingCase>
+{
+};
 
 TEST_P(Listing, ListsEveryDeviceAndReadsTheStringsOfSensorsOnly)
 {
@@ -89,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class BrantUsbDevice : public SimUsbFixture {};
+class BrantUsbDevice : public SimUsbFixture
+{
+};
 
 TEST_F(BrantUsbDevice, OpensTheSensorOnTheGivenBusAndAddressOnly)
 {
