@@ -2,14 +2,10 @@
 
 #include "features/common/utils/text_form.h"
 
-namespace ActionStatusCase
-{
+namespace ActionStatusCase {
 
-#define TAVRICK_EMPTY_STATUS_TEXT(Name, text)                                                                          \
-    QString Name::toString() const                                                                                     \
-    {                                                                                                                  \
-        return QStringLiteral(text);                                                                                   \
-    }
+#define TAVRICK_EMPTY_STATUS_TEXT(Name, text)                                                                    \
+    QString Name::toString() const { return QStringLiteral(text); }
 TAVRICK_EMPTY_STATUS_TEXT(Idle, "ActionStatus.idle()")
 TAVRICK_EMPTY_STATUS_TEXT(QueuedSync, "ActionStatus.queuedSync()")
 TAVRICK_EMPTY_STATUS_TEXT(QueuedErase, "ActionStatus.queuedErase()")
@@ -33,9 +29,7 @@ QString InProgressSync::toString() const
 
 QString SuccessSync::toString() const
 {
-    return TextForm::Builder(QStringLiteral("ActionStatus.successSync"))
-        .field("hasDataAvailable", hasDataAvailable)
-        .str();
+    return TextForm::Builder(QStringLiteral("ActionStatus.successSync")).field("hasDataAvailable", hasDataAvailable).str();
 }
 
 } // namespace ActionStatusCase

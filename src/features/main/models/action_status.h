@@ -9,13 +9,12 @@
 #include <variant>
 
 // The cases of a sensor's operation state. Cases without fields are always equal to each other.
-namespace ActionStatusCase
-{
+namespace ActionStatusCase {
 
-#define TAVRICK_EMPTY_STATUS(Name)                                                                                     \
-    struct Name {                                                                                                      \
-        bool operator==(const Name&) const = default;                                                                  \
-        QString toString() const;                                                                                      \
+#define TAVRICK_EMPTY_STATUS(Name)                                                                               \
+    struct Name {                                                                                                \
+        bool operator==(const Name&) const = default;                                                            \
+        QString toString() const;                                                                                \
     };
 TAVRICK_EMPTY_STATUS(Idle)
 TAVRICK_EMPTY_STATUS(QueuedSync)
@@ -61,7 +60,8 @@ size_t qHash(const ActionStatus& status, size_t seed = 0);
 } // namespace ActionStatusCase
 
 // Exhaustive per-case handling: exactly one handler per case, or it does not compile.
-template <typename... Handlers> decltype(auto) when(const ActionStatus& status, Handlers&&... handlers)
+template <typename... Handlers>
+decltype(auto) when(const ActionStatus& status, Handlers&&... handlers)
 {
     static_assert(sizeof...(Handlers) == std::variant_size_v<ActionStatus>, "one handler per case");
     return std::visit(Overloaded{std::forward<Handlers>(handlers)...}, status);

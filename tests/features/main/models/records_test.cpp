@@ -6,8 +6,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 
 const QDateTime kUtcMoment(QDate(2024, 3, 5), QTime(14, 7, 9, 120), Qt::UTC);
 
@@ -41,8 +40,7 @@ TEST(DomainRecords, TextForms)
         {"credentials", UserCredentials{"access-secret", "refresh-secret", "bob", kUtcMoment}.toString(),
          "UserCredentials(confidential)"},
         {"empty credentials", UserCredentials{}.toString(), "UserCredentials(confidential)"},
-        {"firmware info", FirmwareInfo{"0.16.1", "fw.zip"}.toString(),
-         "FirmwareInfo(version: 0.16.1, fileName: fw.zip)"},
+        {"firmware info", FirmwareInfo{"0.16.1", "fw.zip"}.toString(), "FirmwareInfo(version: 0.16.1, fileName: fw.zip)"},
         {"assignment without sync", Assignment{"AB12", "a1", std::nullopt}.toString(),
          "Assignment(sensorName: AB12, athleteId: a1, lastSyncDateTime: null)"},
         {"assignment with sync", Assignment{"AB12", "a1", kUtcMoment}.toString(),
@@ -56,8 +54,7 @@ TEST(DomainRecords, TextForms)
          "firstName: Ann, lastName: Lee, tags: []))"},
         {"empty legacy data", LegacyData::empty().toString(),
          "LegacyData(currentActivity: null, emailAddress: null, assignments: [])"},
-        {"legacy data hides its token",
-         LegacyData{"Run", "x@y.z", "refresh-secret", {{"S1", "a1", std::nullopt}}}.toString(),
+        {"legacy data hides its token", LegacyData{"Run", "x@y.z", "refresh-secret", {{"S1", "a1", std::nullopt}}}.toString(),
          "LegacyData(currentActivity: Run, emailAddress: x@y.z, assignments: [Assignment(sensorName: S1, athleteId: "
          "a1, lastSyncDateTime: null)])"},
         {"upload status", toString(UploadStatus::cancelled), "UploadStatus.cancelled"},
@@ -118,14 +115,16 @@ TEST(DomainRecords, ActionStatusDispatchCallsTheHandlerOfTheCase)
 
 // Each row: two values and whether they must be equal. Equal values must hash alike; the unequal
 // pairs here are chosen so that a hash that ignored the differing field would collide.
-template <typename T> struct EqualityCase {
+template <typename T>
+struct EqualityCase {
     const char* name;
     T a;
     T b;
     bool equal;
 };
 
-template <typename T> void checkEquality(const std::vector<EqualityCase<T>>& cases)
+template <typename T>
+void checkEquality(const std::vector<EqualityCase<T>>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
