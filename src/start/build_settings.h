@@ -5,8 +5,7 @@
 // Endpoints and project settings of this build. Each value comes from the generated
 // build-settings header unless the environment variable of the same name is set
 // (tests and development point them at loopback servers).
-namespace BuildSettings
-{
+namespace BuildSettings {
 
 QString appVersion();
 QString buildNumber();
