@@ -29,7 +29,9 @@ QString InProgressSync::toString() const
 
 QString SuccessSync::toString() const
 {
-    return TextForm::Builder(QStringLiteral("ActionStatus.successSync")).field("hasDataAvailable", hasDataAvailable).str();
+    return TextForm::Builder(QStringLiteral("ActionStatus.successSync"))
+        .field("hasDataAvailable", hasDataAvailable)
+        .str();
 }
 
 } // namespace ActionStatusCase
