@@ -1,8 +1,7 @@
+#include "features/main/data/local/store/raw_boxes.h"
 #include "features/main/data/local/store/sample_records.h"
 
-#include "features/main/data/local/box/box_store.h"
 #include "features/main/data/local/models/assignment_db.h"
-#include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/upload_db.h"
 #include "features/main/data/local/models/user_db.h"
 #include "services/generic/logger.h"
@@ -19,29 +18,6 @@
 using namespace Samples;
 
 namespace {
-
-using Entries = QList<std::pair<BoxKey, BoxValue>>;
-
-// The boxes of a directory opened directly, the way an older version of the app left them.
-class RawBoxes final {
-public:
-    explicit RawBoxes(const QString& dir) : store_(dir)
-    {
-        registerDbAdapters(store_.adapters());
-    }
-    Box& operator[](const char* name) { return store_.open(QString::fromLatin1(name)); }
-    Entries entries(const char* name)
-    {
-        Box& box = (*this)[name];
-        Entries all;
-        for (const BoxKey& key : box.keys())
-            all.append({key, *box.get(key)});
-        return all;
-    }
-
-private:
-    BoxStore store_;
-};
 
 BoxValue stored(const Assignment& a) { return BoxValue::record(AssignmentDb::fromAssignment(a)); }
 BoxValue stored(const Upload& u) { return BoxValue::record(UploadDb::fromUpload(u)); }

@@ -1,9 +1,12 @@
+#include "features/main/data/local/store/raw_boxes.h"
 #include "features/main/data/local/store/sample_records.h"
 
 #include "features/common/utils/text_form.h"
+#include "features/main/data/local/models/user_db.h"
 #include "support/local_store_harness.h"
 #include "support/record_printers.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -252,4 +255,50 @@ TEST(LocalStoreLifecycle, EveryOperationFailsBeforeInit)
     LocalStore store(harness.secureStore(), harness.files());
     EXPECT_THROW(store.getUser(), std::logic_error);
     EXPECT_THROW(store.saveNumDaysKeepUploads(1), std::logic_error);
+}
+
+TEST(LocalStoreStoredValues, AValueOfAnotherKindFailsItsRead)
+{
+    LocalStoreHarness harness;
+    {
+        RawBoxes raw(harness.dir());
+        raw["other"].putAll({
+            {"user_key", BoxValue::record(UserDb::fromUser(ann))},
+            {"num_days_keep_uploads", BoxValue::text("14")},
+            {"shown_onboarding_key", BoxValue::integer(1)},
+            {"migrated_key", BoxValue::text("true")},
+            {"custom_logo_file_name_key", BoxValue::boolean(true)},
+            {"firmwareInfo_key", BoxValue::text("0.16.1")},
+            {"u1_current_activity_key", BoxValue::record(UserDb::fromUser(ann))},
+            {"u1_current_autorun_action_key", BoxValue::text("Erase")},
+            {"last_refresh_activities_key", BoxValue::text("14 May 2026")},
+            {"shown_cloud_assignments_key", BoxValue()}, // a stored absent value reads as nothing stored
+        });
+    }
+    LocalStore& store = harness.open();
+    const struct {
+        const char* name;
+        std::function<void()> read;
+        const char* message; // part of the error text
+    } cases[] = {
+        {"numDaysKeepUploads", [&] { store.numDaysKeepUploads(); }, "num_days_keep_uploads"},
+        {"shownOnboarding", [&] { store.shownOnboarding(); }, "shown_onboarding_key"},
+        {"migrated", [&] { store.migrated(); }, "migrated_key"},
+        {"getCustomLogoFileName", [&] { store.getCustomLogoFileName(); }, "custom_logo_file_name_key"},
+        {"getFirmwareInfo", [&] { store.getFirmwareInfo(); }, "firmwareInfo_key"},
+        {"currentActivity", [&] { store.currentActivity(); }, "u1_current_activity_key"},
+        {"currentAutorunAction", [&] { store.currentAutorunAction(); }, "Unknown AutorunAction key: Erase"},
+        {"lastRefreshActivities", [&] { store.lastRefreshActivities(); }, "14 May 2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.read();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
+        }
+    }
+    EXPECT_FALSE(store.shownCloudAssignments());
+    EXPECT_EQ(store.getUser(), ann);
 }
