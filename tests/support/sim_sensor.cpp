@@ -308,9 +308,7 @@ void SimSensor::State::submit(UMockdevIoctlClient* client, UMockdevIoctlData* ar
     UMockdevIoctlData* buffer =
         length > 0 ? umockdev_ioctl_data_resolve(data, offsetof(usbdevfs_urb, buffer), size_t(length), nullptr)
                    : nullptr;
-    umockdev_ioctl_data_ref(data);
-    if (buffer)
-        umockdev_ioctl_data_ref(buffer);
+    // resolve() hands over a reference; the URB keeps it until it is reaped or dropped.
     const bool continuation = urbStruct->flags & USBDEVFS_URB_BULK_CONTINUATION;
     const bool lastOfTransfer = !(urbStruct->flags & USBDEVFS_URB_SHORT_NOT_OK);
     const Urb urb{client, data, buffer, length, continuation, lastOfTransfer};
@@ -364,6 +362,7 @@ void SimSensor::State::handle(UMockdevIoctlClient* client)
         guint32 caps = USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
                        USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
         umockdev_ioctl_data_update(d, 0, reinterpret_cast<guint8*>(&caps), sizeof(caps));
+        umockdev_ioctl_data_unref(d);
         succeed();
         return;
     }
@@ -378,6 +377,7 @@ void SimSensor::State::handle(UMockdevIoctlClient* client)
         done.pop_front();
         UMockdevIoctlData* p = umockdev_ioctl_data_resolve(arg, 0, sizeof(gpointer), nullptr);
         umockdev_ioctl_data_set_ptr(p, 0, urb.data);
+        umockdev_ioctl_data_unref(p);
         succeed();
         umockdev_ioctl_data_unref(urb.data);
         if (urb.buffer)
@@ -416,6 +416,7 @@ void SimSensor::State::handle(UMockdevIoctlClient* client)
     case USBDEVFS_RELEASEINTERFACE: {
         UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), nullptr);
         const unsigned int interface = *reinterpret_cast<const unsigned int*>(d->data);
+        umockdev_ioctl_data_unref(d);
         const bool known = std::any_of(spec.interfaces.cbegin(), spec.interfaces.cend(),
                                        [&, i = 0u](const auto&) mutable { return i++ == interface; });
         UMockdevIoctlClient* owner = claims.value(interface, nullptr);
