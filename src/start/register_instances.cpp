@@ -8,9 +8,16 @@
 #include "features/common/data/local/secure_store.h"
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
+#include "services/custom/firebase/fire_service.h"
 #include "services/generic/crash/crash_service.h"
+#include "services/generic/device_service.h"
 #include "services/generic/file_storage_service.h"
+#include "services/generic/http_reachability_monitor.h"
+#include "services/generic/launcher_service.h"
 #include "services/generic/log_service.h"
+#include "services/generic/online_service.h"
+#include "services/generic/permission_service.h"
+#include "services/generic/picker_service.h"
 #include "services/generic/window_service.h"
 #include "start/service_registry.h"
 
@@ -18,6 +25,9 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 {
     auto& appInfoStore = registry.add(std::make_unique<AppInfoStore>());
     appInfoStore.init();
+
+    auto& fireService = registry.add(std::make_unique<FireService>());
+    co_await fireService.init();
 
     auto& crashService = registry.add(std::make_unique<CrashService>());
     co_await crashService.init();
@@ -40,7 +50,12 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     registry.add(std::make_unique<AppMessenger>(registry));
     registry.add(std::make_unique<AppNavigator>());
 
+    registry.add(std::make_unique<LauncherService>());
+    registry.add(std::make_unique<PickerService>());
     registry.add(std::make_unique<WindowService>(mainWindow));
+    registry.add(std::make_unique<DeviceService>(fireService));
+    registry.add(std::make_unique<PermissionService>());
+    registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
 
     registry.add(std::make_unique<AppCubit>());
 }

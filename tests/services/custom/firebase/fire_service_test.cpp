@@ -1,0 +1,139 @@
+#include "support/sync_wait.h"
+#include "services/custom/firebase/fire_service.h"
+#include "support/loopback_http_server.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FireOptions validOptions()
+{
+    return FireOptions{"tavrick-sync", "key-123", "1:42:desktop:abc", "https://documents.example/v1",
+                       "https://config.example/v1", ""};
+}
+
+bool looksLikeInstallationId(const QString& id)
+{
+    return QRegularExpression(QStringLiteral("^[cdef][A-Za-z0-9_-]{21}$")).match(id).hasMatch();
+}
+
+TEST(FireService, InitRejectsIncompleteOptions)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FireOptions&)> change;
+    };
+    const QList<Case> cases = {
+        {"empty project id", [](FireOptions& o) { o.projectId.clear(); }},
+        {"blank API key", [](FireOptions& o) { o.apiKey = "  "; }},
+        {"empty app id", [](FireOptions& o) { o.appId.clear(); }},
+        {"document store not a URL", [](FireOptions& o) { o.documentStoreBaseUrl = "documents"; }},
+        {"remote config on ftp", [](FireOptions& o) { o.remoteConfigUrl = "ftp://config.example"; }},
+        {"installations without host", [](FireOptions& o) { o.installationsUrl = "https://"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FireOptions options = validOptions();
+        c.change(options);
+        FireService service(options);
+        EXPECT_THROW(syncWait(service.init()), std::invalid_argument);
+        EXPECT_THROW(service.options(), std::logic_error);
+    }
+    FireService service(validOptions());
+    syncWait(service.init());
+    EXPECT_EQ(service.options(), validOptions());
+}
+
+TEST(FireService, OptionsTextLeavesTheApiKeyOut)
+{
+    EXPECT_FALSE(validOptions().toString().contains(QStringLiteral("key-123")));
+}
+
+TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
+{
+    QTemporaryDir data;
+    QString first;
+    {
+        FireService service(validOptions(), data.path());
+        syncWait(service.init());
+        first = syncWait(service.installationId());
+        EXPECT_TRUE(looksLikeInstallationId(first)) << first.toStdString();
+        EXPECT_EQ(syncWait(service.installationId()), first);
+    }
+    FireService restarted(validOptions(), data.path());
+    syncWait(restarted.init());
+    EXPECT_EQ(syncWait(restarted.installationId()), first);
+
+    QTemporaryDir otherData;
+    FireService elsewhere(validOptions(), otherData.path());
+    syncWait(elsewhere.init());
+    EXPECT_NE(syncWait(elsewhere.installationId()), first);
+}
+
+TEST(FireService, ACorruptStoredIdIsReplaced)
+{
+    QTemporaryDir data;
+    QFile file(data.filePath("installation-id"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an id");
+    file.close();
+    FireService service(validOptions(), data.path());
+    syncWait(service.init());
+    EXPECT_TRUE(looksLikeInstallationId(syncWait(service.installationId())));
+}
+
+TEST(FireService, RegistersWithTheInstallationsServiceOnce)
+{
+    const QString serverId = QStringLiteral("eServerAssigned_123456");
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        const nlohmann::json body = {{"name", "projects/tavrick-sync/installations/x"},
+                                     {"fid", serverId.toStdString()},
+                                     {"refreshToken", "r"},
+                                     {"authToken", {{"token", "t"}, {"expiresIn", "604800s"}}}};
+        return std::optional<LoopbackHttpServer::Response>({200, QByteArray::fromStdString(body.dump())});
+    });
+    ASSERT_TRUE(server.start());
+    QTemporaryDir data;
+    FireOptions options = validOptions();
+    options.installationsUrl = server.url(QStringLiteral("/v1"));
+    {
+        FireService service(options, data.path());
+        syncWait(service.init());
+        EXPECT_EQ(syncWait(service.installationId()), serverId);
+    }
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& request = server.requests()[0];
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.path, QStringLiteral("/v1/projects/tavrick-sync/installations"));
+    EXPECT_EQ(request.headers.value("x-goog-api-key"), QByteArray("key-123"));
+    const auto body = nlohmann::json::parse(request.body.toStdString());
+    EXPECT_EQ(body["appId"], "1:42:desktop:abc");
+    EXPECT_EQ(body["authVersion"], "FIS_v2");
+    EXPECT_TRUE(looksLikeInstallationId(QString::fromStdString(body["fid"].get<std::string>())));
+
+    FireService restarted(options, data.path());
+    syncWait(restarted.init());
+    EXPECT_EQ(syncWait(restarted.installationId()), serverId);
+    EXPECT_EQ(server.requests().size(), 1) << "the stored id is not registered again";
+}
+
+TEST(FireService, AFailedRegistrationFailsAndStoresNothing)
+{
+    LoopbackHttpServer server(LoopbackHttpServer::always(403, R"({"error":{"code":403}})"));
+    ASSERT_TRUE(server.start());
+    QTemporaryDir data;
+    FireOptions options = validOptions();
+    options.installationsUrl = server.url();
+    FireService service(options, data.path());
+    syncWait(service.init());
+    EXPECT_THROW(syncWait(service.installationId()), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "support/sync_wait.h"
+#include "services/generic/launcher_service.h"
+#include "services/generic/url_opener.h"
+#include "support/fake_file_dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeUrlOpener final : UrlOpener {
+    bool open(const QUrl& url) override
+    {
+        opened << url.toString();
+        return answer;
+    }
+    QStringList opened;
+    bool answer = true;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+struct LauncherServiceTest : ::testing::Test {
+    std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    LauncherService service{opener, dialogs};
+    QTemporaryDir dir;
+};
+
+TEST_F(LauncherServiceTest, OpensWebAddressesOnly)
+{
+    struct Case {
+        const char* url;
+        bool systemAnswer;
+        bool expected;
+    };
+    const QList<Case> cases = {
+        {"https://www.tavrick.com/support", true, true},
+        {"http://app.tavrick.com/", true, true},
+        {"HTTPS://www.tavrick.com", true, true},
+        {"https://www.tavrick.com/support", false, false}, // the system declines
+        {"file:///etc/passwd", true, false},
+        {"javascript:alert(1)", true, false},
+        {"mailto:help@tavrick.com", true, false},
+        {"/usr/bin/xterm", true, false},
+        {"https://", true, false},
+        {"not a url at all", true, false},
+        {"", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        opener->opened.clear();
+        opener->answer = c.systemAnswer;
+        const bool isWeb = c.expected || !c.systemAnswer;
+        EXPECT_EQ(syncWait(service.openExternalUrl(QString::fromUtf8(c.url))), c.expected);
+        EXPECT_EQ(opener->opened.size(), isWeb ? 1 : 0) << "nothing is handed to the system but web addresses";
+    }
+}
+
+TEST_F(LauncherServiceTest, SavesACopyUnderTheSuggestedOrOwnName)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> fileName;
+        QString expectedSuggestion;
+    };
+    const QList<Case> cases = {
+        {"own name", std::nullopt, "recording.asi"},
+        {"given name", QString("Jane Doe-assignments.csv"), "Jane Doe-assignments.csv"},
+    };
+    const QString source = dir.filePath("recording.asi");
+    writeFile(source, QByteArray("\x00\x01payload", 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QStringLiteral("out-") + c.name);
+        writeFile(target, "old content that is longer than the new one");
+        dialogs->saveRequests.clear();
+        dialogs->saveAnswer = target;
+        syncWait(service.saveFile(source, c.fileName));
+        EXPECT_EQ(dialogs->saveRequests, QStringList{c.expectedSuggestion});
+        EXPECT_EQ(readAll(target), QByteArray("\x00\x01payload", 9)) << "replaced, not appended";
+    }
+}
+
+TEST_F(LauncherServiceTest, ACancelledDialogWritesNothing)
+{
+    const QString source = dir.filePath("dev-logs.log");
+    writeFile(source, "log");
+    dialogs->saveAnswer = std::nullopt;
+    syncWait(service.saveFile(source));
+    EXPECT_EQ(dialogs->saveRequests, QStringList{"dev-logs.log"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"dev-logs.log"});
+}
+
+TEST_F(LauncherServiceTest, AMissingSourceFailsBeforeTheDialogOpens)
+{
+    dialogs->saveAnswer = dir.filePath("out");
+    EXPECT_THROW(syncWait(service.saveFile(dir.filePath("missing.asi"))), std::runtime_error);
+    EXPECT_TRUE(dialogs->saveRequests.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("out")));
+}
+
+TEST_F(LauncherServiceTest, AnUnwritableTargetFails)
+{
+    const QString source = dir.filePath("a.csv");
+    writeFile(source, "x");
+    dialogs->saveAnswer = dir.filePath("no/such/dir/a.csv");
+    EXPECT_THROW(syncWait(service.saveFile(source)), std::runtime_error);
+}
+
+} // namespace
