@@ -9,6 +9,7 @@
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
 #include "services/custom/firebase/fire_service.h"
+#include "services/generic/auto_update_service.h"
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/device_service.h"
 #include "services/generic/file_storage_service.h"
@@ -18,6 +19,8 @@
 #include "services/generic/online_service.h"
 #include "services/generic/permission_service.h"
 #include "services/generic/picker_service.h"
+#include "services/generic/remote_config_client.h"
+#include "services/generic/remote_config_service.h"
 #include "services/generic/window_service.h"
 #include "start/service_registry.h"
 
@@ -52,9 +55,13 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 
     registry.add(std::make_unique<LauncherService>());
     registry.add(std::make_unique<PickerService>());
+    registry.add(std::make_unique<AutoUpdateService>(registry.clock()));
     registry.add(std::make_unique<WindowService>(mainWindow));
     registry.add(std::make_unique<DeviceService>(fireService));
     registry.add(std::make_unique<PermissionService>());
+    auto& remoteConfig = registry.add(
+        std::make_unique<RemoteConfigService>(std::make_unique<RemoteConfigClient>(fireService, registry.clock())));
+    co_await remoteConfig.init();
     registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
 
     registry.add(std::make_unique<AppCubit>());

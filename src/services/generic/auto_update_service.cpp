@@ -1,0 +1,148 @@
+#include "services/generic/auto_update_service.h"
+
+#include "services/generic/clock.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+#include "services/generic/update_prompt.h"
+#include "services/generic/url_opener.h"
+#include "start/build_settings.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace {
+
+const Logger& log()
+{
+    static const Logger logger(QStringLiteral("AutoUpdateService"));
+    return logger;
+}
+
+} // namespace
+
+AutoUpdateService::AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> opener,
+                                     std::shared_ptr<UpdatePrompt> prompt, int currentBuild, QString feedBaseUrl,
+                                     QObject* parent)
+    : QObject(parent),
+      opener_(std::move(opener)),
+      prompt_(std::move(prompt)),
+      currentBuild_(currentBuild),
+      feedBaseUrl_(std::move(feedBaseUrl)),
+      timer_(clock.createTimer(this)),
+      network_(new QNetworkAccessManager(this))
+{
+    connect(timer_, &ClockTimer::timeout, this, [this] { spawn(scheduledCheck()); });
+}
+
+AutoUpdateService::AutoUpdateService(Clock& clock, QObject* parent)
+    : AutoUpdateService(clock, std::make_shared<DesktopUrlOpener>(), std::make_shared<MessageBoxUpdatePrompt>(),
+                        BuildSettings::buildNumber().toInt(), BuildSettings::appcastBaseUrl(), parent)
+{
+}
+
+AutoUpdateService::~AutoUpdateService() = default;
+
+QCoro::Task<> AutoUpdateService::init()
+{
+    QString base = feedBaseUrl_;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    co_await setFeedUrl(QUrl(base + QStringLiteral("/appcast.xml"), QUrl::StrictMode));
+    co_await setScheduledCheckInterval(checkInterval);
+}
+
+QCoro::Task<> AutoUpdateService::setFeedUrl(QUrl url)
+{
+    if (Appcast::isAllowedFeedUrl(url)) {
+        feedUrl_ = url;
+    } else {
+        feedUrl_.clear();
+        log().warning(QStringLiteral("update feed refused, only https is read: ") + url.toString());
+    }
+    co_return;
+}
+
+QCoro::Task<> AutoUpdateService::setScheduledCheckInterval(std::chrono::seconds interval)
+{
+    interval_ = interval;
+    if (feedUrl_.isValid())
+        timer_->start(interval_, false);
+    co_return;
+}
+
+// The next scheduled check is an interval after this one ends.
+QCoro::Task<> AutoUpdateService::scheduledCheck()
+{
+    QPointer self(this);
+    co_await check(true);
+    if (self && feedUrl_.isValid())
+        timer_->start(interval_, false);
+}
+
+QCoro::Task<> AutoUpdateService::checkForUpdates()
+{
+    co_await check(false);
+}
+
+QCoro::Task<QList<AppcastItem>> AutoUpdateService::readFeed()
+{
+    QNetworkRequest request(feedUrl_);
+    request.setTransferTimeout(60000);
+    // A redirect must not lead away from https.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(network_->get(request));
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        throw AppcastError("Cannot read the update feed: " + reply->errorString().toStdString());
+    if (status < 200 || status >= 300)
+        throw AppcastError("Cannot read the update feed: HTTP status " + std::to_string(status));
+    co_return Appcast::parse(reply->readAll());
+}
+
+QCoro::Task<> AutoUpdateService::check(bool inBackground)
+{
+    if (checking_)
+        co_return;
+    QPointer self(this);
+    if (!feedUrl_.isValid()) {
+        if (!inBackground)
+            prompt_->showCheckFailed(QStringLiteral("No update feed is set."));
+        co_return;
+    }
+    checking_ = true;
+    std::optional<AppcastItem> update;
+    QString error;
+    try {
+        const QList<AppcastItem> items = co_await readFeed();
+        update = Appcast::newestUpdate(items, currentBuild_);
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+    }
+    if (!self)
+        co_return;
+    checking_ = false;
+
+    if (!error.isEmpty()) {
+        log().warning(error);
+        if (!inBackground)
+            prompt_->showCheckFailed(error);
+        co_return;
+    }
+    if (!update) {
+        if (!inBackground)
+            prompt_->showUpToDate();
+        co_return;
+    }
+    if (inBackground && offeredInBackground_.contains(update->buildNumber))
+        co_return; // already offered in this session
+    offeredInBackground_.insert(update->buildNumber);
+    log().info(QStringLiteral("update available ") + update->toString());
+    std::shared_ptr<UpdatePrompt> prompt = prompt_;
+    std::shared_ptr<UrlOpener> opener = opener_;
+    if (co_await prompt->offerUpdate(*update))
+        opener->open(update->downloadPage);
+}

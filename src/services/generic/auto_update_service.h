@@ -1,0 +1,58 @@
+#pragma once
+
+#include "services/generic/appcast.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+class Clock;
+class ClockTimer;
+class QNetworkAccessManager;
+class UpdatePrompt;
+class UrlOpener;
+
+// The self-updater: reads the appcast feed on a schedule and on request, and offers a newer
+// release by opening its download page in the browser — it never downloads or installs code.
+// Only https feeds are read (http only to this computer), and a release at or below our build
+// number is never offered. UI thread; owned by the registry.
+class AutoUpdateService final : public QObject {
+    Q_OBJECT
+public:
+    AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> opener, std::shared_ptr<UpdatePrompt> prompt,
+                      int currentBuild, QString feedBaseUrl, QObject* parent = nullptr);
+    // The browser, message boxes, this build's number and its appcast host.
+    explicit AutoUpdateService(Clock& clock, QObject* parent = nullptr);
+    ~AutoUpdateService() override;
+
+    // Points the updater at "<host>/appcast.xml" and checks every hour from then on. A feed
+    // address that is not allowed turns the updater off (logged), it does not fail start-up.
+    QCoro::Task<> init();
+    // A check in the foreground: the result is always shown.
+    QCoro::Task<> checkForUpdates();
+
+    static constexpr std::chrono::seconds checkInterval{3600};
+
+private:
+    QCoro::Task<> setFeedUrl(QUrl url);
+    QCoro::Task<> setScheduledCheckInterval(std::chrono::seconds interval);
+    QCoro::Task<> scheduledCheck();
+    QCoro::Task<> check(bool inBackground);
+    QCoro::Task<QList<AppcastItem>> readFeed();
+
+    std::shared_ptr<UrlOpener> opener_;
+    std::shared_ptr<UpdatePrompt> prompt_;
+    int currentBuild_;
+    QString feedBaseUrl_;
+    QUrl feedUrl_;
+    std::chrono::milliseconds interval_{checkInterval};
+    ClockTimer* timer_;
+    QNetworkAccessManager* network_;
+    bool checking_ = false;
+    QSet<int> offeredInBackground_;
+};

@@ -1,0 +1,193 @@
+#include "services/custom/firebase/fire_service.h"
+#include "services/generic/remote_config_client.h"
+#include "services/generic/remote_config_service.h"
+#include "support/fake_clock.h"
+#include "support/log_capture.h"
+#include "support/loopback_http_server.h"
+#include "support/sync_wait.h"
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const RemoteConfig& config, std::ostream* os)
+{
+    *os << config.toString().toStdString();
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray answer(const nlohmann::json& entries, const char* state = "UPDATE")
+{
+    return QByteArray::fromStdString(nlohmann::json{{"entries", entries}, {"state", state}}.dump());
+}
+
+struct RemoteConfigServiceTest : ::testing::Test {
+    RemoteConfigServiceTest()
+    {
+        EXPECT_TRUE(server.start());
+        FireOptions options{"tavrick-sync", "key-1", "1:9:desktop:x", "https://d.example/v1", server.url("/v1"), ""};
+        fire = std::make_unique<FireService>(options, data.path());
+        syncWait(fire->init());
+    }
+    // A service as after a (re)start of the app.
+    std::unique_ptr<RemoteConfigService> start()
+    {
+        auto service = std::make_unique<RemoteConfigService>(
+            std::make_unique<RemoteConfigClient>(*fire, clock, data.filePath("remote-config.json")));
+        syncWait(service->init());
+        return service;
+    }
+
+    QTemporaryDir data;
+    FakeClock clock;
+    LoopbackHttpServer server;
+    std::unique_ptr<FireService> fire;
+};
+
+TEST_F(RemoteConfigServiceTest, DefaultsUntilAFetchIsActivated)
+{
+    auto service = start();
+    EXPECT_EQ(service->getLatest(), (RemoteConfig{2214, 2214, 2214, 2214, false}));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(RemoteConfigServiceTest, ASecondInitFails)
+{
+    auto service = start();
+    EXPECT_THROW(syncWait(service->init()), std::logic_error);
+}
+
+TEST_F(RemoteConfigServiceTest, ReadsPublishedValuesWithTheirFallbacks)
+{
+    struct Case {
+        const char* name;
+        nlohmann::json entries;
+        RemoteConfig expected;
+    };
+    const QList<Case> cases = {
+        {"all published",
+         {{"androidStoreVersionCode", "2240"}, {"iosStoreVersionCode", "2241"}, {"macosVersionCode", "2242"},
+          {"windowsVersionCode", "2243"}, {"isUpdateMandatory", "true"}},
+         {2240, 2241, 2242, 2243, true}},
+        {"some published, the rest default",
+         {{"macosVersionCode", "2250"}},
+         {2214, 2214, 2250, 2214, false}},
+        {"numbers that are not decimal integers read as 0",
+         {{"macosVersionCode", "2.3"}, {"windowsVersionCode", "soon"}, {"androidStoreVersionCode", "0x10"},
+          {"iosStoreVersionCode", ""}},
+         {0, 0, 0, 0, false}},
+        {"surrounding blanks and signs are fine", {{"macosVersionCode", " 2260 "}, {"windowsVersionCode", "-1"}},
+         {2214, 2214, 2260, -1, false}},
+        {"flag spellings", {{"isUpdateMandatory", "1"}}, {2214, 2214, 2214, 2214, true}},
+        {"flag not true", {{"isUpdateMandatory", "nope"}}, {2214, 2214, 2214, 2214, false}},
+        {"old key name is not read", {{"macosStoreVersionCode", "2299"}}, {2214, 2214, 2214, 2214, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(data.filePath("remote-config.json"));
+        server.setHandler(LoopbackHttpServer::always(200, answer(c.entries)));
+        auto service = start();
+        syncWait(service->fetchLatest());
+        EXPECT_EQ(service->getLatest(), c.expected);
+    }
+}
+
+TEST_F(RemoteConfigServiceTest, SendsTheFetchRequestOfTheProject)
+{
+    server.setHandler(LoopbackHttpServer::always(200, answer(nlohmann::json::object())));
+    auto service = start();
+    syncWait(service->fetchLatest());
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& request = server.requests()[0];
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.path, QStringLiteral("/v1/projects/tavrick-sync/namespaces/firebase:fetch?key=key-1"));
+    const auto body = nlohmann::json::parse(request.body.toStdString());
+    EXPECT_EQ(QString::fromStdString(body["appInstanceId"]), syncWait(fire->installationId()));
+    EXPECT_EQ(body["appId"], "1:9:desktop:x");
+}
+
+TEST_F(RemoteConfigServiceTest, AFailedFetchLogsOneWarningAndKeepsTheValues)
+{
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Handler handler;
+        bool serverDown;
+    };
+    const QList<Case> cases = {
+        {"server down", {}, true},
+        {"server error", LoopbackHttpServer::always(500, "{}"), false},
+        {"not JSON", LoopbackHttpServer::always(200, "<html>"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(data.filePath("remote-config.json"));
+        auto service = start();
+        if (c.serverDown)
+            server.stop();
+        else
+            server.setHandler(c.handler);
+        LogCapture logs;
+        syncWait(service->fetchLatest());
+        EXPECT_EQ(service->getLatest(), (RemoteConfig{2214, 2214, 2214, 2214, false}));
+        const QStringList lines = logs.lines(QStringLiteral("RemoteConfigService"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("WARNING RemoteConfigService: Remote configuration fetch "
+                                                       "failed")))
+            << lines[0].toStdString();
+        if (c.serverDown)
+            ASSERT_TRUE(server.start());
+    }
+}
+
+TEST_F(RemoteConfigServiceTest, FetchesAtMostOncePerHourAlsoAcrossRestarts)
+{
+    server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2231"}})));
+    auto service = start();
+    syncWait(service->fetchLatest());
+    EXPECT_EQ(server.requests().size(), 1);
+
+    server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2232"}})));
+    clock.advance(59min);
+    syncWait(service->fetchLatest());
+    EXPECT_EQ(server.requests().size(), 1) << "inside the hour: from the cache";
+    EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231);
+
+    service = start(); // restart
+    EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231) << "active values survive the restart";
+    syncWait(service->fetchLatest());
+    EXPECT_EQ(server.requests().size(), 1) << "the interval survives the restart";
+
+    clock.advance(1min);
+    syncWait(service->fetchLatest());
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2232);
+}
+
+TEST_F(RemoteConfigServiceTest, NoChangeKeepsTheActiveValues)
+{
+    server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2231"}})));
+    auto service = start();
+    syncWait(service->fetchLatest());
+    server.setHandler(LoopbackHttpServer::always(200, R"({"state":"NO_CHANGE"})"));
+    clock.advance(2h);
+    syncWait(service->fetchLatest());
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231);
+}
+
+TEST(RemoteConfig, TextFormEqualityAndHash)
+{
+    const RemoteConfig config{1, 2, 3, 4, true};
+    EXPECT_EQ(config.toString(), QStringLiteral("RemoteConfig(androidStoreVersionCode: 1, iosStoreVersionCode: 2, "
+                                                "macosStoreVersionCode: 3, windowsStoreVersionCode: 4, "
+                                                "isUpdateMandatory: true)"));
+    EXPECT_NE(config, (RemoteConfig{1, 2, 3, 4, false}));
+    EXPECT_EQ(qHash(config), qHash(RemoteConfig{1, 2, 3, 4, true}));
+}
+
+} // namespace
