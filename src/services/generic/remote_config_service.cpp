@@ -43,13 +43,11 @@ QCoro::Task<> RemoteConfigService::init()
     client_ = std::move(pending_);
     co_await client_->setConfigSettings({std::chrono::seconds(60), std::chrono::seconds(3600)});
     const QString fallback = QString::number(defaultVersionCode);
-    co_await client_->setDefaults({
-        {androidKey, fallback},
-        {iosKey, fallback},
-        {macosKey, fallback},
-        {windowsKey, fallback},
-        {mandatoryKey, QStringLiteral("false")},
-    });
+    QHash<QString, QString> defaults;
+    for (const QString& key : {androidKey, iosKey, macosKey, windowsKey})
+        defaults.insert(key, fallback);
+    defaults.insert(mandatoryKey, QStringLiteral("false"));
+    co_await client_->setDefaults(defaults);
 }
 
 QCoro::Task<> RemoteConfigService::fetchLatest()
