@@ -139,8 +139,9 @@ TEST_F(RemoteConfigServiceTest, AFailedFetchLogsOneWarningAndKeepsTheValues)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("WARNING RemoteConfigService: Remote configuration fetch "
                                                        "failed")))
             << lines[0].toStdString();
-        if (c.serverDown)
+        if (c.serverDown) {
             ASSERT_TRUE(server.start());
+        }
     }
 }
 
