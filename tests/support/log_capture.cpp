@@ -33,12 +33,14 @@ LogCapture::~LogCapture()
     LogHub::setRootLevel(previousRootLevel_);
 }
 
-QStringList LogCapture::lines() const
+QStringList LogCapture::lines(const std::optional<QString>& loggerName) const
 {
     const std::lock_guard lock(mutex_);
     QStringList lines;
-    for (const LogRecord& r : records_)
-        lines << r.loggerName + QLatin1Char(' ') + levelName(r.level) + QLatin1Char(' ') + r.message;
+    for (const LogRecord& r : records_) {
+        if (!loggerName || r.loggerName == *loggerName)
+            lines << r.loggerName + QLatin1Char(' ') + levelName(r.level) + QLatin1Char(' ') + r.message;
+    }
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 // Collects every log record (all levels) while it exists; thread-safe.
 class LogCapture final
@@ -15,8 +16,8 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // "Logger LEVEL message" per record, LEVEL being FINE, INFO or WARNING.
-    QStringList lines() const;
+    // "Logger LEVEL message" per record (of one logger when given), LEVEL being FINE, INFO or WARNING.
+    QStringList lines(const std::optional<QString>& loggerName = std::nullopt) const;
     // The messages of one logger.
     QStringList messages(const QString& loggerName) const;
 

@@ -76,7 +76,7 @@ TEST_F(OnlineServiceTest, NoticesAreHandledOneAtATimeInOrderWithOneCheckEach)
     processEvents();
     EXPECT_EQ(seen, QList<bool>({false, true, false}));
     EXPECT_EQ(monitor->checks, 3);
-    EXPECT_EQ(logs.lines(),
+    EXPECT_EQ(logs.lines(QStringLiteral("OnlineService")),
               QStringList({"OnlineService FINE internet status change a", "OnlineService FINE internet status change b",
                            "OnlineService FINE internet status change c"}));
 }

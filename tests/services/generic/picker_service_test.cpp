@@ -109,7 +109,7 @@ TEST_P(PickerOutcomes, MapsAnswersAndErrorsToResults)
         const PickResult result =
             syncWait(service.pick(viaDialog ? PickerFileType::zip : PickerFileType::image, Source::gallery));
         EXPECT_EQ(result, outcome.expected);
-        EXPECT_EQ(logs.lines(), outcome.expectedLog);
+        EXPECT_EQ(logs.lines(QStringLiteral("PickerService")), outcome.expectedLog);
     }
 }
 

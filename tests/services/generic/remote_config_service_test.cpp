@@ -136,7 +136,7 @@ TEST_F(RemoteConfigServiceTest, AFailedFetchLogsOneWarningAndKeepsTheValues)
         EXPECT_EQ(service->getLatest(), (RemoteConfig{2214, 2214, 2214, 2214, false}));
         const QStringList lines = logs.lines(QStringLiteral("RemoteConfigService"));
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("WARNING RemoteConfigService: Remote configuration fetch "
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("RemoteConfigService WARNING Remote configuration fetch "
                                                        "failed")))
             << lines[0].toStdString();
         if (c.serverDown) {
