@@ -33,6 +33,15 @@ QStringList probeUrls()
 {
     return setting("TAVRICK_PROBE_URLS", TAVRICK_PROBE_URLS_DEFAULT).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
+int documentStorePollSeconds()
+{
+    bool ok = false;
+    const int seconds =
+        setting("TAVRICK_DOCUMENT_STORE_POLL_SECONDS", TAVRICK_DOCUMENT_STORE_POLL_SECONDS_DEFAULT).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 20;
+}
+QChar assignmentsKeySeparator() { return QChar(TAVRICK_ASSIGNMENTS_KEY_SEPARATOR); }
+QChar assignmentsKeyPad() { return QChar(TAVRICK_ASSIGNMENTS_KEY_PAD); }
 QString externalAssetsDir()
 {
     return setting("TAVRICK_EXTERNAL_ASSETS_DIR", TAVRICK_EXTERNAL_ASSETS_DIR_DEFAULT);

@@ -18,6 +18,12 @@ QString apiKey();
 QString appId();
 QString appcastBaseUrl();
 QStringList probeUrls();
+// Seconds between two reads of a followed cloud document.
+int documentStorePollSeconds();
+// The characters that join and pad the key text of the cloud assignments document. Fixed in the
+// build (no environment override): every installation sharing a document must use the same ones.
+QChar assignmentsKeySeparator();
+QChar assignmentsKeyPad();
 // Directory holding the assets that are not part of the repository (firmware package and tool).
 QString externalAssetsDir();
 // File name by which libusb is loaded at run time.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/main/data/remote/assignment_dto.h"
+#include "features/main/data/remote/document_store_records.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class Clock;
+class DocumentSubscription;
+
+// The document could not be read or understood; `message` says why (never the key).
+struct AssignmentsError {
+    QString message;
+    bool operator==(const AssignmentsError&) const = default;
+    QString toString() const { return QStringLiteral("AssignmentsError(") + message + QLatin1Char(')'); }
+};
+
+using AssignmentsUpdate = std::variant<QList<AssignmentDto>, AssignmentsError>;
+
+// The stream of a user's cloud assignment lists: one update for the document's state when
+// started, then one after every change. An unreadable document arrives as an AssignmentsError,
+// never as an exception. Nothing is read before `start`; destroying the feed stops it. UI thread
+// only; owned by whoever asked FirebaseStore for it.
+class AssignmentsFeed final : public QObject {
+    Q_OBJECT
+public:
+    // `subscription` is null when the document cannot be named; the feed then reports
+    // `setupError` once started.
+    AssignmentsFeed(std::unique_ptr<DocumentSubscription> subscription, QByteArray fernetKey, Clock& clock,
+                    QString setupError = {});
+    ~AssignmentsFeed() override;
+
+    void start();
+    // Starts the feed and waits for its first update, at most `timeout`; none on time-out.
+    QCoro::Task<std::optional<AssignmentsUpdate>> first(std::chrono::milliseconds timeout);
+
+signals:
+    void changed(const AssignmentsUpdate& update);
+
+private:
+    void onDocument(const DocumentResult& result);
+
+    std::unique_ptr<DocumentSubscription> subscription_;
+    QByteArray fernetKey_;
+    Clock& clock_;
+    QString setupError_;
+    bool started_ = false;
+};

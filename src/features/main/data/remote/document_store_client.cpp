@@ -1,0 +1,252 @@
+#include "features/main/data/remote/document_store_client.h"
+
+#include "services/generic/clock.h"
+
+#include <QCoroFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int transferTimeoutMs = 30'000;
+constexpr qsizetype maxDetailsBodyLength = 1000;
+
+bool isTransientStatus(int status) { return status == 408 || status == 429 || status >= 500; }
+
+// The "status" of the store's error answer: {"error": {"code": 404, "status": "NOT_FOUND"}}.
+QString errorStatus(const QByteArray& body)
+{
+    const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const auto& error = json.is_array() && !json.empty() ? json.front() : json;
+    if (!error.is_object() || !error.contains("error") || !error["error"].is_object())
+        return {};
+    const auto& status = error["error"]["status"];
+    return status.is_string() ? QString::fromStdString(status.get<std::string>()) : QString();
+}
+
+QString excerpt(const QByteArray& body)
+{
+    const QString text = QString::fromUtf8(body);
+    return text.size() > maxDetailsBodyLength ? text.first(maxDetailsBodyLength) + QStringLiteral("…") : text;
+}
+
+nlohmann::ordered_json onlyFields(const nlohmann::ordered_json& fields, const QStringList& names)
+{
+    auto result = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : fields.items()) {
+        if (names.contains(QString::fromStdString(name)))
+            result[name] = value;
+    }
+    return result;
+}
+
+} // namespace
+
+struct DocumentStoreClient::PendingWrite {
+    nlohmann::ordered_json fields;
+    QStringList fieldNames;
+    QPromise<DocumentResult> promise;
+    QPointer<QNetworkReply> reply;
+};
+
+DocumentStoreClient::DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), clock_(clock), network_(new QNetworkAccessManager(this))
+{
+    while (settings_.baseUrl.endsWith(QLatin1Char('/')))
+        settings_.baseUrl.chop(1);
+}
+
+DocumentStoreClient::~DocumentStoreClient()
+{
+    // Answer every waiting writer; their coroutines resume later on the event loop.
+    for (DocumentState& state : documents_) {
+        for (const auto& write : state.writes) {
+            if (write->reply) {
+                write->reply->disconnect(this);
+                write->reply->abort();
+            }
+            write->promise.addResult(DocumentStoreError{QStringLiteral("The document store client was closed"), true});
+            write->promise.finish();
+        }
+    }
+}
+
+QString DocumentStoreClient::documentPath(const QString& collection, const QString& documentId)
+{
+    if (documentId.isEmpty() || documentId == QLatin1String(".") || documentId == QLatin1String(".."))
+        throw std::invalid_argument("Invalid document id");
+    return collection + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(documentId));
+}
+
+QCoro::Task<DocumentResult> DocumentStoreClient::mergeFields(QString collection, QString documentId,
+                                                             nlohmann::ordered_json fields)
+{
+    QString path;
+    try {
+        path = documentPath(collection, documentId);
+    } catch (const std::exception& error) {
+        co_return DocumentStoreError{QString::fromUtf8(error.what()), false};
+    }
+    auto write = std::make_shared<PendingWrite>();
+    for (const auto& [name, value] : fields.items())
+        write->fieldNames.append(QString::fromStdString(name));
+    write->fields = std::move(fields);
+    write->promise.start();
+    QFuture<DocumentResult> answer = write->promise.future();
+    DocumentState& state = documents_[path];
+    state.writes.push_back(write);
+    if (state.writes.size() == 1)
+        sendWrite(path);
+    // Only the local future is touched after this point: the client may be gone by then.
+    co_return co_await answer;
+}
+
+std::unique_ptr<DocumentSubscription> DocumentStoreClient::follow(const QString& collection,
+                                                                  const QString& documentId,
+                                                                  const QStringList& fieldMask)
+{
+    return std::unique_ptr<DocumentSubscription>(
+        new DocumentSubscription(*this, documentPath(collection, documentId), fieldMask));
+}
+
+QUrl DocumentStoreClient::documentUrl(const QString& path, const QList<std::pair<QString, QString>>& query) const
+{
+    QByteArray url = (settings_.baseUrl + QStringLiteral("/projects/")).toUtf8() +
+                     QUrl::toPercentEncoding(settings_.projectId) + "/databases/(default)/documents/" + path.toUtf8();
+    char separator = '?';
+    for (const auto& [name, value] : query) {
+        url += separator + QUrl::toPercentEncoding(name, ".") + '=' + QUrl::toPercentEncoding(value);
+        separator = '&';
+    }
+    return QUrl::fromEncoded(url, QUrl::StrictMode);
+}
+
+QNetworkReply* DocumentStoreClient::sendRead(const QString& path, const QStringList& fieldMask)
+{
+    QList<std::pair<QString, QString>> query;
+    for (const QString& field : fieldMask)
+        query.append({QStringLiteral("mask.fieldPaths"), field});
+    query.append({QStringLiteral("key"), settings_.apiKey});
+    QNetworkRequest request(documentUrl(path, query));
+    request.setTransferTimeout(transferTimeoutMs);
+    return network_->get(request);
+}
+
+void DocumentStoreClient::sendWrite(const QString& path)
+{
+    const std::shared_ptr<PendingWrite> write = documents_[path].writes.front();
+    QList<std::pair<QString, QString>> query;
+    for (const QString& field : write->fieldNames)
+        query.append({QStringLiteral("updateMask.fieldPaths"), field});
+    for (const QString& field : write->fieldNames)
+        query.append({QStringLiteral("mask.fieldPaths"), field});
+    query.append({QStringLiteral("key"), settings_.apiKey});
+    QNetworkRequest request(documentUrl(path, query));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(transferTimeoutMs);
+    const nlohmann::ordered_json body = {{"fields", write->fields}};
+    QNetworkReply* reply = network_->sendCustomRequest(request, "PATCH", QByteArray::fromStdString(body.dump()));
+    write->reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, path, reply] { onWriteFinished(path, reply); });
+}
+
+void DocumentStoreClient::onWriteFinished(const QString& path, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    DocumentResult result = readAnswer(*reply);
+    if (const auto* snapshot = std::get_if<DocumentSnapshot>(&result); snapshot && !snapshot->exists)
+        result = DocumentStoreError{QStringLiteral("The document store did not confirm the write"), false};
+
+    DocumentState& state = documents_[path];
+    const std::shared_ptr<PendingWrite> write = state.writes.front();
+    state.writes.pop_front();
+    ++state.writeEpoch;
+    const bool drained = state.writes.empty();
+    if (!drained)
+        sendWrite(path);
+
+    // Open subscriptions see the confirmed state no later than the writer does.
+    QList<QPointer<DocumentSubscription>> subscriptions;
+    for (DocumentSubscription* subscription : std::as_const(state.subscriptions))
+        subscriptions.append(subscription);
+    const auto* confirmed = std::get_if<DocumentSnapshot>(&result);
+    for (const QPointer<DocumentSubscription>& subscription : subscriptions) {
+        if (!subscription)
+            continue;
+        const bool covered = std::all_of(subscription->fieldMask_.begin(), subscription->fieldMask_.end(),
+                                         [&](const QString& field) { return write->fieldNames.contains(field); });
+        if (confirmed && covered) {
+            subscription->heldBack_ = false;
+            subscription->deliver(
+                DocumentSnapshot{true, onlyFields(confirmed->fields, subscription->fieldMask_), confirmed->updateTime});
+        } else if (drained && subscription && subscription->heldBack_) {
+            subscription->poll();
+        }
+    }
+    write->promise.addResult(result);
+    write->promise.finish();
+    if (drained) {
+        auto it = documents_.find(path);
+        if (it != documents_.end() && it->writes.empty() && it->subscriptions.isEmpty())
+            documents_.erase(it);
+    }
+}
+
+bool DocumentStoreClient::isWritePending(const QString& path) const
+{
+    const auto it = documents_.constFind(path);
+    return it != documents_.constEnd() && !it->writes.empty();
+}
+
+quint64 DocumentStoreClient::writeEpoch(const QString& path) const
+{
+    const auto it = documents_.constFind(path);
+    return it != documents_.constEnd() ? it->writeEpoch : 0;
+}
+
+void DocumentStoreClient::addSubscription(const QString& path, DocumentSubscription* subscription)
+{
+    documents_[path].subscriptions.append(subscription);
+}
+
+void DocumentStoreClient::removeSubscription(const QString& path, DocumentSubscription* subscription)
+{
+    auto it = documents_.find(path);
+    if (it == documents_.end())
+        return;
+    it->subscriptions.removeAll(subscription);
+    if (it->writes.empty() && it->subscriptions.isEmpty())
+        documents_.erase(it);
+}
+
+DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply.readAll();
+    if (status == 0)
+        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + reply.errorString(), true};
+    if (status == 404 && errorStatus(body) == QLatin1String("NOT_FOUND"))
+        return DocumentSnapshot{};
+    if (status < 200 || status >= 300) {
+        return DocumentStoreError{QStringLiteral("The document store answered %1: %2").arg(status).arg(excerpt(body)),
+                                  isTransientStatus(status)};
+    }
+    if (reply.error() != QNetworkReply::NoError)
+        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + reply.errorString(), true};
+    const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!json.is_object())
+        return DocumentStoreError{QStringLiteral("The document store's answer is not a document"), false};
+    DocumentSnapshot snapshot{true, nlohmann::ordered_json::object(), QString()};
+    if (json.contains("fields")) {
+        if (!json["fields"].is_object())
+            return DocumentStoreError{QStringLiteral("The document store's answer has malformed fields"), false};
+        snapshot.fields = json["fields"];
+    }
+    if (json.contains("updateTime") && json["updateTime"].is_string())
+        snapshot.updateTime = QString::fromStdString(json["updateTime"].get<std::string>());
+    return snapshot;
+}

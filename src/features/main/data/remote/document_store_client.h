@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/main/data/remote/document_store_records.h"
+#include "features/main/data/remote/document_subscription.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+class Clock;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Client of the cloud document store's REST API: reads a document with a field mask, merges
+// fields into it (PATCH with an update mask: other fields stay, a missing document is created)
+// and follows a document by polling. Like a live client it keeps writes to one document in
+// order, one at a time; holds back reads of a document while a write to it is pending; and
+// hands each confirmed write to the document's open subscriptions. Field names must be plain
+// names (letters, digits, "_"). UI thread only; owned by FirebaseStore.
+class DocumentStoreClient final : public QObject {
+    Q_OBJECT
+public:
+    DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, QObject* parent = nullptr);
+    ~DocumentStoreClient() override;
+
+    // Merges `fields` (name -> typed value) into the document and waits for the store's answer:
+    // the confirmed document limited to the written fields, or the failure. Never throws.
+    QCoro::Task<DocumentResult> mergeFields(QString collection, QString documentId, nlohmann::ordered_json fields);
+    // A subscription to the document that reads nothing until started.
+    std::unique_ptr<DocumentSubscription> follow(const QString& collection, const QString& documentId,
+                                                 const QStringList& fieldMask);
+
+    // "collection/encoded-id"; the id is percent-encoded. Throws std::invalid_argument for an
+    // empty id, "." or "..".
+    static QString documentPath(const QString& collection, const QString& documentId);
+    // The store's answer to a read or write as a result ("404 NOT_FOUND" is a missing document).
+    static DocumentResult readAnswer(QNetworkReply& reply);
+
+private:
+    friend class DocumentSubscription;
+    struct PendingWrite;
+    struct DocumentState {
+        std::deque<std::shared_ptr<PendingWrite>> writes; // the first one is on the wire
+        quint64 writeEpoch = 0;                           // writes finished so far
+        QList<DocumentSubscription*> subscriptions;
+    };
+
+    QNetworkReply* sendRead(const QString& path, const QStringList& fieldMask);
+    void sendWrite(const QString& path);
+    void onWriteFinished(const QString& path, QNetworkReply* reply);
+    QUrl documentUrl(const QString& path, const QList<std::pair<QString, QString>>& query) const;
+    bool isWritePending(const QString& path) const;
+    quint64 writeEpoch(const QString& path) const;
+    void addSubscription(const QString& path, DocumentSubscription* subscription);
+    void removeSubscription(const QString& path, DocumentSubscription* subscription);
+
+    DocumentStoreSettings settings_;
+    Clock& clock_;
+    QNetworkAccessManager* network_;
+    QHash<QString, DocumentState> documents_;
+};

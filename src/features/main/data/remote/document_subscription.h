@@ -1,0 +1,47 @@
+#pragma once
+
+#include "features/main/data/remote/document_store_records.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class ClockTimer;
+class DocumentStoreClient;
+class QNetworkReply;
+
+// Follows one document: reads it when started, then again every poll interval, and emits
+// `changed` with the first result and whenever the document differs from what was last
+// emitted. A confirmed write of the same client is emitted too. Failures: the first one before
+// any snapshot is emitted; later transient ones are retried silently at the next poll; a lasting
+// failure is emitted once. Destroying the subscription stops it. UI thread only; owned by the
+// caller of DocumentStoreClient::follow.
+class DocumentSubscription final : public QObject {
+    Q_OBJECT
+public:
+    ~DocumentSubscription() override;
+
+    // Reads at once and starts polling. Nothing is read before.
+    void start();
+
+signals:
+    void changed(const DocumentResult& result);
+
+private:
+    friend class DocumentStoreClient;
+    DocumentSubscription(DocumentStoreClient& client, QString path, QStringList fieldMask);
+
+    void poll();
+    void onReadFinished(const DocumentResult& result, quint64 writeEpochAtStart);
+    void deliver(const DocumentResult& result);
+
+    QPointer<DocumentStoreClient> client_;
+    QString path_;
+    QStringList fieldMask_;
+    ClockTimer* timer_ = nullptr;
+    QPointer<QNetworkReply> inFlight_;
+    bool started_ = false;
+    bool heldBack_ = false;
+    std::optional<DocumentResult> last_;
+};
