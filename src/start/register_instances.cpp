@@ -10,6 +10,8 @@
 #include "features/main/data/local/local_store.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/auto_update_service.h"
+#include "features/main/data/remote/document_store_client.h"
+#include "features/main/data/remote/firebase_store.h"
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/device_service.h"
 #include "services/generic/file_storage_service.h"
@@ -22,6 +24,7 @@
 #include "services/generic/remote_config_client.h"
 #include "services/generic/remote_config_service.h"
 #include "services/generic/window_service.h"
+#include "start/build_settings.h"
 #include "start/service_registry.h"
 
 QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
@@ -63,6 +66,13 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
         std::make_unique<RemoteConfigService>(std::make_unique<RemoteConfigClient>(fireService, registry.clock())));
     co_await remoteConfig.init();
     registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
+
+    registry.add(std::make_unique<FirebaseStore>(
+        std::make_unique<DocumentStoreClient>(
+            DocumentStoreSettings{BuildSettings::documentStoreBaseUrl(), BuildSettings::projectId(), BuildSettings::apiKey(),
+                                  std::chrono::seconds(BuildSettings::documentStorePollSeconds())},
+            registry.clock()),
+        registry.clock()));
 
     registry.add(std::make_unique<AppCubit>());
 }

@@ -139,11 +139,12 @@ void FakeDocumentStore::onReadyRead(QTcpSocket* socket)
         QString path = url.path(QUrl::FullyEncoded);
         request.query = QUrlQuery(url);
         if (path.startsWith(documentsPrefix)) {
+            // "collection/id" with both segments decoded; anything deeper is not a document here.
             const QStringList segments = path.sliced(documentsPrefix.size()).split(QLatin1Char('/'));
-            QStringList decoded;
-            for (const QString& segment : segments)
-                decoded.append(QUrl::fromPercentEncoding(segment.toUtf8()));
-            request.documentPath = decoded.join(QLatin1Char('/'));
+            if (segments.size() == 2) {
+                request.documentPath = QUrl::fromPercentEncoding(segments[0].toUtf8()) + QLatin1Char('/') +
+                                       QUrl::fromPercentEncoding(segments[1].toUtf8());
+            }
         }
         request.body = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
         handle(socket, std::move(request));
@@ -157,7 +158,7 @@ void FakeDocumentStore::handle(QTcpSocket* socket, Request request)
         answer(socket, failureStatus_, errorBody(failureStatus_, QStringLiteral("Injected failure")));
         return;
     }
-    if (request.documentPath.count(QLatin1Char('/')) != 1) {
+    if (request.documentPath.isEmpty()) {
         answer(socket, 400, errorBody(400, QStringLiteral("Not a document path")));
         return;
     }

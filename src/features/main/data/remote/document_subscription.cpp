@@ -48,7 +48,10 @@ void DocumentSubscription::poll()
     connect(reply, &QNetworkReply::finished, this, [this, reply, epoch] {
         inFlight_ = nullptr;
         reply->deleteLater();
+        QPointer self(this);
         onReadFinished(DocumentStoreClient::readAnswer(*reply), epoch);
+        if (self)
+            emit readHandled();
     });
 }
 

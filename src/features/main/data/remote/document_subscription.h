@@ -27,6 +27,8 @@ public:
 
 signals:
     void changed(const DocumentResult& result);
+    // A read has been answered and handled, whether or not it changed anything.
+    void readHandled();
 
 private:
     friend class DocumentStoreClient;

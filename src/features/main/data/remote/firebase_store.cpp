@@ -1,0 +1,60 @@
+#include "features/main/data/remote/firebase_store.h"
+
+#include "features/main/data/remote/assignments_codec.h"
+#include "features/main/data/remote/assignments_key.h"
+#include "features/main/data/remote/document_store_client.h"
+#include "services/generic/clock.h"
+#include "services/generic/crash/crash_rules.h"
+#include "services/generic/logger.h"
+
+namespace {
+
+FirebaseStoreFailure failure(const QString& error)
+{
+    Logger(QStringLiteral("FirebaseStore")).warning(error);
+    return FirebaseStoreFailure{std::nullopt, error + QStringLiteral("\n\n") + CrashRules::currentStackTrace()};
+}
+
+qint64 roundedSeconds(const QDateTime& time) { return (time.toMSecsSinceEpoch() + 500) / 1000; }
+
+} // namespace
+
+FirebaseStore::FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock& clock)
+    : client_(std::move(client)), clock_(clock)
+{
+}
+
+FirebaseStore::~FirebaseStore() = default;
+
+QCoro::Task<FirebaseStoreResult> FirebaseStore::saveAssignments(QList<Assignment> assignments, QString emailAddress,
+                                                                QString userId)
+{
+    nlohmann::ordered_json fields;
+    try {
+        QList<AssignmentDto> dtos;
+        dtos.reserve(assignments.size());
+        for (const Assignment& assignment : std::as_const(assignments))
+            dtos.append({assignment.sensorName, assignment.athleteId});
+        const QString text = AssignmentsCodec::encode(dtos, AssignmentsKey::fernetKey(emailAddress, userId),
+                                                      roundedSeconds(clock_.now()));
+        fields[AssignmentsCodec::fieldName] = {{"stringValue", text.toStdString()}};
+    } catch (const std::exception& error) {
+        co_return failure(QString::fromUtf8(error.what()));
+    }
+    const DocumentResult result = co_await client_->mergeFields(collection, userId, std::move(fields));
+    // `this` is not touched from here on: the store may be gone.
+    if (const auto* error = std::get_if<DocumentStoreError>(&result))
+        co_return failure(error->details);
+    co_return FirebaseStoreSuccess{};
+}
+
+std::unique_ptr<AssignmentsFeed> FirebaseStore::assignmentsChanges(const QString& emailAddress, const QString& userId)
+{
+    const QByteArray key = AssignmentsKey::fernetKey(emailAddress, userId);
+    try {
+        return std::make_unique<AssignmentsFeed>(
+            client_->follow(collection, userId, {QString::fromLatin1(AssignmentsCodec::fieldName)}), key, clock_);
+    } catch (const std::invalid_argument& error) {
+        return std::make_unique<AssignmentsFeed>(nullptr, key, clock_, QString::fromUtf8(error.what()));
+    }
+}

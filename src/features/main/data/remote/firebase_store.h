@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/main/data/remote/assignments_feed.h"
+#include "features/main/data/remote/firebase_store_result.h"
+#include "features/main/models/assignment.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class DocumentStoreClient;
+
+// Keeps the signed-in user's assignments in the cloud document store: one document per user in
+// "tavrick-users", field "assignments" holding the list encrypted with a key derived from the
+// user's e-mail address and id. UI thread only; a long-lived service of the registry.
+class FirebaseStore final {
+public:
+    FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock& clock);
+    ~FirebaseStore();
+
+    // Writes the list (set-merge) and waits for the store's confirmation. Never throws.
+    QCoro::Task<FirebaseStoreResult> saveAssignments(QList<Assignment> assignments, QString emailAddress,
+                                                     QString userId);
+    // A feed of the user's cloud lists; it reads nothing until started.
+    std::unique_ptr<AssignmentsFeed> assignmentsChanges(const QString& emailAddress, const QString& userId);
+
+    static inline const QString collection = QStringLiteral("tavrick-users");
+
+private:
+    std::unique_ptr<DocumentStoreClient> client_;
+    Clock& clock_;
+};

@@ -1,0 +1,267 @@
+#include "features/main/data/remote/document_store_client.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_document_store.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString collection = QStringLiteral("tavrick-users");
+const QString path = QStringLiteral("tavrick-users/u1");
+const QStringList mask{QStringLiteral("assignments")};
+
+json text(const char* value) { return {{"stringValue", value}}; }
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20'000); }
+
+// Everything a subscription emitted, in order.
+struct Recorder {
+    explicit Recorder(DocumentSubscription& subscription)
+    {
+        QObject::connect(&subscription, &DocumentSubscription::changed, &subscription,
+                         [this](const DocumentResult& result) { results.push_back(result); });
+        QObject::connect(&subscription, &DocumentSubscription::readHandled, &subscription, [this] { ++reads; });
+    }
+    const DocumentSnapshot& snapshot(size_t at) const { return std::get<DocumentSnapshot>(results.at(at)); }
+    bool isError(size_t at) const { return std::holds_alternative<DocumentStoreError>(results.at(at)); }
+    std::vector<DocumentResult> results;
+    int reads = 0;
+};
+
+class DocumentStoreClientTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        client = std::make_unique<DocumentStoreClient>(
+            DocumentStoreSettings{server.baseUrl(), FakeDocumentStore::projectId, QStringLiteral("test-key"), 20s},
+            clock);
+    }
+
+    DocumentResult merge(const json& fields, const QString& id = QStringLiteral("u1"))
+    {
+        return QCoro::waitFor(client->mergeFields(collection, id, fields));
+    }
+
+    // Moves to the next poll and waits until its read was handled.
+    void nextPoll(const Recorder& recorder)
+    {
+        const int reads = recorder.reads;
+        clock.advance(20s);
+        ASSERT_TRUE(waitFor([&] { return recorder.reads > reads; }));
+    }
+
+    FakeClock clock;
+    FakeDocumentStore server;
+    std::unique_ptr<DocumentStoreClient> client;
+};
+
+} // namespace
+
+TEST_F(DocumentStoreClientTest, MergeSetsTheFieldKeepsOthersAndCreatesMissingDocuments)
+{
+    server.setDocument(path, {{"other", text("kept")}, {"assignments", text("old")}});
+    const DocumentResult result = merge({{"assignments", text("new")}});
+
+    ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(result));
+    EXPECT_EQ(std::get<DocumentSnapshot>(result).fields, json({{"assignments", text("new")}}));
+    EXPECT_EQ(server.fields(path), json({{"other", text("kept")}, {"assignments", text("new")}}));
+    const auto request = server.requests().back();
+    EXPECT_EQ(request.method, "PATCH");
+    EXPECT_EQ(request.query.allQueryItemValues(QStringLiteral("updateMask.fieldPaths")), mask);
+    EXPECT_EQ(request.query.queryItemValue(QStringLiteral("key")), QStringLiteral("test-key"));
+
+    merge({{"assignments", text("fresh")}}, QStringLiteral("u2"));
+    EXPECT_EQ(server.fields(QStringLiteral("tavrick-users/u2")), json({{"assignments", text("fresh")}}));
+}
+
+TEST_F(DocumentStoreClientTest, DocumentIdsArePercentEncodedAndDotIdsRefused)
+{
+    merge({{"assignments", text("x")}}, QStringLiteral("a/b c?d"));
+    EXPECT_EQ(server.fields(QStringLiteral("tavrick-users/a/b c?d")), json({{"assignments", text("x")}}));
+
+    server.clearRequests();
+    for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(std::holds_alternative<DocumentStoreError>(merge({{"assignments", text("x")}}, id)));
+        EXPECT_THROW(client->follow(collection, id, mask), std::invalid_argument);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(DocumentStoreClientTest, WritesToADocumentGoOutOneAtATimeInTheOrderIssued)
+{
+    server.setHoldWrites(true);
+    auto first = client->mergeFields(collection, QStringLiteral("u1"), {{"assignments", text("first")}});
+    auto second = client->mergeFields(collection, QStringLiteral("u1"), {{"assignments", text("second")}});
+    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(server.count("PATCH"), 1); // the second waits for the first
+
+    ASSERT_TRUE(server.releaseHeldWrite());
+    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
+    EXPECT_EQ(server.fields(path), json({{"assignments", text("first")}}));
+    ASSERT_TRUE(server.releaseHeldWrite());
+
+    const DocumentResult firstResult = QCoro::waitFor(std::move(first));
+    const DocumentResult secondResult = QCoro::waitFor(std::move(second));
+    EXPECT_EQ(std::get<DocumentSnapshot>(firstResult).fields, json({{"assignments", text("first")}}));
+    EXPECT_EQ(std::get<DocumentSnapshot>(secondResult).fields, json({{"assignments", text("second")}}));
+    EXPECT_EQ(server.fields(path), json({{"assignments", text("second")}}));
+}
+
+TEST_F(DocumentStoreClientTest, FollowReadsNothingBeforeStartAndEmitsOnlyChanges)
+{
+    server.setDocument(path, {{"assignments", text("v1")}, {"other", text("hidden")}});
+    auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+    Recorder recorder(*subscription);
+    clock.advance(60s);
+    EXPECT_EQ(server.count("GET"), 0);
+
+    subscription->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.results.size() == 1; }));
+    EXPECT_EQ(recorder.snapshot(0).fields, json({{"assignments", text("v1")}}));
+    EXPECT_EQ(server.requests().back().query.allQueryItemValues(QStringLiteral("mask.fieldPaths")), mask);
+
+    for (int i = 0; i < 4; ++i)
+        nextPoll(recorder);
+    EXPECT_EQ(recorder.results.size(), 1u);
+
+    server.setDocument(path, {{"assignments", text("v2")}});
+    nextPoll(recorder);
+    ASSERT_EQ(recorder.results.size(), 2u);
+    EXPECT_EQ(recorder.snapshot(1).fields, json({{"assignments", text("v2")}}));
+
+    server.deleteDocument(path);
+    nextPoll(recorder);
+    ASSERT_EQ(recorder.results.size(), 3u);
+    EXPECT_FALSE(recorder.snapshot(2).exists);
+}
+
+TEST_F(DocumentStoreClientTest, TransientFailuresAfterASnapshotAreSilentAndRecoveryEmits)
+{
+    server.setDocument(path, {{"assignments", text("v1")}});
+    auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+    Recorder recorder(*subscription);
+    subscription->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.results.size() == 1; }));
+
+    server.setFailureStatus(503);
+    nextPoll(recorder);
+    nextPoll(recorder);
+    EXPECT_EQ(recorder.results.size(), 1u);
+
+    server.setFailureStatus(0);
+    nextPoll(recorder);
+    EXPECT_EQ(recorder.results.size(), 1u); // unchanged meanwhile: nothing new
+
+    server.setFailureStatus(503);
+    server.setDocument(path, {{"assignments", text("v2")}});
+    nextPoll(recorder);
+    server.setFailureStatus(0);
+    nextPoll(recorder);
+    ASSERT_EQ(recorder.results.size(), 2u);
+    EXPECT_EQ(recorder.snapshot(1).fields, json({{"assignments", text("v2")}}));
+}
+
+TEST_F(DocumentStoreClientTest, FailuresAreReportedOnceWhenNothingWasReadOrWhenAccessIsRefused)
+{
+    struct Case {
+        const char* name;
+        int status;
+        bool snapshotFirst;
+    };
+    for (const Case& c : {Case{"UnavailableAtStart", 503, false}, Case{"RefusedAtStart", 403, false},
+                          Case{"RefusedLater", 403, true}}) {
+        SCOPED_TRACE(c.name);
+        server.setFailureStatus(0);
+        server.setDocument(path, {{"assignments", text("v1")}});
+        auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+        Recorder recorder(*subscription);
+        if (!c.snapshotFirst)
+            server.setFailureStatus(c.status);
+        subscription->start();
+        ASSERT_TRUE(waitFor([&] { return recorder.results.size() == 1; }));
+        server.setFailureStatus(c.status);
+        nextPoll(recorder);
+        nextPoll(recorder);
+
+        const size_t errorAt = c.snapshotFirst ? 1 : 0;
+        ASSERT_EQ(recorder.results.size(), errorAt + 1);
+        ASSERT_TRUE(recorder.isError(errorAt));
+        const auto& error = std::get<DocumentStoreError>(recorder.results[errorAt]);
+        EXPECT_EQ(error.transient, c.status == 503);
+        EXPECT_TRUE(error.details.contains(QString::number(c.status))) << error.details.toStdString();
+
+        server.setFailureStatus(0);
+        nextPoll(recorder);
+        ASSERT_EQ(recorder.results.size(), errorAt + 2);
+        EXPECT_EQ(recorder.snapshot(errorAt + 1).fields, json({{"assignments", text("v1")}}));
+    }
+}
+
+TEST_F(DocumentStoreClientTest, UnreachableStoreIsReportedAsATransientFailure)
+{
+    client = std::make_unique<DocumentStoreClient>(
+        DocumentStoreSettings{QStringLiteral("http://127.0.0.1:1/v1"), FakeDocumentStore::projectId, "k", 20s}, clock);
+    auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+    Recorder recorder(*subscription);
+    subscription->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.results.size() == 1; }));
+    ASSERT_TRUE(recorder.isError(0));
+    EXPECT_TRUE(std::get<DocumentStoreError>(recorder.results[0]).transient);
+    EXPECT_TRUE(std::holds_alternative<DocumentStoreError>(merge({{"assignments", text("x")}})));
+}
+
+TEST_F(DocumentStoreClientTest, ReadsWaitForPendingWritesAndConfirmedWritesReachEverySubscription)
+{
+    server.setDocument(path, {{"assignments", text("v1")}});
+    auto first = client->follow(collection, QStringLiteral("u1"), mask);
+    auto second = client->follow(collection, QStringLiteral("u1"), mask);
+    Recorder firstRecorder(*first);
+    Recorder secondRecorder(*second);
+    first->start();
+    second->start();
+    ASSERT_TRUE(waitFor([&] { return firstRecorder.results.size() == 1 && secondRecorder.results.size() == 1; }));
+
+    server.setHoldWrites(true);
+    auto write = client->mergeFields(collection, QStringLiteral("u1"), {{"assignments", text("v2")}});
+    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
+    // Another client changes the document meanwhile; what a read sees now is about to be overwritten.
+    server.setDocument(path, {{"assignments", text("other")}});
+    clock.advance(20s);
+    QTest::qWait(50);
+    EXPECT_EQ(firstRecorder.results.size(), 1u);
+
+    server.releaseHeldWrite();
+    const DocumentResult result = QCoro::waitFor(std::move(write));
+    ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(result));
+    for (Recorder* recorder : {&firstRecorder, &secondRecorder}) {
+        ASSERT_EQ(recorder->results.size(), 2u);
+        EXPECT_EQ(recorder->snapshot(1).fields, json({{"assignments", text("v2")}}));
+    }
+    nextPoll(firstRecorder);
+    EXPECT_EQ(firstRecorder.results.size(), 2u);
+}
+
+TEST_F(DocumentStoreClientTest, DestroyingASubscriptionStopsItsPolling)
+{
+    server.setDocument(path, {{"assignments", text("v1")}});
+    auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+    Recorder recorder(*subscription);
+    subscription->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.results.size() == 1; }));
+    subscription.reset();
+    const int reads = server.count("GET");
+    clock.advance(100s);
+    QTest::qWait(50);
+    EXPECT_EQ(server.count("GET"), reads);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+}
