@@ -1,4 +1,6 @@
+#include "services/custom/scan_result.h"
 #include "services/custom/sync_result.h"
+#include "services/custom/usb_scan_result.h"
 #include "services/custom/usb_sync_result.h"
 #include "services/custom/usb_update_firmware_result.h"
 
@@ -76,4 +78,26 @@ TEST(SensorResults, EqualityAndHashFollowCaseAndFields)
     EXPECT_NE(UsbUpdateFirmwareResult(UsbUpdateFirmwareSuccess{}), UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{}));
     EXPECT_NE(qHash(UsbUpdateFirmwareResult(UsbUpdateFirmwareSuccess{})),
               qHash(UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{})));
+}
+
+TEST(SensorResults, ScanResultsShowTheirDescriptionAndCompareItByIdentity)
+{
+    const UsbDeviceDescription description{UsbDevice{"7", 0x1915, 0x5203, 1, 2}, "Maker", "Tavrick_A1B2", std::nullopt};
+    const UsbDeviceDescription sameFieldsOtherListing = {description.device, description.manufacturer,
+                                                         description.product, description.serialNumber};
+    const QString descriptionText =
+        "{device: {identifier: 7, vendorId: 6421, productId: 20995, configurationCount: 1}, manufacturer: Maker, "
+        "product: Tavrick_A1B2, serialNumber: null}";
+
+    EXPECT_EQ(ScanResult({"Tavrick_A1B2", description, std::nullopt}).toString(),
+              "ScanResult(name: Tavrick_A1B2, device: " + descriptionText + ", rssi: null)");
+    EXPECT_EQ(UsbScanResult({"Tavrick_A1B2", description}).toString(),
+              "UsbScanResult(name: Tavrick_A1B2, deviceDescription: " + descriptionText + ")");
+
+    const ScanResult result{"Tavrick_A1B2", description, std::nullopt};
+    EXPECT_EQ(result, (ScanResult{"Tavrick_A1B2", description, std::nullopt}));
+    EXPECT_EQ(qHash(result), qHash(ScanResult{"Tavrick_A1B2", description, std::nullopt}));
+    EXPECT_NE(result, (ScanResult{"Tavrick_A1B2", sameFieldsOtherListing, std::nullopt}));
+    EXPECT_NE(result, (ScanResult{"Tavrick_A1B2", description, -40}));
+    EXPECT_NE((UsbScanResult{"Tavrick_A1B2", description}), (UsbScanResult{"Tavrick_A1B2", sameFieldsOtherListing}));
 }
