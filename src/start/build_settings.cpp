@@ -27,6 +27,10 @@ QString remoteConfigUrl() { return setting("TAVRICK_REMOTE_CONFIG_URL", TAVRICK_
 QString installationsUrl() { return setting("TAVRICK_INSTALLATIONS_URL", TAVRICK_INSTALLATIONS_URL_DEFAULT); }
 QString projectId() { return setting("TAVRICK_PROJECT_ID", TAVRICK_PROJECT_ID_DEFAULT); }
 QString apiKey() { return setting("TAVRICK_API_KEY", TAVRICK_API_KEY_DEFAULT); }
+QString firmwareToolAssetPath()
+{
+    return setting("TAVRICK_FIRMWARE_TOOL_ASSET_PATH", TAVRICK_FIRMWARE_TOOL_ASSET_PATH_DEFAULT);
+}
 QString appId() { return setting("TAVRICK_APP_ID", TAVRICK_APP_ID_DEFAULT); }
 QString appcastBaseUrl() { return setting("TAVRICK_APPCAST_BASE_URL", TAVRICK_APPCAST_BASE_URL_DEFAULT); }
 QStringList probeUrls()

@@ -15,6 +15,8 @@ QString remoteConfigUrl();
 QString installationsUrl();
 QString projectId();
 QString apiKey();
+// Asset path of the external firmware tool, copied to app-support before a firmware update.
+QString firmwareToolAssetPath();
 QString appId();
 QString appcastBaseUrl();
 QStringList probeUrls();

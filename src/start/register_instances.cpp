@@ -9,6 +9,8 @@
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
 #include "services/custom/firebase/fire_service.h"
+#include "services/custom/protocol_service.h"
+#include "services/custom/usb_service.h"
 #include "services/generic/auto_update_service.h"
 #include "features/main/data/remote/document_store_client.h"
 #include "features/main/data/remote/firebase_store.h"
@@ -60,6 +62,8 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     registry.add(std::make_unique<PickerService>());
     registry.add(std::make_unique<AutoUpdateService>(registry.clock()));
     registry.add(std::make_unique<WindowService>(mainWindow));
+    // Initialised by the start-up screen.
+    registry.add(std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfoStore, registry)));
     registry.add(std::make_unique<DeviceService>(fireService));
     registry.add(std::make_unique<PermissionService>());
     auto& remoteConfig = registry.add(

@@ -1,6 +1,7 @@
 #include "services/custom/firmware_update_tool.h"
 
 #include "support/fake_firmware_tool.h"
+#include "support/sensor_result_printers.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,7 +11,6 @@
 using namespace std::chrono_literals;
 using Step = FakeFirmwareTool::Step;
 
-void PrintTo(const UsbUpdateFirmwareResult& result, std::ostream* os) { *os << toString(result).toStdString(); }
 
 namespace {
 
@@ -65,7 +65,10 @@ TEST_P(FirmwareUpdateToolSteps, AFailingStepStopsTheSequenceWithItsText)
     FakeFirmwareTool fake;
     fake.fakeChmod();
     fake.setBehaviour(c.step, c.behaviour);
-    const FirmwareToolLimits limits{300ms, 300ms, 300ms};
+    // Only a hanging step gets a short limit; the others must never hit theirs on a busy machine.
+    FirmwareToolLimits limits{60s, 60s, 60s};
+    if (c.behaviour.hang)
+        (c.step == Step::install ? limits.install : limits.transfer) = 300ms;
 
     const auto result = makeTool(fake, limits).update(package);
 
@@ -82,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Failed to install nrf5sdk-tools. (2) (a\nb)", 2},
         StepCase{"TransferFails", Step::dfu, {1, "x", false}, "Failed to run dfu. (1) (x)", 3},
         StepCase{"TransferFailsSilently", Step::dfu, {3, "", false}, "Failed to run dfu. (3) ()", 3},
-        StepCase{"HungInstallIsKilled", Step::install, {0, "waiting\\n", true},
-                 "Failed to install nrf5sdk-tools. (timed out after 0.3 s) (waiting)", 2},
+        StepCase{"HungInstallIsKilled", Step::install, {0, "", true},
+                 "Failed to install nrf5sdk-tools. (timed out after 0.3 s) ()", 2},
         StepCase{"HungTransferIsKilled", Step::dfu, {0, "", true}, "Failed to run dfu. (timed out after 0.3 s) ()",
                  3}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,8 @@
 #include "services/custom/usb_sync_result.h"
 #include "services/custom/usb_update_firmware_result.h"
 
+#include "support/sensor_result_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {

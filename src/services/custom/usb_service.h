@@ -1,0 +1,83 @@
+#pragma once
+
+#include "services/custom/busy_sensors.h"
+#include "services/custom/firmware_update_tool.h"
+#include "services/custom/usb_access/usb_device_description.h"
+#include "services/custom/usb_scan_result.h"
+#include "services/custom/usb_sync_result.h"
+#include "services/custom/usb_update_firmware_result.h"
+#include "services/generic/logger.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <QCoro/QCoroAsyncGenerator>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AppInfoStore;
+class ClockTimer;
+class ServiceRegistry;
+
+struct UsbServiceOptions {
+    // Registers the calling thread's USB access layer (libusb when empty); tests put a fake here.
+    std::function<void()> registerUsb;
+    FirmwareToolLimits toolLimits = {};
+};
+
+// The sensor link over USB. On the UI thread it lists the attached sensors at once and then every
+// 5 s (through the registry's clock) and publishes each list; each sensor command (download,
+// erase, firmware version, firmware update) runs in a worker of its own on a dedicated thread
+// pool, with plain values in and out. Owned by ProtocolService.
+class UsbService final : public QObject {
+    Q_OBJECT
+public:
+    using Options = UsbServiceOptions;
+    static constexpr int workerThreads = 16; // the four queues allow 5 + 5 + 1 + 5 commands
+    static constexpr std::chrono::seconds scanInterval{5};
+
+    // `registry` gives the clock and, when a firmware update is prepared, the FileStorageService.
+    UsbService(AppInfoStore& appInfoStore, ServiceRegistry& registry, Options options = {});
+    ~UsbService() override;
+
+    // Registers the USB access layer of the UI thread and initialises libusb. Throws when libusb
+    // cannot be loaded, and when called a second time.
+    QCoro::Task<> init();
+    // Scans at once and then every 5 s, for good; a second call changes nothing.
+    QCoro::Task<> startScan();
+    bool isScanning() const { return isScanning_; }
+
+    // Progress 10 of 100, then success or failure. The erase-after-sync preference is read now.
+    QCoro::AsyncGenerator<UsbSyncResult> sync(const UsbDeviceDescription& description, const QString& filePath);
+    QCoro::Task<bool> erase(const UsbDeviceDescription& description);
+    QCoro::Task<std::optional<QString>> getFirmwareVersion(const UsbDeviceDescription& description);
+    QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(const UsbDeviceDescription& description,
+                                                        const QString& packagePath);
+
+signals:
+    void scanningChanged(bool isScanning);
+    // Every scan, also an empty list and one equal to the last.
+    void scanResultsPublished(const QList<UsbScanResult>& results);
+
+private:
+    void scanTick();
+    QList<UsbScanResult> scan();
+    // Runs `body` on a worker while the device is claimed; `busyResult` when it is not free.
+    template <typename T, typename Body>
+    QCoro::Task<T> inWorker(const UsbDevice& device, T busyResult, Body body);
+
+    AppInfoStore& appInfoStore_;
+    ServiceRegistry& registry_;
+    Options options_;
+    Logger log_{QStringLiteral("UsbService")};
+    QThreadPool workers_;
+    BusySensors busy_;
+    bool initialised_ = false;
+    bool isScanning_ = false;
+    ClockTimer* scanTimer_ = nullptr;
+    QSet<QString> unreadableSensorsWarned_;
+};
