@@ -15,6 +15,7 @@
 #include "start/service_registry.h"
 
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
@@ -69,9 +70,15 @@ UsbService::UsbService(AppInfoStore& appInfoStore, ServiceRegistry& registry, Op
     if (!options_.registerUsb)
         options_.registerUsb = [] { BrantUsbLinux::registerWith(); };
     workers_.setMaxThreadCount(workerThreads);
+    scanner_.setMaxThreadCount(1);
+    scanner_.setExpiryTimeout(-1);
 }
 
-UsbService::~UsbService() { workers_.waitForDone(); }
+UsbService::~UsbService()
+{
+    scanner_.waitForDone();
+    workers_.waitForDone();
+}
 
 QCoro::Task<> UsbService::init()
 {
@@ -100,18 +107,50 @@ QCoro::Task<> UsbService::startScan()
 
 void UsbService::scanTick()
 {
-    // A failed tick goes to the crash hooks; the next one runs as usual.
+    if (scanRunning_) {
+        log_.fine(QStringLiteral("Scan skipped: the previous one still runs"));
+        return;
+    }
+    scanRunning_ = true;
+    auto* watcher = new QFutureWatcher<ScanOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        scanRunning_ = false;
+        const ScanOutcome outcome = watcher->result();
+        // A failed scan goes to the crash hooks; the next one runs as usual.
+        try {
+            if (outcome.error)
+                std::rethrow_exception(outcome.error);
+            emit scanResultsPublished(sensorsOf(outcome.devices));
+        } catch (...) {
+            ErrorHooks::handleAppError(std::current_exception());
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(&scanner_, [registerUsb = options_.registerUsb, owner = this] {
+        return listDevices(registerUsb, owner);
+    }));
+}
+
+UsbService::ScanOutcome UsbService::listDevices(const std::function<void()>& registerUsb, const void* owner)
+{
+    // The scan thread talks USB through its own access layer, set up once per service.
+    thread_local const void* readyFor = nullptr;
     try {
-        emit scanResultsPublished(scan());
+        if (readyFor != owner) {
+            registerUsb();
+            BrantUsb::init();
+            readyFor = owner;
+        }
+        return {BrantUsb::getDevicesWithDescription(UsbCommandSession::sensorVendorId,
+                                                    UsbCommandSession::sensorProductId),
+                nullptr};
     } catch (...) {
-        ErrorHooks::handleAppError(std::current_exception());
+        return {{}, std::current_exception()};
     }
 }
 
-QList<UsbScanResult> UsbService::scan()
+QList<UsbScanResult> UsbService::sensorsOf(const QList<UsbDeviceDescription>& devices)
 {
-    const QList<UsbDeviceDescription> devices =
-        BrantUsb::getDevicesWithDescription(UsbCommandSession::sensorVendorId, UsbCommandSession::sensorProductId);
     QList<UsbDeviceDescription> sensors;
     QList<UsbScanResult> results;
     QSet<QString> unreadable;

@@ -16,6 +16,7 @@
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -29,10 +30,10 @@ struct UsbServiceOptions {
     FirmwareToolLimits toolLimits = {};
 };
 
-// The sensor link over USB. On the UI thread it lists the attached sensors at once and then every
-// 5 s (through the registry's clock) and publishes each list; each sensor command (download,
-// erase, firmware version, firmware update) runs in a worker of its own on a dedicated thread
-// pool, with plain values in and out. Owned by ProtocolService.
+// The sensor link over USB. It lists the attached sensors at once and then every 5 s (through the
+// registry's clock) on a scan thread of its own and publishes each list on the UI thread; each
+// sensor command (download, erase, firmware version, firmware update) runs in a worker of its own
+// on a dedicated thread pool, with plain values in and out. Owned by ProtocolService.
 class UsbService final : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +48,8 @@ public:
     // Registers the USB access layer of the UI thread and initialises libusb. Throws when libusb
     // cannot be loaded, and when called a second time.
     QCoro::Task<> init();
-    // Scans at once and then every 5 s, for good; a second call changes nothing.
+    // Scans at once and then every 5 s, for good (a tick is skipped while the previous scan still
+    // runs); a second call changes nothing.
     QCoro::Task<> startScan();
     bool isScanning() const { return isScanning_; }
 
@@ -64,8 +66,14 @@ signals:
     void scanResultsPublished(const QList<UsbScanResult>& results);
 
 private:
+    struct ScanOutcome {
+        QList<UsbDeviceDescription> devices;
+        std::exception_ptr error;
+    };
     void scanTick();
-    QList<UsbScanResult> scan();
+    // On the scan thread.
+    static ScanOutcome listDevices(const std::function<void()>& registerUsb, const void* owner);
+    QList<UsbScanResult> sensorsOf(const QList<UsbDeviceDescription>& devices);
     // Runs `body` on a worker while the device is claimed; `busyResult` when it is not free.
     template <typename T, typename Body>
     QCoro::Task<T> inWorker(const UsbDevice& device, T busyResult, Body body);
@@ -75,6 +83,9 @@ private:
     Options options_;
     Logger log_{QStringLiteral("UsbService")};
     QThreadPool workers_;
+    // Listing opens and reads every sensor, which can take long: never on the UI thread.
+    QThreadPool scanner_;
+    bool scanRunning_ = false;
     BusySensors busy_;
     bool initialised_ = false;
     bool isScanning_ = false;

@@ -12,12 +12,11 @@
 #include "support/log_capture.h"
 #include "support/sensor_result_printers.h"
 #include "support/usb_record_printers.h"
+#include "support/wait_until.h"
 
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -55,18 +54,6 @@ QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
     co_return results;
 }
 
-// Runs the event loop until `done` holds; the deadline only keeps a broken test from hanging.
-template <typename Condition>
-bool eventually(Condition done)
-{
-    QDeadlineTimer deadline(10s);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return done();
-}
-
 // Receives the errors that reach the crash hooks.
 class RecordingErrorHandler final : public UncaughtErrorHandler {
 public:
@@ -100,6 +87,13 @@ protected:
         QMutexLocker lock(&devices->mutex);
         devices->list = list;
     }
+    // Waits until `count` lists were published in all.
+    bool lists(qsizetype count) { return waitUntil([&] { return published.size() >= count; }); }
+    int listings() const
+    {
+        QMutexLocker lock(&devices->mutex);
+        return devices->listings;
+    }
     int opens() const
     {
         QMutexLocker lock(&devices->mutex);
@@ -127,19 +121,20 @@ TEST_F(SensorServiceTest, ScansAtOnceAndEveryFiveSecondsPublishingOnlySensorsWit
     setDevices({first, otherDevice(1, "3"), sensor(1, "9", std::nullopt), second});
 
     QCoro::waitFor(protocol->startScan());
-    ASSERT_EQ(published.size(), 1);
+    ASSERT_TRUE(lists(1));
     const QList<ScanResult> expected{{"Tavrick_A1B2", first, std::nullopt}, {"Tavrick_C3D4", second, std::nullopt}};
     EXPECT_EQ(published[0], expected);
 
     clock.advance(4999ms);
-    EXPECT_EQ(published.size(), 1);
+    EXPECT_EQ(listings(), 1);
     clock.advance(1ms);
-    ASSERT_EQ(published.size(), 2);
+    ASSERT_TRUE(lists(2));
     EXPECT_EQ(published[1], expected);
 
     setDevices({});
     clock.advance(5s);
-    ASSERT_EQ(published.size(), 3);
+    ASSERT_TRUE(lists(3));
+    EXPECT_EQ(published.size(), 3);
     EXPECT_TRUE(published[2].isEmpty());
     EXPECT_TRUE(logs.messages("UsbService").contains("Found 0 Tavrick devices: []"));
 }
@@ -150,6 +145,7 @@ TEST_F(SensorServiceTest, LogsTheStartAndEachListOfFoundSensors)
     setDevices({otherDevice(1, "3"), first});
 
     QCoro::waitFor(protocol->startScan());
+    ASSERT_TRUE(lists(1));
 
     EXPECT_EQ(logs.messages("UsbService"),
               (QStringList{"Successful init: true", "Start scanning ...",
@@ -168,15 +164,19 @@ TEST_F(SensorServiceTest, ASensorWithoutAReadableProductStringIsWarnedAboutOnceP
     };
     setDevices({unreadable});
     QCoro::waitFor(protocol->startScan());
+    ASSERT_TRUE(lists(1));
     clock.advance(5s);
+    ASSERT_TRUE(lists(2));
     ASSERT_EQ(warnings().size(), 1);
     EXPECT_TRUE(warnings()[0].contains("bus 3 address 4")) << warnings()[0].toStdString();
     EXPECT_TRUE(warnings()[0].contains("udev")) << warnings()[0].toStdString();
 
     setDevices({});
     clock.advance(5s);
+    ASSERT_TRUE(lists(3));
     setDevices({unreadable});
     clock.advance(5s);
+    ASSERT_TRUE(lists(4));
     EXPECT_EQ(warnings().size(), 2);
     for (const auto& list : published)
         EXPECT_TRUE(list.isEmpty());
@@ -195,8 +195,12 @@ TEST_F(SensorServiceTest, ASecondStartAddsNoTimerAndAnnouncesScanningOnce)
     EXPECT_EQ(announced, QList<bool>{true});
     EXPECT_EQ(clock.activeTimerCount(), 1);
 
-    clock.advance(10s);
-    EXPECT_EQ(published.size(), 3);
+    ASSERT_TRUE(lists(1));
+    clock.advance(5s);
+    ASSERT_TRUE(lists(2));
+    clock.advance(5s);
+    ASSERT_TRUE(lists(3));
+    EXPECT_EQ(listings(), 3);
 }
 
 TEST_F(SensorServiceTest, InitRunsOnceAndScanningNeedsIt)
@@ -212,13 +216,14 @@ TEST_F(SensorServiceTest, AFailedScanGoesToTheCrashHooksAndTheNextScanRunsAsUsua
     RecordingErrorHandler hooks;
     devices->failListing = true;
     QCoro::waitFor(protocol->startScan());
+    ASSERT_TRUE(waitUntil([&] { return !hooks.errors.isEmpty(); }));
     EXPECT_EQ(hooks.errors, QStringList{"listing failed"});
     EXPECT_TRUE(published.isEmpty());
 
     devices->failListing = false;
     setDevices({sensor(1, "7", "Tavrick_A1B2")});
     clock.advance(5s);
-    ASSERT_EQ(published.size(), 1);
+    ASSERT_TRUE(lists(1));
     EXPECT_EQ(published[0].size(), 1);
 }
 
@@ -284,7 +289,7 @@ TEST_F(SensorServiceTest, ASecondCommandOnABusySensorFailsFastWhileOtherSensorsP
 
     auto erasing = protocol->erase(busy);
     auto other = protocol->getFirmwareVersion(sameAddressOtherBus);
-    ASSERT_TRUE(eventually([&] { return opens() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }));
 
     const QList<SyncResult> events = QCoro::waitFor(collect(protocol->sync(busy, files.randomAppDocumentsFile())));
     EXPECT_EQ(events, (QList<SyncResult>{SyncProgress{10, 100},
@@ -311,7 +316,7 @@ TEST_F(SensorServiceTest, SixteenCommandsOnSixteenSensorsRunAtTheSameTime)
     for (int i = 0; i < UsbService::workerThreads; ++i)
         erases.push_back(protocol->erase(sensor(1, QString::number(10 + i), "Tavrick_S" + QString::number(i))));
 
-    ASSERT_TRUE(eventually([&] { return opens() == UsbService::workerThreads; }));
+    ASSERT_TRUE(waitUntil([&] { return opens() == UsbService::workerThreads; }));
     release.release(UsbService::workerThreads);
     for (auto& erase : erases)
         EXPECT_FALSE(QCoro::waitFor(std::move(erase)));

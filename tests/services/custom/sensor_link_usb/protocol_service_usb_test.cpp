@@ -1,0 +1,281 @@
+#include "services/custom/protocol_service.h"
+#include "services/custom/usb_service.h"
+
+#include "features/common/data/local/app_info_store.h"
+#include "services/generic/file_storage_service.h"
+#include "start/service_registry.h"
+#include "support/fake_clock.h"
+#include "support/fake_firmware_tool.h"
+#include "support/log_capture.h"
+#include "support/sensor_result_printers.h"
+#include "support/sim_usb_fixture.h"
+#include "support/wait_until.h"
+
+#include <QCoroAsyncGenerator>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
+{
+    QList<SyncResult> results;
+    QCORO_FOREACH(const SyncResult& result, events) { results << result; }
+    co_return results;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QList<SyncResult> syncedWithData{SyncProgress{10, 100}, SyncSuccess{true}};
+
+// The sensor link end to end: ProtocolService over UsbService over real libusb, talking to
+// simulated sensors on an emulated USB bus.
+class SensorLinkTest : public SimUsbFixture {
+protected:
+    void SetUp() override
+    {
+        SimUsbFixture::SetUp();
+        if (IsSkipped())
+            return;
+        files.init();
+        appInfo.init();
+    }
+
+    // Starts the link once every simulated device is in place.
+    void startLink()
+    {
+        protocol = std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfo, registry));
+        QCoro::waitFor(protocol->init());
+        QObject::connect(protocol.get(), &ProtocolService::scanResultsPublished, protocol.get(),
+                         [this](const QList<ScanResult>& list) { published << list; });
+    }
+    // The sensor as the scan sees it.
+    // Runs one scan (the first, or the next tick) and waits for its list.
+    void scan()
+    {
+        const qsizetype before = published.size();
+        if (!protocol->isScanning())
+            QCoro::waitFor(protocol->startScan());
+        else
+            clock.advance(5s);
+        ASSERT_TRUE(waitUntil([&] { return published.size() > before; }));
+    }
+    UsbDeviceDescription scanned(const SimSensor& sensor)
+    {
+        scan();
+        if (published.isEmpty())
+            return {};
+        for (const ScanResult& result : published.last())
+            if (result.name == sensor.spec().product)
+                return result.device;
+        ADD_FAILURE() << "not found by the scan: " << sensor.spec().product->toStdString();
+        return {};
+    }
+    QList<SyncResult> sync(const UsbDeviceDescription& device, const QString& file)
+    {
+        return QCoro::waitFor(collect(protocol->sync(device, file)));
+    }
+    QStringList documents() const { return QDir(files.appDocumentsDir()).entryList(QDir::Files); }
+
+    LogCapture logs;
+    FakeClock clock;
+    ServiceRegistry registry{clock};
+    QTemporaryDir prefsDir;
+    AppInfoStore appInfo{prefsDir.filePath("preferences.ini")};
+    FileStorageService& files = registry.add(std::make_unique<FileStorageService>());
+    std::unique_ptr<ProtocolService> protocol;
+    QList<QList<ScanResult>> published;
+};
+
+struct DownloadCase {
+    const char* name;
+    qint64 length;
+    bool eraseAfterSync;
+    QList<quint8> commands; // as the sensor received them
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
+class SensorLinkDownload : public SensorLinkTest, public ::testing::WithParamInterface<DownloadCase> {};
+
+} // namespace
+
+TEST_P(SensorLinkDownload, WritesTheRecordingExactlyAndErasesAfterwardsWhenAsked)
+{
+    const DownloadCase& c = GetParam();
+    SimSensor& sensor = addDevice();
+    sensor.setGeneratedRecording(c.length);
+    appInfo.saveEraseSensorData(c.eraseAfterSync);
+    startLink();
+    const QString file = files.randomAppDocumentsFile();
+
+    EXPECT_EQ(sync(scanned(sensor), file), syncedWithData);
+
+    EXPECT_EQ(contentOf(file), SimSensor::generatedRecording(0, c.length));
+    EXPECT_EQ(sensor.commands(), c.commands);
+    EXPECT_EQ(sensor.hasRecording(), !c.eraseAfterSync);
+    EXPECT_EQ(documents(), QStringList{QFileInfo(file).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SensorLinkDownload,
+                         ::testing::Values(DownloadCase{"OneByte", 1, true, {0x31, 0x41}},
+                                           DownloadCase{"SplitInTwoReads", 1048600, true, {0x31, 0x41}},
+                                           DownloadCase{"EraseSwitchedOff", 4096, false, {0x31}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SensorLinkTest, AnEmptyRecordingSucceedsWithoutDataAndCreatesNoFile)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setRecording({});
+    startLink();
+    const QString file = files.randomAppDocumentsFile();
+
+    EXPECT_EQ(sync(scanned(sensor), file), (QList<SyncResult>{SyncProgress{10, 100}, SyncSuccess{false}}));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(documents().isEmpty());
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
+}
+
+TEST_F(SensorLinkTest, ADigestMismatchFailsLeavesNoFileAndDoesNotErase)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setRecording(QByteArray(5000, 'r'));
+    sensor.setFaults({.flipDigestByte = true});
+    startLink();
+    const QString file = files.randomAppDocumentsFile();
+
+    const QList<SyncResult> events = sync(scanned(sensor), file);
+
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], SyncResult(SyncProgress{10, 100}));
+    const auto* failure = std::get_if<SyncFailure>(&events[1]);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->errorMsg, "Sync failure");
+    EXPECT_TRUE(failure->errorDetails->startsWith("UsbException: Checksums do not match.\n\n"))
+        << failure->errorDetails->toStdString();
+    EXPECT_TRUE(documents().isEmpty()) << documents().join(", ").toStdString();
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
+    EXPECT_TRUE(sensor.hasRecording());
+    EXPECT_EQ(logs.messages("UsbServiceSync-A1B2").filter("Checksums do not match.").size(), 1);
+}
+
+TEST_F(SensorLinkTest, WhenTheEraseAfterAVerifiedDownloadFailsTheRecordingIsKeptAndReported)
+{
+    SimSensor& sensor = addDevice();
+    const QByteArray recording(3000, 'k');
+    sensor.setRecording(recording);
+    // Gone right after the digest: the erase cannot reach it.
+    sensor.setFaults({.unplugAfterBytes = 1 + 4 + recording.size() + 32});
+    startLink();
+    const QString file = files.randomAppDocumentsFile();
+
+    EXPECT_EQ(sync(scanned(sensor), file), syncedWithData);
+    EXPECT_EQ(contentOf(file), recording);
+    EXPECT_EQ(logs.messages("UsbServiceSync-A1B2").filter("the verified recording is kept").size(), 1);
+}
+
+TEST_F(SensorLinkTest, FiveSensorsSyncInParallelWhileScanningGoesOn)
+{
+    QList<SimSensor*> sensors;
+    for (quint8 i = 0; i < 5; ++i) {
+        SimSensor& sensor = addDevice({.busNumber = quint8(1 + i % 2),
+                                       .address = quint8(5 + i / 2),
+                                       .product = QStringLiteral("Tavrick_P%1").arg(i)});
+        sensor.setGeneratedRecording(300000 + i * 1000);
+        sensors << &sensor;
+    }
+    startLink();
+    scan();
+    ASSERT_EQ(published.last().size(), 5);
+
+    const QList<ScanResult> found = published.last();
+    QList<QString> targets;
+    std::vector<QCoro::Task<QList<SyncResult>>> downloads;
+    for (const ScanResult& result : found) {
+        targets << files.randomAppDocumentsFile();
+        downloads.push_back(collect(protocol->sync(result.device, targets.last())));
+    }
+    scan();
+    scan();
+    EXPECT_EQ(published.size(), 3);
+    EXPECT_EQ(published.last().size(), 5);
+
+    for (size_t i = 0; i < downloads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(QCoro::waitFor(std::move(downloads[i])), syncedWithData);
+        const qint64 length = 300000 + found[qsizetype(i)].name.mid(9).toInt() * 1000; // "Tavrick_P<i>"
+        EXPECT_EQ(contentOf(targets[qsizetype(i)]), SimSensor::generatedRecording(0, length));
+    }
+    for (SimSensor* sensor : sensors)
+        EXPECT_EQ(sensor->eraseCount(), 1);
+}
+
+TEST_F(SensorLinkTest, ReadsTheFirmwareVersionAsUnpaddedLowerCaseHexParts)
+{
+    struct Case {
+        quint8 major, minor, patch;
+        QString text;
+    };
+    const QList<Case> cases{{0x00, 0x16, 0x01, "0.16.1"}, {0x01, 0x0A, 0x00, "1.a.0"}, {0x00, 0x10, 0x02, "0.10.2"}};
+    QList<SimSensor*> sensors;
+    for (quint8 i = 0; i < cases.size(); ++i) {
+        sensors << &addDevice({.address = quint8(7 + i), .product = QStringLiteral("Tavrick_V%1").arg(i)});
+        sensors.last()->setFirmwareVersion(cases[i].major, cases[i].minor, cases[i].patch);
+    }
+    startLink();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        const UsbDeviceDescription device = scanned(*sensors[i]);
+        EXPECT_EQ(QCoro::waitFor(protocol->getFirmwareVersion(device)), cases[i].text);
+        // The extra answer bytes were drained: a second read works as well.
+        EXPECT_EQ(QCoro::waitFor(protocol->getFirmwareVersion(device)), cases[i].text);
+    }
+}
+
+TEST_F(SensorLinkTest, EraseReportsWhetherTheSensorAcknowledged)
+{
+    SimSensor& good = addDevice({.address = 7, .product = QStringLiteral("Tavrick_GOOD")});
+    SimSensor& bad = addDevice({.address = 8, .product = QStringLiteral("Tavrick_BAD")});
+    good.setRecording("data");
+    bad.setRecording("data");
+    bad.setFaults({.wrongAck = true});
+    startLink();
+
+    EXPECT_TRUE(QCoro::waitFor(protocol->erase(scanned(good))));
+    EXPECT_FALSE(good.hasRecording());
+    EXPECT_FALSE(QCoro::waitFor(protocol->erase(scanned(bad))));
+    EXPECT_TRUE(logs.lines().contains("UsbServiceErase-BAD WARNING UsbException: Failed to get ack."));
+}
+
+TEST_F(SensorLinkTest, AFirmwareUpdatePutsTheSensorInUpdateModeThenRunsTheTool)
+{
+    FakeFirmwareTool tool;
+    tool.installAsAsset("assets/executables/linux/nrfutil");
+    qputenv("TAVRICK_EXTERNAL_ASSETS_DIR", tool.assetsDir().toUtf8());
+    tool.fakeChmod();
+    SimSensor& sensor = addDevice();
+    startLink();
+
+    const auto result = QCoro::waitFor(protocol->updateFirmware(scanned(sensor), "/fw/sensor-1.2.3.zip"));
+
+    EXPECT_EQ(result, UsbUpdateFirmwareResult(UsbUpdateFirmwareSuccess{}));
+    EXPECT_TRUE(sensor.inFirmwareUpdateMode());
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x12});
+    const QString copy = files.appSupportFile("nrfutil");
+    EXPECT_EQ(tool.calls(),
+              (QList<QStringList>{{"chmod", "u+x", copy},
+                                  {"nrfutil", "install", "nrf5sdk-tools"},
+                                  {"nrfutil", "nrf5sdk-tools", "dfu", "usb-serial", "-pkg", "/fw/sensor-1.2.3.zip", "-b",
+                                   "115200", "-snr", "000000000001"}}));
+    qunsetenv("TAVRICK_EXTERNAL_ASSETS_DIR");
+}
