@@ -1,12 +1,9 @@
 #include "services/custom/protocol_service.h"
 #include "services/custom/usb_service.h"
 
-#include "features/common/data/local/app_info_store.h"
-#include "services/generic/file_storage_service.h"
-#include "start/service_registry.h"
-#include "support/fake_clock.h"
 #include "support/fake_firmware_tool.h"
 #include "support/log_capture.h"
+#include "support/sensor_link_services.h"
 #include "support/sensor_result_printers.h"
 #include "support/sim_usb_fixture.h"
 #include "support/wait_until.h"
@@ -40,15 +37,14 @@ const QList<SyncResult> syncedWithData{SyncProgress{10, 100}, SyncSuccess{true}}
 
 // The sensor link end to end: ProtocolService over UsbService over real libusb, talking to
 // simulated sensors on an emulated USB bus.
-class SensorLinkTest : public SimUsbFixture {
+class SensorLinkTest : public SimUsbFixture, protected SensorLinkServices {
 protected:
     void SetUp() override
     {
         SimUsbFixture::SetUp();
         if (IsSkipped())
             return;
-        files.init();
-        appInfo.init();
+        initServices();
     }
 
     // Starts the link once every simulated device is in place.
@@ -88,11 +84,6 @@ protected:
     QStringList documents() const { return QDir(files.appDocumentsDir()).entryList(QDir::Files); }
 
     LogCapture logs;
-    FakeClock clock;
-    ServiceRegistry registry{clock};
-    QTemporaryDir prefsDir;
-    AppInfoStore appInfo{prefsDir.filePath("preferences.ini")};
-    FileStorageService& files = registry.add(std::make_unique<FileStorageService>());
     std::unique_ptr<ProtocolService> protocol;
     QList<QList<ScanResult>> published;
 };

@@ -1,15 +1,12 @@
 #include "services/custom/protocol_service.h"
 #include "services/custom/usb_service.h"
 
-#include "features/common/data/local/app_info_store.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/uncaught_error_handler.h"
-#include "services/generic/file_storage_service.h"
-#include "start/service_registry.h"
-#include "support/fake_clock.h"
 #include "support/fake_firmware_tool.h"
 #include "support/fake_usb_platform.h"
 #include "support/log_capture.h"
+#include "support/sensor_link_services.h"
 #include "support/sensor_result_printers.h"
 #include "support/usb_record_printers.h"
 #include "support/wait_until.h"
@@ -67,12 +64,11 @@ public:
     QStringList errors;
 };
 
-class SensorServiceTest : public ::testing::Test {
+class SensorServiceTest : public ::testing::Test, protected SensorLinkServices {
 protected:
     void SetUp() override
     {
-        files.init();
-        appInfo.init();
+        initServices();
         auto usb = std::make_unique<UsbService>(appInfo, registry,
                                                 UsbServiceOptions{FakeUsbPlatform::registrar(devices), {}});
         usbService = usb.get();
@@ -101,11 +97,6 @@ protected:
     }
 
     LogCapture logs;
-    FakeClock clock;
-    ServiceRegistry registry{clock};
-    QTemporaryDir prefsDir;
-    AppInfoStore appInfo{prefsDir.filePath("preferences.ini")};
-    FileStorageService& files = registry.add(std::make_unique<FileStorageService>());
     std::shared_ptr<FakeUsbPlatform::Devices> devices = std::make_shared<FakeUsbPlatform::Devices>();
     UsbService* usbService = nullptr;
     std::unique_ptr<ProtocolService> protocol;
