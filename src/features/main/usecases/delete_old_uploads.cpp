@@ -1,0 +1,34 @@
+#include "features/main/usecases/delete_old_uploads.h"
+
+#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/text_form.h"
+#include "features/main/data/local/local_store.h"
+#include "services/generic/clock.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/logger.h"
+
+DeleteOldUploads::DeleteOldUploads(LocalStore& localStore, FileStorageService& fileStorage, Clock& clock)
+    : localStore_(localStore), fileStorage_(fileStorage), clock_(clock)
+{
+}
+
+QCoro::Task<> DeleteOldUploads::call(bool forceDeleteAll)
+{
+    const int days = localStore_.numDaysKeepUploads();
+    if (days <= 0 && !forceDeleteAll)
+        co_return;
+    const QDateTime oldest = clock_.now().addSecs(-qint64(days) * 24 * 3600);
+    QList<Upload> doomed;
+    for (const Upload& upload : localStore_.getUploads()) {
+        if (upload.status == UploadStatus::success && (forceDeleteAll || upload.uploadDateTime < oldest))
+            doomed << upload;
+    }
+    Logger("DeleteOldUploads")
+        .fine(QStringLiteral("Delete %1 uploads: %2").arg(doomed.size()).arg(TextForm::of(doomed)));
+    for (const Upload& upload : doomed) {
+        // A stored name that is not a plain file name never leads outside the documents directory.
+        if (FileStorageService::isPlainFileName(upload.asiFileName))
+            safeDelete(fileStorage_.appDocumentsFile(upload.asiFileName));
+    }
+    localStore_.deleteUploads(doomed);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class Clock;
+class FileStorageService;
+class LocalStore;
+
+// Removes successfully uploaded recordings, files and records, once they are older than the
+// kept number of days, or all of them when forced. UI thread; owned by the service registry.
+class DeleteOldUploads final {
+public:
+    DeleteOldUploads(LocalStore& localStore, FileStorageService& fileStorage, Clock& clock);
+    QCoro::Task<> call(bool forceDeleteAll = false);
+
+private:
+    LocalStore& localStore_;
+    FileStorageService& fileStorage_;
+    Clock& clock_;
+};

@@ -1,0 +1,50 @@
+#include "features/main/usecases/sign_out.h"
+
+#include "features/main/data/local/local_store.h"
+#include "services/generic/crash/crash_service.h"
+#include "support/fake_clock.h"
+#include "support/local_store_harness.h"
+#include "support/record_printers.h"
+#include "support/run_task.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(SignOut, DropsTheAccountButKeepsTheUsersOwnDataForTheNextSignIn)
+{
+    FakeClock clock;
+    LocalStoreHarness harness;
+    LocalStore& store = harness.open();
+    QTemporaryDir reports;
+    CrashService crash(std::make_unique<CrashReporter>(reports.path()), [](int) {});
+    User user;
+    user.id = "u1";
+    user.emailAddress = "coach@example.com";
+    UserCredentials credentials;
+    credentials.accessToken = "a";
+    credentials.refreshToken = "r";
+    credentials.email = user.emailAddress;
+    credentials.accessTokenExpiration = clock.now().addDays(1);
+    Athlete athlete;
+    athlete.id = "a1";
+    store.signedIn(credentials, user, {athlete});
+    store.saveActivities({"Run"});
+    store.saveCurrentActivity("Run");
+    Assignment assignment;
+    assignment.sensorName = "Tavrick_0001";
+    assignment.athleteId = "a1";
+    store.saveAssignment(assignment);
+
+    SignOut signOut(store, crash);
+    runTask(signOut.call());
+
+    EXPECT_EQ(store.getUser(), std::nullopt);
+    EXPECT_EQ(store.getUserCredentials(), std::nullopt);
+    EXPECT_EQ(store.getAthletes(), QList<Athlete>{});
+    EXPECT_EQ(store.getActivities(), QStringList{});
+
+    store.signedIn(credentials, user, {});
+    EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment});
+    EXPECT_EQ(store.currentActivity(), QString("Run"));
+}
