@@ -8,6 +8,8 @@
 #include "features/common/data/local/secure_store.h"
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/usecases/delete_old_uploads.h"
+#include "features/main/usecases/sign_out.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/custom/protocol_service.h"
 #include "services/custom/usb_service.h"
@@ -70,6 +72,7 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
         std::make_unique<RemoteConfigService>(std::make_unique<RemoteConfigClient>(fireService, registry.clock())));
     co_await remoteConfig.init();
     registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
+    registry.add(std::make_unique<SignOut>(localStore, crashService));
 
     registry.add(std::make_unique<FirebaseStore>(
         std::make_unique<DocumentStoreClient>(
@@ -77,6 +80,8 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
                                   std::chrono::seconds(BuildSettings::documentStorePollSeconds())},
             registry.clock()),
         registry.clock()));
+
+    registry.add(std::make_unique<DeleteOldUploads>(localStore, fileStorage, registry.clock()));
 
     registry.add(std::make_unique<AppCubit>());
 }
