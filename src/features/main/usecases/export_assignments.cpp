@@ -1,0 +1,42 @@
+#include "features/main/usecases/export_assignments.h"
+
+#include "app/app_texts.h"
+#include "features/common/utils/csv_codec.h"
+#include "features/main/data/local/local_store.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/launcher_service.h"
+
+#include <QSet>
+
+QCoro::Task<> ExportAssignments::call()
+{
+    const std::optional<User> user = localStore_.getUser();
+    if (!user)
+        co_return;
+    QSet<QString> athleteIds;
+    for (const Athlete& athlete : localStore_.getAthletes())
+        athleteIds.insert(athlete.id);
+
+    QList<QStringList> rows{{AppTexts::sensorNameHeader(), AppTexts::athleteIdHeader()}};
+    for (const Assignment& assignment : localStore_.getAssignments()) {
+        if (athleteIds.contains(assignment.athleteId))
+            rows.append({assignment.sensorName, assignment.athleteId});
+    }
+    const QString path = fileStorage_.saveFileFromString(CsvCodec::write(rows), fileName(*user));
+    co_await launcher_.saveFile(path);
+}
+
+QString ExportAssignments::fileName(const User& user)
+{
+    const QString name = user.name();
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("assignments.csv");
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name + QStringLiteral("-assignments.csv")) {
+        const bool unsafe = c == QLatin1Char('/') || c == QLatin1Char(':') || c.category() == QChar::Other_Control ||
+                            (c == QLatin1Char('.') && (safe.isEmpty() || safe.endsWith(QLatin1Char('.'))));
+        safe.append(unsafe ? QChar(u'_') : c);
+    }
+    return safe;
+}
