@@ -16,6 +16,12 @@
 #include "services/generic/auto_update_service.h"
 #include "features/main/data/remote/document_store_client.h"
 #include "features/main/data/remote/firebase_store.h"
+#include "features/main/usecases/delete_assignment.h"
+#include "features/main/usecases/export_assignments.h"
+#include "features/main/usecases/import_assignments.h"
+#include "features/main/usecases/save_assignment.h"
+#include "features/main/usecases/save_assignments_to_cloud.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/device_service.h"
 #include "services/generic/file_storage_service.h"
@@ -74,13 +80,21 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
     registry.add(std::make_unique<SignOut>(localStore, crashService));
 
-    registry.add(std::make_unique<FirebaseStore>(
+    auto& firebaseStore = registry.add(std::make_unique<FirebaseStore>(
         std::make_unique<DocumentStoreClient>(
             DocumentStoreSettings{BuildSettings::documentStoreBaseUrl(), BuildSettings::projectId(), BuildSettings::apiKey(),
                                   std::chrono::seconds(BuildSettings::documentStorePollSeconds())},
             registry.clock()),
         registry.clock()));
 
+    auto& saveAssignmentsToCloud =
+        registry.add(std::make_unique<SaveAssignmentsToCloud>(firebaseStore, registry.get<AppMessenger>()));
+    registry.add(std::make_unique<SyncAssignments>(localStore, firebaseStore, saveAssignmentsToCloud, registry.clock()));
+    registry.add(std::make_unique<SaveAssignment>(localStore, saveAssignmentsToCloud));
+    registry.add(std::make_unique<DeleteAssignment>(localStore, saveAssignmentsToCloud));
+    registry.add(std::make_unique<ExportAssignments>(localStore, fileStorage, registry.get<LauncherService>()));
+    registry.add(std::make_unique<ImportAssignments>(localStore, registry.get<PickerService>(),
+                                                     registry.get<AppMessenger>(), saveAssignmentsToCloud));
     registry.add(std::make_unique<DeleteOldUploads>(localStore, fileStorage, registry.clock()));
 
     registry.add(std::make_unique<AppCubit>());

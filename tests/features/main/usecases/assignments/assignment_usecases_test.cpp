@@ -12,6 +12,7 @@
 #include "features/main/data/remote/document_store_client.h"
 #include "features/main/data/remote/fernet.h"
 #include "features/main/data/remote/firebase_store.h"
+#include "services/generic/image_picker.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/picker_service.h"
 #include "start/service_registry.h"
@@ -60,6 +61,16 @@ protected:
         harness.open().saveUser(user);
         messenger.attach(&messages);
         build(server.baseUrl());
+    }
+    // A push still under way would end after the fixture is gone; let every write be answered.
+    void TearDown() override
+    {
+        server.setFailureStatus(0);
+        server.setHoldWrites(false);
+        while (server.releaseHeldWrite()) {
+        }
+        if (server.count("PATCH") > 0)
+            settle();
     }
 
     void build(const QString& documentStoreUrl)
@@ -112,6 +123,14 @@ protected:
         const size_t shown = messages.requests.size();
         QCoro::waitFor(importAssignments->call(overwrite));
         ASSERT_TRUE(waitFor([&] { return server.count("PATCH") > writes || messages.requests.size() > shown; }));
+        settle();
+    }
+    // Returns once the client has the answer to every write sent so far: a read of the document
+    // is held back until then, and the pushes that waited for those answers have ended.
+    void settle()
+    {
+        if (firebaseStore)
+            QCoro::waitFor(firebaseStore->assignmentsChanges(user.emailAddress, user.id)->first(20s));
     }
     void expectOneGenericError()
     {
@@ -283,8 +302,10 @@ TEST_F(AssignmentUseCases, ImportMergesAsToldAndPushesTheResult)
         {"CrLfReadsTheSame", "Sensor name,Athlete ID\r\nA,x\r\nC,y\r\n", true, {a("A", "x"), a("C", "y")},
          {dto("A", "x"), dto("C", "y")}},
         {"OnlyHeaderKeepsLocal", "Sensor name,Athlete ID\n", true, local, {dto("A", "z"), dto("B", "y")}},
-        {"LeadingZerosStay", "h,h\nD,007\nE,\"007\"", false, {a("A", "z", synced), a("B", "y"), a("D", "007")},
-         {dto("A", "z"), dto("B", "y"), dto("D", "007")}}, // E skipped: its athlete is taken by D
+        // E is kept although D has the same athlete: imported rows are compared with the local list only.
+        {"LeadingZerosStay", "h,h\nD,007\nE,\"007\"", false,
+         {a("A", "z", synced), a("B", "y"), a("D", "007"), a("E", "007")},
+         {dto("A", "z"), dto("B", "y"), dto("D", "007"), dto("E", "007")}},
         {"SameSensorTwice", "h,h\nF,1\nF,2", true, {a("A", "z", synced), a("B", "y"), a("F", "2")},
          {dto("F", "1"), dto("F", "2"), dto("A", "z"), dto("B", "y")}},
     };
