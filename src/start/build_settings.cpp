@@ -19,6 +19,7 @@ namespace BuildSettings {
 QString appVersion() { return setting("TAVRICK_APP_VERSION", TAVRICK_APP_VERSION); }
 QString buildNumber() { return setting("TAVRICK_BUILD_NUMBER", TAVRICK_BUILD_NUMBER); }
 QString apiBaseUrl() { return setting("TAVRICK_API_BASE_URL", TAVRICK_API_BASE_URL_DEFAULT); }
+QString storageHost() { return setting("TAVRICK_STORAGE_HOST", TAVRICK_STORAGE_HOST_DEFAULT); }
 QString documentStoreBaseUrl()
 {
     return setting("TAVRICK_DOCUMENT_STORE_BASE_URL", TAVRICK_DOCUMENT_STORE_BASE_URL_DEFAULT);

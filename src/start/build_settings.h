@@ -10,6 +10,8 @@ namespace BuildSettings {
 QString appVersion();
 QString buildNumber();
 QString apiBaseUrl();
+// Host name of the storage that receives recording files; requests to it never carry the bearer token.
+QString storageHost();
 QString documentStoreBaseUrl();
 QString remoteConfigUrl();
 QString installationsUrl();

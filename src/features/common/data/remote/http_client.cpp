@@ -1,0 +1,214 @@
+#include "features/common/data/remote/http_client.h"
+
+#include "services/generic/clock.h"
+#include "services/generic/crash/crash_rules.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+constexpr int maxRedirects = 5;
+
+// JSON answers become their document; any other body its text; no body null. A JSON answer that
+// does not parse is kept as text.
+nlohmann::ordered_json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    if (contentType.toLower().contains("json")) {
+        auto document = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        if (!document.is_discarded())
+            return document;
+    }
+    return QString::fromUtf8(bytes).toStdString();
+}
+
+HttpError programError(const RequestOptions& request, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& httpError) {
+        return httpError;
+    } catch (...) {
+        return HttpError(HttpError::Kind::unknown, request, std::nullopt, CrashRules::describe(error),
+                         CrashRules::currentStackTrace());
+    }
+}
+
+HttpError clientGone(const RequestOptions& request)
+{
+    return HttpError(HttpError::Kind::unknown, request, std::nullopt, QStringLiteral("The HTTP client was closed"));
+}
+
+} // namespace
+
+HttpClient::HttpClient(Clock& clock, QObject* parent)
+    : QObject(parent), clock_(clock), network_(new QNetworkAccessManager(this))
+{
+    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+Interceptor& HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor)
+{
+    auto link = std::make_unique<Link>();
+    link->interceptor = std::move(interceptor);
+    Interceptor& added = *link->interceptor;
+    links_.push_back(std::move(link));
+    return added;
+}
+
+QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options)
+{
+    QPointer<HttpClient> self(this);
+    std::vector<Link*> links;
+    for (const auto& link : links_)
+        links.push_back(link.get());
+
+    // Request handlers, in order, until one answers or fails the request.
+    Interceptor::RequestStep step = options;
+    for (Link* link : links) {
+        if (!std::holds_alternative<RequestOptions>(step))
+            break;
+        const RequestOptions current = std::get<RequestOptions>(step);
+        auto turn = co_await link->requests.next();
+        try {
+            step = co_await link->interceptor->onRequest(current);
+        } catch (...) {
+            step = programError(current, std::current_exception());
+        }
+        if (!self)
+            throw clientGone(current);
+    }
+
+    Outcome outcome = HttpResponse{};
+    bool answered = true; // an answer from the network or from a request handler
+    if (auto* ready = std::get_if<RequestOptions>(&step)) {
+        outcome = co_await send(*ready);
+        if (!self)
+            throw clientGone(*ready);
+    } else if (auto* response = std::get_if<HttpResponse>(&step)) {
+        outcome = std::move(*response);
+    } else {
+        outcome = std::get<HttpError>(std::move(step));
+        answered = false;
+    }
+
+    if (answered && std::holds_alternative<HttpResponse>(outcome)) {
+        for (Link* link : links) {
+            if (!std::holds_alternative<HttpResponse>(outcome))
+                break;
+            const HttpResponse current = std::get<HttpResponse>(outcome);
+            auto turn = co_await link->responses.next();
+            try {
+                Interceptor::ResponseStep next = co_await link->interceptor->onResponse(current);
+                if (auto* failed = std::get_if<HttpError>(&next))
+                    outcome = std::move(*failed);
+                else
+                    outcome = std::get<HttpResponse>(std::move(next));
+            } catch (...) {
+                outcome = programError(current.request, std::current_exception());
+            }
+            if (!self)
+                throw clientGone(current.request);
+        }
+        if (auto* response = std::get_if<HttpResponse>(&outcome))
+            co_return std::move(*response);
+    }
+
+    HttpError error = std::get<HttpError>(std::move(outcome));
+    for (Link* link : links) {
+        if (!link->interceptor->takesError(error))
+            continue;
+        auto turn = co_await link->errors.next();
+        try {
+            Interceptor::ErrorStep next = co_await link->interceptor->onError(error);
+            if (auto* response = std::get_if<HttpResponse>(&next))
+                co_return std::move(*response);
+            error = std::get<HttpError>(std::move(next));
+        } catch (...) {
+            error = programError(error.request(), std::current_exception());
+        }
+        if (!self)
+            throw clientGone(error.request());
+    }
+    throw error;
+}
+
+QCoro::Task<HttpClient::Outcome> HttpClient::send(RequestOptions options)
+{
+    QNetworkRequest request(options.url);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : options.headers.fields())
+        request.setRawHeader(name, value);
+
+    QNetworkReply* reply = nullptr;
+    if (const auto* json = std::get_if<nlohmann::ordered_json>(&options.body)) {
+        if (!options.headers.contains("content-type"))
+            request.setRawHeader("content-type", "application/json");
+        reply = network_->sendCustomRequest(request, options.method, QByteArray::fromStdString(json->dump()));
+    } else if (const auto* fileBody = std::get_if<FileBody>(&options.body)) {
+        auto* file = new QFile(fileBody->path);
+        if (!file->open(QIODevice::ReadOnly)) {
+            const QString reason = file->errorString();
+            delete file;
+            co_return HttpError(HttpError::Kind::unknown, options, std::nullopt,
+                                QStringLiteral("Cannot read the file to send: ") + reason);
+        }
+        reply = network_->sendCustomRequest(request, options.method, file);
+        file->setParent(reply);
+    } else {
+        reply = network_->sendCustomRequest(request, options.method);
+    }
+
+    // Inactivity: every sign of progress restarts the timer; when it fires the exchange is aborted.
+    bool timedOut = false;
+    ClockTimer* idleTimer = clock_.createTimer(reply);
+    const auto restartTimer = [idleTimer, timeout = options.inactivityTimeout] { idleTimer->start(timeout, false); };
+    connect(reply, &QNetworkReply::uploadProgress, idleTimer, restartTimer);
+    connect(reply, &QNetworkReply::downloadProgress, idleTimer, restartTimer);
+    connect(reply, &QNetworkReply::metaDataChanged, idleTimer, restartTimer);
+    connect(idleTimer, &ClockTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    restartTimer();
+
+    co_await qCoro(reply).waitForFinished();
+    idleTimer->stop();
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut) {
+        co_return HttpError(HttpError::Kind::timeout, options, std::nullopt,
+                            QStringLiteral("No progress for %1 ms").arg(options.inactivityTimeout.count()));
+    }
+    // Codes below 200 are transport and proxy failures (refused, reset, closed early); the others
+    // describe an answer's status, which is judged below.
+    const bool transportFailure = reply->error() != QNetworkReply::NoError && reply->error() < 200;
+    if (!status.isValid() || transportFailure) {
+        co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt, reply->errorString());
+    }
+
+    HttpResponse response;
+    response.request = options;
+    response.statusCode = status.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.add(name, value);
+    response.body = decodeBody(reply->readAll(), reply->rawHeader("content-type"));
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        const QString message =
+            QStringLiteral("The answer has the status %1, outside 200-299").arg(response.statusCode);
+        co_return HttpError(HttpError::Kind::badResponse, options, std::move(response), message);
+    }
+    co_return response;
+}
