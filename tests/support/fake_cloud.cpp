@@ -153,9 +153,11 @@ void FakeCloud::route(const QByteArray& method, const QString& path, Handler han
     routes_[routeKey(method, path)].handler = std::move(handler);
 }
 
-void FakeCloud::script(const QByteArray& method, const QString& path, QList<Reply> replies)
+void FakeCloud::script(const QByteArray& method, const QString& path, QList<Reply> replies, bool thenHandler)
 {
-    routes_[routeKey(method, path)].script = std::move(replies);
+    Route& route = routes_[routeKey(method, path)];
+    route.script = std::move(replies);
+    route.thenHandler = thenHandler;
 }
 
 void FakeCloud::clearScript(const QByteArray& method, const QString& path)
@@ -265,7 +267,8 @@ std::optional<std::pair<QString, FakeCloud::Reply>> FakeCloud::replyFor(const Re
     routeArrivals_[key] += 1;
     Route& route = routes_[key];
     if (!route.script.isEmpty())
-        return std::pair{key, route.script.size() > 1 ? route.script.takeFirst() : route.script.first()};
+        return std::pair{key, route.script.size() > 1 || route.thenHandler ? route.script.takeFirst()
+                                                                           : route.script.first()};
     if (route.handler)
         return std::pair{key, route.handler(request)};
     return std::nullopt;

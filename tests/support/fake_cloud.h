@@ -74,8 +74,9 @@ public:
 
     // `path` is exact, or a prefix when it ends in '*'. A later route for the same key replaces it.
     void route(const QByteArray& method, const QString& path, Handler handler);
-    // Scripted replies take precedence over the route's handler until cleared.
-    void script(const QByteArray& method, const QString& path, QList<Reply> replies);
+    // Scripted replies take precedence over the route's handler: taken in turn, the last one
+    // repeating until cleared, or (`thenHandler`) the handler answering once they are used up.
+    void script(const QByteArray& method, const QString& path, QList<Reply> replies, bool thenHandler = false);
     void clearScript(const QByteArray& method, const QString& path);
 
     QList<Request> requests() const { return requests_; }
@@ -128,6 +129,7 @@ private:
     struct Route {
         Handler handler;
         QList<Reply> script;
+        bool thenHandler = false;
     };
     struct Held {
         QPointer<QTcpSocket> socket;
