@@ -8,20 +8,22 @@
 #include "features/common/data/local/secure_store.h"
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/usecases/delete_old_uploads.h"
-#include "features/main/usecases/sign_out.h"
-#include "services/custom/firebase/fire_service.h"
-#include "services/custom/protocol_service.h"
-#include "services/custom/usb_service.h"
-#include "services/generic/auto_update_service.h"
+#include "features/main/data/remote/auth_interceptor.h"
 #include "features/main/data/remote/document_store_client.h"
 #include "features/main/data/remote/firebase_store.h"
+#include "features/main/data/remote/remote_data_store.h"
 #include "features/main/usecases/delete_assignment.h"
+#include "features/main/usecases/delete_old_uploads.h"
 #include "features/main/usecases/export_assignments.h"
 #include "features/main/usecases/import_assignments.h"
 #include "features/main/usecases/save_assignment.h"
 #include "features/main/usecases/save_assignments_to_cloud.h"
+#include "features/main/usecases/sign_out.h"
 #include "features/main/usecases/sync_assignments.h"
+#include "services/custom/firebase/fire_service.h"
+#include "services/custom/protocol_service.h"
+#include "services/custom/usb_service.h"
+#include "services/generic/auto_update_service.h"
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/device_service.h"
 #include "services/generic/file_storage_service.h"
@@ -36,6 +38,16 @@
 #include "services/generic/window_service.h"
 #include "start/build_settings.h"
 #include "start/service_registry.h"
+
+namespace {
+
+QCoro::Task<UploadSourceDevice> readUploadSource(DeviceService& deviceService)
+{
+    const DeviceInfo info = co_await deviceService.readInfo();
+    co_return UploadSourceDevice{info.model, info.osVersion};
+}
+
+} // namespace
 
 QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 {
@@ -72,13 +84,20 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     registry.add(std::make_unique<WindowService>(mainWindow));
     // Initialised by the start-up screen.
     registry.add(std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfoStore, registry)));
-    registry.add(std::make_unique<DeviceService>(fireService));
+    auto& deviceService = registry.add(std::make_unique<DeviceService>(fireService));
     registry.add(std::make_unique<PermissionService>());
     auto& remoteConfig = registry.add(
         std::make_unique<RemoteConfigService>(std::make_unique<RemoteConfigClient>(fireService, registry.clock())));
     co_await remoteConfig.init();
-    registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
-    registry.add(std::make_unique<SignOut>(localStore, crashService));
+    auto& onlineService =
+        registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
+    auto& signOut = registry.add(std::make_unique<SignOut>(localStore, crashService));
+    registry.add(std::make_unique<RemoteDataStore>(
+        RemoteDataStore::Services{crashService, [&onlineService] { return onlineService.isInternetConnected(); },
+                                  localStore, registry.get<AppNavigator>(), registry.get<AppMessenger>(), appInfoStore,
+                                  signOut, [&deviceService] { return readUploadSource(deviceService); },
+                                  registry.clock()},
+        std::make_unique<AuthInterceptor>(localStore)));
 
     auto& firebaseStore = registry.add(std::make_unique<FirebaseStore>(
         std::make_unique<DocumentStoreClient>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/main/data/remote/credentials_store.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/autorun_action.h"
@@ -35,7 +36,7 @@ public:
 // prefixed with the user id and "_"), the installation's settings, and three change streams.
 // Reads come from memory; a write returns once it is on disk and throws when it is not. UI
 // thread only; owned by the service registry.
-class LocalStore final : public QObject {
+class LocalStore final : public QObject, public CredentialsStore {
     Q_OBJECT
 public:
     LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent = nullptr);
@@ -46,8 +47,8 @@ public:
 
     std::optional<User> getUser() const;
     void saveUser(const User& user);
-    std::optional<UserCredentials> getUserCredentials() const;
-    void saveUserCredentials(const UserCredentials& credentials);
+    std::optional<UserCredentials> getUserCredentials() const override;
+    void saveUserCredentials(const UserCredentials& credentials) override;
     void deleteUserCredentials();
     void signedIn(const UserCredentials& credentials, const User& user, const QList<Athlete>& athletes);
     // Drops the account, the athletes and the activity types; per-user data and settings stay.

@@ -1,0 +1,256 @@
+#include "features/main/data/remote/remote_data_store.h"
+
+#include "features/common/data/local/app_info_store.h"
+#include "features/common/data/remote/error_details.h"
+#include "features/common/data/remote/http_client.h"
+#include "features/common/data/remote/logging_interceptor.h"
+#include "features/main/data/remote/athlete_json.h"
+#include "features/main/data/remote/auth_interceptor.h"
+#include "features/main/data/remote/json_read.h"
+#include "features/main/data/remote/refresh_token_interceptor.h"
+#include "features/main/data/remote/sign_in_json.h"
+#include "services/generic/crash/crash_rules.h"
+#include "services/generic/crash/crash_service.h"
+#include "start/build_settings.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+
+using nlohmann::ordered_json;
+using namespace RemoteResultCase;
+
+namespace {
+
+const QString reporterName = QStringLiteral("RemoteDataStore");
+const QString authenticatePath = QStringLiteral("/api/2/authentication/authenticate");
+const QString reauthenticatePath = QStringLiteral("/api/2/authentication/reauthenticate");
+const QString activitiesPath = QStringLiteral("/api/sessions/activities");
+const QString athletesPath = QStringLiteral("/api/video/getAthletesWithTags");
+const QString beginUploadPath = QStringLiteral("/api") + QStringLiteral("/1/upload/begin/");
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The service's message for the user, when the answer is an object that has one.
+std::optional<QString> userMessage(const HttpError& error)
+{
+    if (!error.response() || !error.response()->body.is_object())
+        return std::nullopt;
+    const auto& body = error.response()->body;
+    const auto found = body.find("userMessage");
+    if (found == body.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+QList<Athlete> sortedUnique(QList<Athlete> athletes)
+{
+    std::stable_sort(athletes.begin(), athletes.end(),
+                     [](const Athlete& a, const Athlete& b) { return a.name().toLower() < b.name().toLower(); });
+    QList<Athlete> unique;
+    QSet<QString> seen;
+    for (const Athlete& athlete : athletes) {
+        if (!seen.contains(athlete.id)) {
+            seen.insert(athlete.id);
+            unique.append(athlete);
+        }
+    }
+    return unique;
+}
+
+// The gone-store case: only at the end of the process, reported like any unexpected error.
+struct StoreGone : std::runtime_error {
+    StoreGone() : std::runtime_error("RemoteDataStore was destroyed during the request") {}
+};
+
+} // namespace
+
+RemoteDataStore::RemoteDataStore(Services services, std::unique_ptr<AuthInterceptor> authInterceptor, QObject* parent)
+    : QObject(parent), services_(std::move(services)), baseUrl_(BuildSettings::apiBaseUrl()),
+      client_(new HttpClient(services_.clock, this)), renewalClient_(new HttpClient(services_.clock, this))
+{
+    client_->addInterceptor(std::move(authInterceptor));
+    auto& refresh = static_cast<RefreshTokenInterceptor&>(client_->addInterceptor(
+        std::make_unique<RefreshTokenInterceptor>(*client_, services_.credentials, services_.navigator,
+                                                  services_.messenger, services_.crash, services_.signOut)));
+    refresh.setRemoteDataStore(*this);
+    // Read once: switching file logging later takes effect at the next start.
+    if (services_.appInfo.trackLogsInFile())
+        client_->addInterceptor(std::make_unique<LoggingInterceptor>());
+}
+
+RemoteDataStore::~RemoteDataStore() = default;
+
+RequestOptions RemoteDataStore::apiRequest(const QByteArray& method, const QString& path) const
+{
+    RequestOptions options;
+    options.method = method;
+    QUrl url = baseUrl_;
+    url.setPath(url.path() + path);
+    options.url = url;
+    options.inactivityTimeout = apiTimeout;
+    return options;
+}
+
+template <typename Result>
+Result RemoteDataStore::exchangeFailure(const HttpError& error, bool withUserMessage) const
+{
+    using NoInternetCase = std::variant_alternative_t<1, Result>;
+    using FailureCase = std::variant_alternative_t<2, Result>;
+    if (!services_.isInternetConnected())
+        return NoInternetCase{};
+    return FailureCase{withUserMessage ? userMessage(error) : std::nullopt, mapErrorDetails(error)};
+}
+
+template <typename Result>
+Result RemoteDataStore::unexpectedFailure(std::exception_ptr error) const
+{
+    using FailureCase = std::variant_alternative_t<2, Result>;
+    const QString text = CrashRules::describe(error);
+    const QString stackTrace = CrashRules::currentStackTrace();
+    services_.crash.reportUnexpectedError(text, stackTrace, reporterName);
+    return FailureCase{std::nullopt, mapGeneralErrorDetails(text, stackTrace)};
+}
+
+QCoro::Task<SignInRemoteResult> RemoteDataStore::signIn(QString email, QString password)
+{
+    QPointer self(this);
+    RequestOptions options = apiRequest("POST", authenticatePath);
+    options.body = ordered_json{{"email", utf8(email)}, {"password", utf8(password)}};
+    try {
+        const HttpResponse response = co_await client_->request(options);
+        if (!self)
+            throw StoreGone();
+        const SignedInAccount account = SignInJson::fromJson(response.body).map(email);
+        co_return SignedIn<SignInRemote>{account.userCredentials, account.user, account.athletes};
+    } catch (const HttpError& error) {
+        if (self)
+            co_return exchangeFailure<SignInRemoteResult>(error, true);
+    } catch (...) {
+        if (self)
+            co_return unexpectedFailure<SignInRemoteResult>(std::current_exception());
+    }
+    co_return Failure<SignInRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+}
+
+QCoro::Task<UserCredentialsResult> RemoteDataStore::refreshToken(UserCredentials credentials)
+{
+    QPointer self(this);
+    RequestOptions options = apiRequest("POST", reauthenticatePath);
+    options.body = ordered_json{{"refreshToken", utf8(credentials.refreshToken)}};
+    try {
+        const HttpResponse response = co_await renewalClient_->request(options);
+        if (!self)
+            throw StoreGone();
+        const SignedInAccount account = SignInJson::fromJson(response.body).map(credentials.email);
+        co_return SignedIn<UserCredentialsRemote>{account.userCredentials, account.user, account.athletes};
+    } catch (const HttpError& error) {
+        if (self)
+            co_return exchangeFailure<UserCredentialsResult>(error, true);
+    } catch (...) {
+        if (self)
+            co_return unexpectedFailure<UserCredentialsResult>(std::current_exception());
+    }
+    co_return Failure<UserCredentialsRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+}
+
+QCoro::Task<ActivitiesResult> RemoteDataStore::getActivities()
+{
+    QPointer self(this);
+    try {
+        const HttpResponse response = co_await client_->request(apiRequest("GET", activitiesPath));
+        if (!self)
+            throw StoreGone();
+        JsonRead::requireObject(response.body, "activities answer");
+        QStringList activities;
+        for (const auto& activity : JsonRead::list(response.body, "activities")) {
+            if (!activity.is_string())
+                throw JsonFormatError("The key \"activities\" holds an element that is not a text");
+            activities.append(QString::fromStdString(activity.get<std::string>()));
+        }
+        co_return Activities{activities};
+    } catch (const HttpError& error) {
+        if (self)
+            co_return exchangeFailure<ActivitiesResult>(error, false);
+    } catch (...) {
+        if (self)
+            co_return unexpectedFailure<ActivitiesResult>(std::current_exception());
+    }
+    co_return Failure<ActivitiesRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+}
+
+QCoro::Task<AthletesResult> RemoteDataStore::getAthletes()
+{
+    QPointer self(this);
+    try {
+        const HttpResponse response = co_await client_->request(apiRequest("GET", athletesPath));
+        if (!self)
+            throw StoreGone();
+        if (!response.body.is_array())
+            throw JsonFormatError("Expected a list of athletes");
+        QList<Athlete> athletes;
+        for (const auto& athlete : response.body)
+            athletes.append(AthleteJson::fromJson(athlete).map());
+        co_return Athletes{sortedUnique(std::move(athletes))};
+    } catch (const HttpError& error) {
+        if (self)
+            co_return exchangeFailure<AthletesResult>(error, false);
+    } catch (...) {
+        if (self)
+            co_return unexpectedFailure<AthletesResult>(std::current_exception());
+    }
+    co_return Failure<AthletesRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+}
+
+QCoro::Task<Rest::StoreResult> RemoteDataStore::upload(QString activityType, QString filePath, QString athleteId,
+                                                       QString sensorName)
+{
+    QPointer self(this);
+    try {
+        // A missing or unreadable file fails before anything is sent (never an empty PUT).
+        const QFileInfo file(filePath);
+        if (!file.isFile() || !file.isReadable())
+            throw std::runtime_error("The recording file " + file.fileName().toStdString() + " cannot be read");
+
+        const UploadSourceDevice device = co_await services_.readDeviceInfo();
+        if (!self)
+            throw StoreGone();
+        const ordered_json sourceMetadata = {{"appVersion", utf8(services_.appInfo.currentVersionFull())},
+                                             {"phoneManufacturer", "Apple"},
+                                             {"phoneModel", utf8(device.model)},
+                                             {"macOsVersion", utf8(device.osVersion)}};
+
+        RequestOptions begin = apiRequest("POST", beginUploadPath + athleteId);
+        begin.body = ordered_json{{"fileId", utf8(file.fileName().section(QLatin1Char('.'), 0, 0))},
+                                  {"activityType", utf8(activityType)},
+                                  {"doneRecording", true},
+                                  {"asiSensorId", utf8(sensorName)},
+                                  {"sourceMetadata", sourceMetadata.dump()}};
+        const HttpResponse answer = co_await client_->request(begin);
+        if (!self)
+            throw StoreGone();
+        JsonRead::requireObject(answer.body, "upload answer");
+        const QUrl storageUrl(JsonRead::text(answer.body, "url"));
+
+        const qint64 length = QFileInfo(filePath).size();
+        RequestOptions put;
+        put.method = "PUT";
+        put.url = storageUrl;
+        put.headers.set("content-type", "application/octet-stream");
+        put.headers.set("content-length", QByteArray::number(length));
+        put.body = FileBody{filePath, length};
+        put.inactivityTimeout = storageTimeout;
+        co_await client_->request(put);
+        if (!self)
+            throw StoreGone();
+        co_return Stored{};
+    } catch (const HttpError& error) {
+        if (self)
+            co_return exchangeFailure<Rest::StoreResult>(error, false);
+    } catch (...) {
+        if (self)
+            co_return unexpectedFailure<Rest::StoreResult>(std::current_exception());
+    }
+    co_return Failure<StoreRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+}

@@ -1,0 +1,129 @@
+#include "features/main/data/remote/remote_data_store.h"
+#include "support/fake_cloud.h"
+#include "support/remote_data_store_harness.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using nlohmann::ordered_json;
+using namespace RemoteResultCase;
+
+namespace {
+
+class RemoteUpload : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.signedIn();
+        for (int i = 0; i < 200000; ++i)
+            content.append(char((i * 7 + 3) % 256));
+    }
+
+    QString writeRecording(const QString& name)
+    {
+        const QString path = h.dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            throw std::runtime_error("cannot write the recording");
+        return path;
+    }
+
+    Rest::StoreResult upload(const QString& path)
+    {
+        return QCoro::waitFor(h.build().upload(QStringLiteral("Running"), path, QStringLiteral("ath-7"),
+                                               QStringLiteral("KX-0042")));
+    }
+
+    SystemClock clock;
+    RemoteDataStoreHarness h{clock};
+    QByteArray content;
+};
+
+TEST_F(RemoteUpload, BeginsWithItsKeysInOrderThenStreamsTheFileToStorageWithoutToken)
+{
+    const auto result = upload(writeRecording(QStringLiteral("3f2a-11ee.part.asi")));
+    ASSERT_EQ(result, Rest::StoreResult(Stored{})) << toString(result).toStdString();
+
+    const auto begins = h.cloud.requests(FakeCloud::beginUploadPrefix + QStringLiteral("ath-7"));
+    ASSERT_EQ(begins.size(), 1);
+    const QByteArray metadata =
+        R"({\"appVersion\":\")" + h.appInfo.currentVersionFull().toUtf8() +
+        R"(\",\"phoneManufacturer\":\"Apple\",\"phoneModel\":\"Model X1\",\"macOsVersion\":\"Debian 12\"})";
+    EXPECT_EQ(begins[0].body, R"({"fileId":"3f2a-11ee","activityType":"Running","doneRecording":true,)"
+                              R"("asiSensorId":"KX-0042","sourceMetadata":")" + metadata + "\"}");
+    EXPECT_EQ(begins[0].header("authorization"), "Bearer " + h.credentials.value->accessToken.toUtf8());
+
+    const auto puts = h.cloud.requests(FakeCloud::storagePrefix + QStringLiteral("3f2a-11ee"));
+    ASSERT_EQ(puts.size(), 1);
+    const FakeCloud::Request& put = puts[0];
+    EXPECT_EQ(put.method, "PUT");
+    EXPECT_EQ(put.host(), FakeCloud::storageHost());
+    EXPECT_EQ(put.header("content-type"), "application/octet-stream");
+    EXPECT_EQ(put.header("content-length"), QByteArray::number(content.size()));
+    EXPECT_FALSE(put.hasHeader("authorization"));
+    EXPECT_EQ(put.bodySha256, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+TEST_F(RemoteUpload, FailuresOfEitherStepEndTheUpload)
+{
+    const QString begin = FakeCloud::beginUploadPrefix + QLatin1Char('*');
+    const QString storage = FakeCloud::storagePrefix + QLatin1Char('*');
+    const struct {
+        const char* name;
+        QByteArray method;
+        QString route;
+        FakeCloud::Reply reply;
+        bool reported; // unexpected error: reported, details are the general ones
+        int puts;
+    } cases[] = {
+        {"begin answered 500", "POST", begin, FakeCloud::Reply::json(500, {{"userMessage", "no"}}), false, 0},
+        {"begin answer without url", "POST", begin, FakeCloud::Reply::json(200, {{"link", "x"}}), true, 0},
+        {"storage answered 403", "PUT", storage, FakeCloud::Reply::json(403, {{"m", "denied"}}), false, 1},
+        {"storage answered 500", "PUT", storage, FakeCloud::Reply::text(500, "down"), false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteDataStoreHarness harness(clock);
+        harness.signedIn();
+        harness.cloud.script(c.method, c.route, {c.reply});
+        const QString path = harness.dir.filePath(QStringLiteral("rec.asi"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        const auto result = QCoro::waitFor(harness.build().upload(QStringLiteral("Running"), path,
+                                                                  QStringLiteral("ath-7"), QStringLiteral("KX")));
+        const auto* failure = std::get_if<Failure<StoreRemote>>(&result);
+        ASSERT_TRUE(failure) << toString(result).toStdString();
+        EXPECT_EQ(failure->errorMsg, std::nullopt);
+        EXPECT_EQ(harness.crashReports().size(), c.reported ? 1 : 0);
+        if (!c.reported) {
+            EXPECT_TRUE(failure->errorDetails.startsWith(QString::fromLatin1(c.method) + QLatin1Char(' ')));
+        }
+        EXPECT_EQ(harness.cloud.requests().size(), 1 + c.puts) << "nothing is retried";
+        EXPECT_EQ(harness.cloud.count(FakeCloud::reauthenticatePath), 0);
+        EXPECT_EQ(harness.signOut.calls, 0);
+    }
+}
+
+TEST_F(RemoteUpload, UploadWhileOfflineIsNoInternet)
+{
+    h.online = false;
+    h.cloud.script("POST", FakeCloud::beginUploadPrefix + QLatin1Char('*'), {FakeCloud::Reply::empty(502)});
+    const auto result = upload(writeRecording(QStringLiteral("rec.asi")));
+    EXPECT_EQ(result, Rest::StoreResult(NoInternet<StoreRemote>{}));
+}
+
+TEST_F(RemoteUpload, MissingFileFailsBeforeAnyRequest)
+{
+    const auto result = upload(h.dir.filePath(QStringLiteral("gone.asi")));
+    const auto* failure = std::get_if<Failure<StoreRemote>>(&result);
+    ASSERT_TRUE(failure) << toString(result).toStdString();
+    EXPECT_TRUE(h.cloud.requests().isEmpty());
+    EXPECT_EQ(h.crashReports().size(), 1);
+}
+
+} // namespace
