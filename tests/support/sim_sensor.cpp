@@ -103,6 +103,7 @@ struct SimSensor::State {
     bool hasRecording = false;
     quint8 version[3] = {0x00, 0x16, 0x01};
     SimSensorFaults faults;
+    std::function<void(quint8)> commandObserver;
 
     std::deque<Segment> answers;
     std::deque<Urb> waitingIn;
@@ -220,6 +221,8 @@ void SimSensor::State::serve()
 
 void SimSensor::State::command(quint8 byte)
 {
+    if (commandObserver)
+        commandObserver(byte);
     commands.append(byte);
     const QByteArray ack(1, char(faults.wrongAck ? wrongAckByte : ackByte));
     switch (byte) {
@@ -593,6 +596,12 @@ void SimSensor::setFaults(const SimSensorFaults& faults)
 {
     const std::lock_guard lock(state_->mutex);
     state_->faults = faults;
+}
+
+void SimSensor::setCommandObserver(std::function<void(quint8 command)> observer)
+{
+    const std::lock_guard lock(state_->mutex);
+    state_->commandObserver = std::move(observer);
 }
 
 QList<quint8> SimSensor::commands() const

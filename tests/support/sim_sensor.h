@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,9 @@ public:
     static QByteArray generatedRecording(qint64 offset, qint64 length);
     void setFirmwareVersion(quint8 major, quint8 minor, quint8 patch);
     void setFaults(const SimSensorFaults& faults);
+    // Called with each command byte as it arrives, before the sensor acts on it. Runs on
+    // umockdev's thread while the sensor is locked, so it must not call the sensor.
+    void setCommandObserver(std::function<void(quint8 command)> observer);
 
     const SimUsbDeviceSpec& spec() const { return spec_; }
     // The command bytes received, in order.

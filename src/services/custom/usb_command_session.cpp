@@ -1,5 +1,6 @@
 #include "services/custom/usb_command_session.h"
 
+#include "services/custom/erase_after_sync_error.h"
 #include "services/custom/recording_file_writer.h"
 #include "services/custom/usb_access/brant_usb.h"
 #include "services/custom/usb_exception.h"
@@ -177,11 +178,15 @@ QByteArray UsbCommandSession::runCommand(const UsbConfiguration& configuration, 
     const UsbEndpoint& out = endpointOf(interface, UsbEndpoint::directionOut);
     const UsbEndpoint& in = endpointOf(interface, UsbEndpoint::directionIn);
 
-    // A failed send is only logged: an expected ack then fails on its own time-out.
+    // A failed send is only logged when an answer is expected: the ack then fails on its own
+    // time-out. Without an answer the send is all there is to tell whether the command arrived.
     const int sent = BrantUsb::bulkTransferOut(out, QByteArray(1, char(command.commandByte)));
     logger.fine(QStringLiteral("bulkTransferOut ") + QString::number(sent));
-    if (!command.answerExpected)
+    if (!command.answerExpected) {
+        if (sent != 1)
+            throw UsbException(QStringLiteral("Failed to send command."));
         return {};
+    }
 
     const QByteArray ack = bulkTransferIn(in, 1, logger, run.timeouts.answerMs);
     logger.fine(QStringLiteral("ack: ") + bytesText(ack));
@@ -258,7 +263,11 @@ qint64 UsbCommandSession::readRecording(const UsbConfiguration& configuration, c
     writer.commit();
     const Logger serviceLogger(QStringLiteral("UsbService"));
     if (options.eraseDataAfterSync) {
-        runCommand(configuration, {.commandByte = eraseCmd, .answerLength = 0}, logger, run);
+        try {
+            runCommand(configuration, {.commandByte = eraseCmd, .answerLength = 0}, logger, run);
+        } catch (const std::exception& e) {
+            throw EraseAfterSyncError(e.what());
+        }
         serviceLogger.fine(QStringLiteral("Successfully erased data"));
     } else {
         serviceLogger.warning(QStringLiteral("Not erasing data due to dev setting"));

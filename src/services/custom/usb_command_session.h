@@ -35,6 +35,7 @@ struct UsbDownloadOptions {
 // interface, send the one-byte command, read and check the answer, release and close, on every
 // path. Runs synchronously on the calling thread (a command worker) with the thread's registered
 // USB access layer. Protocol failures throw UsbException; failed transfers throw UsbAccessError.
+// A command without an answer whose byte did not go out throws UsbException.
 class UsbCommandSession final
 {
 public:
@@ -57,7 +58,7 @@ public:
                                                  const Logger& logger, const UsbSessionTimeouts& timeouts = {});
     // Downloads the recording into `filePath` (created or replaced only when the recording has
     // at least one byte and its digest matched; the file is in place before the erase is sent)
-    // and returns its length.
+    // and returns its length. A failure of that erase throws EraseAfterSyncError.
     static qint64 download(const UsbDeviceLocation& location, const QString& filePath,
                            const UsbDownloadOptions& options, const Logger& logger);
 

@@ -1,11 +1,12 @@
 #include "services/custom/usb_command_workers.h"
 
+#include "services/custom/erase_after_sync_error.h"
 #include "services/custom/usb_access/brant_usb.h"
 #include "services/custom/usb_command_session.h"
 #include "services/custom/usb_device_location.h"
 #include "services/generic/crash/crash_rules.h"
 
-#include <QFileInfo>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -51,23 +52,19 @@ UsbSyncResult sync(const UsbDeviceDescription& description, const QString& fileP
                    const RegisterUsb& registerUsb)
 {
     const Logger log = initLoggerInWorker(description, QStringLiteral("UsbServiceSync"));
-    // A new file that exists after an error was committed after its digest matched: only the
-    // erase that follows can have failed.
-    const bool fileExisted = QFileInfo::exists(filePath);
     try {
         initUsbInWorker(log, registerUsb);
         UsbDownloadOptions options;
         options.eraseDataAfterSync = eraseAfterSync;
         const qint64 length = UsbCommandSession::download(locationOf(description), filePath, options, log);
         return UsbSyncSuccess{length > 0};
+    } catch (const EraseAfterSyncError&) {
+        // The verified recording is in its file: a duplicate upload later is better than a
+        // recording lost now.
+        log.warning(QStringLiteral("Erase after sync failed; the verified recording is kept: ") + caught(log).text);
+        return UsbSyncSuccess{true};
     } catch (...) {
-        const CaughtError error = caught(log);
-        if (!fileExisted && QFileInfo::exists(filePath)) {
-            // A duplicate upload later is better than a recording lost now.
-            log.warning(QStringLiteral("Erase after sync failed; the verified recording is kept: ") + error.text);
-            return UsbSyncSuccess{true};
-        }
-        return UsbSyncFailure{QStringLiteral("Sync failure"), error.details};
+        return UsbSyncFailure{QStringLiteral("Sync failure"), caught(log).details};
     }
 }
 

@@ -36,6 +36,8 @@ struct StepCase {
     int callsMade; // of chmod, install, dfu
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 class FirmwareUpdateToolSteps : public ::testing::TestWithParam<StepCase> {};
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "support/fake_firmware_tool.h"
 #include "support/log_capture.h"
+#include "support/qt_printers.h"
 #include "support/sensor_link_services.h"
 #include "support/sensor_result_printers.h"
 #include "support/sim_usb_fixture.h"
@@ -12,9 +13,13 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -45,6 +50,21 @@ protected:
         if (IsSkipped())
             return;
         initServices();
+    }
+    void TearDown() override
+    {
+        if (tool)
+            qunsetenv("TAVRICK_EXTERNAL_ASSETS_DIR");
+    }
+
+    // The fake firmware tool as the external assets' tool, with a recording chmod.
+    FakeFirmwareTool& useFakeTool()
+    {
+        tool.emplace();
+        tool->installAsAsset("assets/executables/linux/nrfutil");
+        qputenv("TAVRICK_EXTERNAL_ASSETS_DIR", tool->assetsDir().toUtf8());
+        tool->fakeChmod();
+        return *tool;
     }
 
     // Starts the link once every simulated device is in place.
@@ -81,9 +101,10 @@ protected:
     {
         return QCoro::waitFor(collect(protocol->sync(device, file)));
     }
-    QStringList documents() const { return QDir(files.appDocumentsDir()).entryList(QDir::Files); }
+    QStringList documents() const { return QDir(files.appDocumentsDir()).entryList(QDir::Files | QDir::Hidden); }
 
     LogCapture logs;
+    std::optional<FakeFirmwareTool> tool;
     std::unique_ptr<ProtocolService> protocol;
     QList<QList<ScanResult>> published;
 };
@@ -99,6 +120,35 @@ void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
 
 class SensorLinkDownload : public SensorLinkTest, public ::testing::WithParamInterface<DownloadCase> {};
 
+// The target's directory as it was when the erase command reached the sensor.
+struct DiskAtErase {
+    void watch(SimSensor& sensor, const QString& file)
+    {
+        sensor.setCommandObserver([this, file](quint8 command) {
+            if (command != 0x41)
+                return;
+            const QMutexLocker lock(&mutex);
+            seen = true;
+            entries = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden);
+            content = contentOf(file);
+        });
+    }
+
+    QMutex mutex;
+    bool seen = false;
+    QStringList entries;
+    QByteArray content;
+};
+
+struct EraseFailureCase {
+    const char* name;
+    bool targetExists;
+};
+
+void PrintTo(const EraseFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SensorLinkEraseFailure : public SensorLinkTest, public ::testing::WithParamInterface<EraseFailureCase> {};
+
 } // namespace
 
 TEST_P(SensorLinkDownload, WritesTheRecordingExactlyAndErasesAfterwardsWhenAsked)
@@ -109,13 +159,25 @@ TEST_P(SensorLinkDownload, WritesTheRecordingExactlyAndErasesAfterwardsWhenAsked
     appInfo.saveEraseSensorData(c.eraseAfterSync);
     startLink();
     const QString file = files.randomAppDocumentsFile();
+    DiskAtErase atErase;
+    atErase.watch(sensor, file);
 
     EXPECT_EQ(sync(scanned(sensor), file), syncedWithData);
 
-    EXPECT_EQ(contentOf(file), SimSensor::generatedRecording(0, c.length));
+    const QByteArray recording = SimSensor::generatedRecording(0, c.length);
+    EXPECT_TRUE(contentOf(file) == recording) << "the file differs from the recording";
     EXPECT_EQ(sensor.commands(), c.commands);
     EXPECT_EQ(sensor.hasRecording(), !c.eraseAfterSync);
     EXPECT_EQ(documents(), QStringList{QFileInfo(file).fileName()});
+    // The erase only reached the sensor once the whole recording was in place under its final
+    // name, with no temporary file left beside it.
+    const QMutexLocker lock(&atErase.mutex);
+    EXPECT_EQ(atErase.seen, c.eraseAfterSync);
+    if (atErase.seen) {
+        EXPECT_EQ(atErase.entries, QStringList{QFileInfo(file).fileName()});
+        EXPECT_EQ(atErase.content.size(), c.length);
+        EXPECT_TRUE(atErase.content == recording) << "the file was incomplete when the erase arrived";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SensorLinkDownload,
@@ -160,7 +222,7 @@ TEST_F(SensorLinkTest, ADigestMismatchFailsLeavesNoFileAndDoesNotErase)
     EXPECT_EQ(logs.messages("UsbServiceSync-A1B2").filter("Checksums do not match.").size(), 1);
 }
 
-TEST_F(SensorLinkTest, WhenTheEraseAfterAVerifiedDownloadFailsTheRecordingIsKeptAndReported)
+TEST_P(SensorLinkEraseFailure, WhenTheEraseAfterAVerifiedDownloadFailsTheRecordingIsKeptAndReported)
 {
     SimSensor& sensor = addDevice();
     const QByteArray recording(3000, 'k');
@@ -169,11 +231,20 @@ TEST_F(SensorLinkTest, WhenTheEraseAfterAVerifiedDownloadFailsTheRecordingIsKept
     sensor.setFaults({.unplugAfterBytes = 1 + 4 + recording.size() + 32});
     startLink();
     const QString file = files.randomAppDocumentsFile();
+    if (GetParam().targetExists) {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
 
     EXPECT_EQ(sync(scanned(sensor), file), syncedWithData);
     EXPECT_EQ(contentOf(file), recording);
     EXPECT_EQ(logs.messages("UsbServiceSync-A1B2").filter("the verified recording is kept").size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, SensorLinkEraseFailure,
+                         ::testing::Values(EraseFailureCase{"NewFile", false},
+                                           EraseFailureCase{"ReplacedFile", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SensorLinkTest, FiveSensorsSyncInParallelWhileScanningGoesOn)
 {
@@ -250,10 +321,7 @@ TEST_F(SensorLinkTest, EraseReportsWhetherTheSensorAcknowledged)
 
 TEST_F(SensorLinkTest, AFirmwareUpdatePutsTheSensorInUpdateModeThenRunsTheTool)
 {
-    FakeFirmwareTool tool;
-    tool.installAsAsset("assets/executables/linux/nrfutil");
-    qputenv("TAVRICK_EXTERNAL_ASSETS_DIR", tool.assetsDir().toUtf8());
-    tool.fakeChmod();
+    const FakeFirmwareTool& tool = useFakeTool();
     SimSensor& sensor = addDevice();
     startLink();
 
@@ -268,5 +336,23 @@ TEST_F(SensorLinkTest, AFirmwareUpdatePutsTheSensorInUpdateModeThenRunsTheTool)
                                   {"nrfutil", "install", "nrf5sdk-tools"},
                                   {"nrfutil", "nrf5sdk-tools", "dfu", "usb-serial", "-pkg", "/fw/sensor-1.2.3.zip", "-b",
                                    "115200", "-snr", "000000000001"}}));
-    qunsetenv("TAVRICK_EXTERNAL_ASSETS_DIR");
+}
+
+TEST_F(SensorLinkTest, AnUpdateCommandThatCannotBeSentFailsAndTheToolNeverRuns)
+{
+    const FakeFirmwareTool& tool = useFakeTool();
+    SimSensor& sensor = addDevice();
+    sensor.setFaults({.failOut = true}); // the OUT endpoint stalls: the 0x12 is lost
+    startLink();
+
+    const auto result = QCoro::waitFor(protocol->updateFirmware(scanned(sensor), "/fw/sensor-1.2.3.zip"));
+
+    const auto* failure = std::get_if<UsbUpdateFirmwareFailure>(&result);
+    ASSERT_NE(failure, nullptr) << toString(result).toStdString();
+    EXPECT_EQ(failure->errorMsg, std::nullopt);
+    EXPECT_TRUE(failure->errorDetails->startsWith("UsbException: Failed to send command.\n\n"))
+        << failure->errorDetails->toStdString();
+    EXPECT_TRUE(tool.calls().isEmpty());
+    EXPECT_FALSE(sensor.inFirmwareUpdateMode());
+    EXPECT_TRUE(logs.lines().contains("UsbServiceUpdateFirmware-A1B2 WARNING UsbException: Failed to send command."));
 }

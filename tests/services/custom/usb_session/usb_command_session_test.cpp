@@ -1,3 +1,4 @@
+#include "services/custom/erase_after_sync_error.h"
 #include "services/custom/usb_access/brant_usb_linux.h"
 #include "services/custom/usb_access/libusb_binding.h"
 #include "services/custom/usb_command_session.h"
@@ -18,10 +19,13 @@ const Logger sessionLogger(QStringLiteral("UsbServiceSync-A1B2"));
 // Short time-outs: the faults below make reads wait for them.
 const UsbSessionTimeouts shortTimeouts{.answerMs = 200, .recordingMs = 200};
 
+// The error's text; a failed erase after a verified download is marked as such.
 std::string errorOf(const std::function<void()>& action)
 {
     try {
         action();
+    } catch (const EraseAfterSyncError& e) {
+        return std::string("EraseAfterSyncError: ") + e.what();
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -252,6 +256,20 @@ TEST_F(SessionTest, WithoutEraseAfterSyncTheRecordingStaysOnTheSensor)
     EXPECT_TRUE(log.lines().contains("UsbService WARNING Not erasing data due to dev setting"));
 }
 
+TEST_F(SessionTest, AFailedEraseAfterAVerifiedDownloadHasItsOwnErrorAndLeavesTheFileInPlace)
+{
+    const QByteArray recording(3000, 'k');
+    SimSensor& sensor = addDevice();
+    sensor.setRecording(recording);
+    sensor.setFaults({.unplugAfterBytes = 1 + 4 + recording.size() + 32}); // gone once the digest is out
+    startUsb();
+
+    EXPECT_EQ(errorOf([&] { UsbCommandSession::download(sensorOnBus1, path_, {}, sessionLogger); }),
+              "EraseAfterSyncError: bulkTransferIn error: LIBUSB_ERROR_NO_DEVICE");
+    EXPECT_EQ(readFile(path_), recording);
+    EXPECT_EQ(filesInDir(), QStringList{"recording.asi"});
+}
+
 TEST_F(SessionTest, TwoFirmwareVersionReadsInARowBothSucceed)
 {
     SimSensor& sensor = addDevice();
@@ -282,16 +300,18 @@ TEST_F(SessionTest, EraseAndFirmwareUpdateModeSendTheirCommands)
     EXPECT_TRUE(eventually([&] { return sensor.openHandleCount() == 0; }));
 }
 
-TEST_F(SessionTest, AFailedSendIsOnlyLoggedAndAnExpectedAckThenTimesOut)
+TEST_F(SessionTest, AFailedSendFailsACommandWithoutAnswerAndAnExpectedAckTimesOut)
 {
     SimSensor& sensor = addDevice();
     sensor.setFaults({.failOut = true});
     startUsb();
     LogCapture log;
 
-    UsbCommandSession::enterFirmwareUpdateMode(sensorOnBus1, sessionLogger);
+    EXPECT_EQ(errorOf([] { UsbCommandSession::enterFirmwareUpdateMode(sensorOnBus1, sessionLogger); }),
+              "UsbException: Failed to send command.");
     EXPECT_EQ(errorOf([] { UsbCommandSession::erase(sensorOnBus1, sessionLogger, shortTimeouts); }),
               "bulkTransferIn error: LIBUSB_ERROR_TIMEOUT");
+    EXPECT_FALSE(sensor.inFirmwareUpdateMode());
 
     EXPECT_EQ(log.messages(sessionLogger.name()).count("bulkTransferOut -1"), 2);
     EXPECT_TRUE(sensor.commands().isEmpty());
