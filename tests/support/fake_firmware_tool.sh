@@ -4,16 +4,16 @@
 # FAKE_TOOL_<STEP>_STDERR to standard error and exits with FAKE_TOOL_<STEP>_STATUS, or hangs when
 # FAKE_TOOL_<STEP>_HANG is set. STEP is CHMOD, INSTALL or DFU. A chmod that succeeds really
 # changes the mode.
-name=$(basename "$0")
+name=${0##*/} # no subshell: the call is recorded as early as possible
 case "$name" in
 chmod) step=CHMOD ;;
 *) if [ "$1" = install ]; then step=INSTALL; else step=DFU; fi ;;
 esac
-{
-    printf '%s' "$name"
-    for arg in "$@"; do printf '\t%s' "$arg"; done
-    printf '\n'
-} >>"$FAKE_TOOL_LOG"
+# One write, so a run killed early leaves its whole line or none.
+tab='	'
+line=$name
+for arg in "$@"; do line="$line$tab$arg"; done
+printf '%s\n' "$line" >>"$FAKE_TOOL_LOG"
 eval "err=\${FAKE_TOOL_${step}_STDERR:-}"
 eval "status=\${FAKE_TOOL_${step}_STATUS:-0}"
 eval "hang=\${FAKE_TOOL_${step}_HANG:-}"

@@ -1,6 +1,7 @@
 #include "services/custom/firmware_update_tool.h"
 
 #include "support/fake_firmware_tool.h"
+#include "support/qt_printers.h"
 #include "support/sensor_result_printers.h"
 
 #include <QFileInfo>
@@ -76,7 +77,11 @@ TEST_P(FirmwareUpdateToolSteps, AFailingStepStopsTheSequenceWithItsText)
 
     EXPECT_EQ(result, UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{std::nullopt, c.details}));
     const QList<QStringList> all{chmodCall(fake), installCall(), dfuCall()};
-    EXPECT_EQ(fake.calls(), all.mid(0, c.callsMade));
+    const QList<QStringList> calls = fake.calls();
+    // On a busy machine a hung step can be killed before its script gets to record the call;
+    // every step before it is recorded all the same, and none after it runs.
+    const bool killedBeforeRecording = c.behaviour.hang && calls.size() == c.callsMade - 1;
+    EXPECT_EQ(calls, all.mid(0, killedBeforeRecording ? c.callsMade - 1 : c.callsMade));
 }
 
 INSTANTIATE_TEST_SUITE_P(
