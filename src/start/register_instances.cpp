@@ -18,7 +18,10 @@
 #include "features/main/usecases/import_assignments.h"
 #include "features/main/usecases/save_assignment.h"
 #include "features/main/usecases/save_assignments_to_cloud.h"
+#include "features/main/usecases/sign_in.h"
 #include "features/main/usecases/sign_out.h"
+#include "features/main/usecases/sync_upload.h"
+#include "features/main/usecases/upload_file.h"
 #include "features/main/usecases/sync_assignments.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/custom/protocol_service.h"
@@ -92,7 +95,7 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     auto& onlineService =
         registry.add(std::make_unique<OnlineService>(std::make_unique<HttpReachabilityMonitor>(registry.clock())));
     auto& signOut = registry.add(std::make_unique<SignOut>(localStore, crashService));
-    registry.add(std::make_unique<RemoteDataStore>(
+    auto& remoteDataStore = registry.add(std::make_unique<RemoteDataStore>(
         RemoteDataStore::Services{crashService, [&onlineService] { return onlineService.isInternetConnected(); },
                                   localStore, registry.get<AppNavigator>(), registry.get<AppMessenger>(), appInfoStore,
                                   signOut, [&deviceService] { return readUploadSource(deviceService); },
@@ -108,13 +111,20 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 
     auto& saveAssignmentsToCloud =
         registry.add(std::make_unique<SaveAssignmentsToCloud>(firebaseStore, registry.get<AppMessenger>()));
-    registry.add(std::make_unique<SyncAssignments>(localStore, firebaseStore, saveAssignmentsToCloud, registry.clock()));
+    auto& syncAssignments = registry.add(
+        std::make_unique<SyncAssignments>(localStore, firebaseStore, saveAssignmentsToCloud, registry.clock()));
     registry.add(std::make_unique<SaveAssignment>(localStore, saveAssignmentsToCloud));
     registry.add(std::make_unique<DeleteAssignment>(localStore, saveAssignmentsToCloud));
     registry.add(std::make_unique<ExportAssignments>(localStore, fileStorage, registry.get<LauncherService>()));
     registry.add(std::make_unique<ImportAssignments>(localStore, registry.get<PickerService>(),
                                                      registry.get<AppMessenger>(), saveAssignmentsToCloud));
+    registry.add(std::make_unique<SignIn>(localStore, remoteDataStore, crashService, registry.get<AppMessenger>(),
+                                          syncAssignments, registry.clock()));
+    auto& uploadFile = registry.add(std::make_unique<UploadFile>(remoteDataStore, fileStorage,
+                                                                 registry.get<AppMessenger>(), localStore, registry.clock()));
     registry.add(std::make_unique<DeleteOldUploads>(localStore, fileStorage, registry.clock()));
+    registry.add(std::make_unique<SyncUpload>(registry.get<ProtocolService>(), fileStorage, localStore, uploadFile,
+                                              crashService, registry.clock()));
 
     registry.add(std::make_unique<AppCubit>());
 }

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 struct FakeCloud::Connection {
     QByteArray head;
     bool inBody = false;
@@ -301,6 +303,15 @@ void FakeCloud::releaseHeld()
             ++i;
     }
     for (Held& held : ready) {
+        if (held.socket)
+            answer(held.socket, held.reply);
+    }
+}
+
+void FakeCloud::releaseAllHeld()
+{
+    const QList<Held> ready = std::exchange(held_, {});
+    for (const Held& held : ready) {
         if (held.socket)
             answer(held.socket, held.reply);
     }

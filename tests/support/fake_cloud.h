@@ -86,6 +86,9 @@ public:
     // Bodies longer than this are hashed and counted but not kept (default 1 MiB).
     void setKeptBodyLimit(qint64 bytes) { keptBodyLimit_ = bytes; }
     int openConnectionCount() const;
+    // Replies held back by `holdingUntil` that are still unanswered; answering them all now.
+    int heldCount() const { return int(held_.size()); }
+    void releaseAllHeld();
 
     // ---- The REST service's state, used by the default routes ----
     // The REST paths.

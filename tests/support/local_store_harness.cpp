@@ -29,3 +29,18 @@ LocalStore& LocalStoreHarness::open(bool isFirstRun)
 }
 
 void LocalStoreHarness::close() { store_.reset(); }
+
+User LocalStoreHarness::testUser()
+{
+    return User{QStringLiteral("acc-1"), QStringLiteral("coach@example.com"), QStringLiteral("Cora"),
+                QStringLiteral("Coach")};
+}
+
+void LocalStoreHarness::signInTestUser(std::optional<UserCredentials> credentials)
+{
+    const User user = testUser();
+    if (!credentials)
+        credentials = UserCredentials{QStringLiteral("a"), QStringLiteral("r"), user.emailAddress,
+                                      QDateTime::fromSecsSinceEpoch(4102444800)};
+    store().signedIn(*credentials, user, {});
+}

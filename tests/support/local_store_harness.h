@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // A real LocalStore on a private, empty application-support directory with an in-memory
 // keychain. open() may be called again to reopen the same files and keychain, as after a
@@ -22,6 +23,11 @@ public:
 
     // Closes the current store, builds a new one and waits for its init (rethrowing its error).
     LocalStore& open(bool isFirstRun = false);
+    // The user of the tests; the same account as the fake cloud's.
+    static User testUser();
+    // Stores the test user with `credentials` (by default tokens "a" and "r" that never expire) as
+    // a sign-in does, without athletes.
+    void signInTestUser(std::optional<UserCredentials> credentials = std::nullopt);
     // Destroys the store, closing its boxes.
     void close();
 

@@ -45,18 +45,20 @@ RemoteDataStoreHarness::~RemoteDataStoreHarness()
     messenger.detach(&messengerHost);
 }
 
-RemoteDataStore& RemoteDataStoreHarness::build()
+RemoteDataStore& RemoteDataStoreHarness::build() { return build(credentials); }
+
+RemoteDataStore& RemoteDataStoreHarness::build(CredentialsStore& credentialStore)
 {
     RemoteDataStore::Services services{crash,
                                        [this] { return online; },
-                                       credentials,
+                                       credentialStore,
                                        navigator,
                                        messenger,
                                        appInfo,
                                        signOut,
                                        [this] { return deviceInfoOf(&device); },
                                        clock};
-    store = std::make_unique<RemoteDataStore>(services, std::make_unique<AuthInterceptor>(credentials));
+    store = std::make_unique<RemoteDataStore>(services, std::make_unique<AuthInterceptor>(credentialStore));
     return *store;
 }
 

@@ -49,8 +49,10 @@ public:
     explicit RemoteDataStoreHarness(Clock& clock);
     ~RemoteDataStoreHarness();
 
-    // Builds the store (reads the build settings and the file-logging switch now).
+    // Builds the store (reads the build settings and the file-logging switch now), with the
+    // in-memory credentials or with `credentialStore`.
     RemoteDataStore& build();
+    RemoteDataStore& build(CredentialsStore& credentialStore);
     // Signs the account in on the cloud and stores its credentials, as after a sign-in.
     UserCredentials signedIn();
     // The crash reports written so far, oldest first.

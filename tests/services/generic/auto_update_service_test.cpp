@@ -4,7 +4,7 @@
 #include "services/generic/url_opener.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 
 #include <QTest>
 
@@ -156,8 +156,8 @@ TEST_F(AutoUpdateServiceTest, ACheckNowShowsItsResult)
         server.clearRequests();
         server.setHandler(c.handler);
         auto service = make(server.url());
-        syncWait(service->init());
-        syncWait(service->checkForUpdates());
+        runTask(service->init());
+        runTask(service->checkForUpdates());
         EXPECT_EQ(prompt->events, c.events);
         EXPECT_EQ(opener->opened, c.opened);
         ASSERT_EQ(server.requests().size(), 1);
@@ -168,9 +168,9 @@ TEST_F(AutoUpdateServiceTest, ACheckNowShowsItsResult)
 TEST_F(AutoUpdateServiceTest, APlainHttpFeedIsNeverRead)
 {
     auto service = make(QStringLiteral("http://www.tavrick.invalid"));
-    syncWait(service->init());
+    runTask(service->init());
     EXPECT_EQ(clock.activeTimerCount(), 0) << "no schedule without a feed";
-    syncWait(service->checkForUpdates());
+    runTask(service->checkForUpdates());
     EXPECT_EQ(prompt->events, QStringList{"failed"});
     EXPECT_TRUE(opener->opened.isEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(AutoUpdateServiceTest, ChecksHourlyAndOffersANewReleaseOnce)
 {
     server.setHandler(LoopbackHttpServer::always(200, feed(item(2230)), "application/xml"));
     auto service = make(server.url());
-    syncWait(service->init());
+    runTask(service->init());
     EXPECT_TRUE(server.requests().isEmpty()) << "the first scheduled check comes after an hour";
 
     // A scheduled check has ended when the next one is scheduled.

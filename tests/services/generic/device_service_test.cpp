@@ -1,4 +1,4 @@
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/device_service.h"
 
@@ -69,10 +69,10 @@ TEST(DeviceService, ReadInfoCarriesTheInstallationIdAndTheMachine)
     writeFile(dmi.filePath("product_name"), "Box 1\n");
     FireService fire(FireOptions{"p", "k", "1:2:desktop:3", "https://d.example/v1", "https://c.example/v1", ""},
                      data.path());
-    syncWait(fire.init());
+    runTask(fire.init());
     DeviceService service(fire, dmi.path());
-    const DeviceInfo info = syncWait(service.readInfo());
-    EXPECT_EQ(info.installationId, syncWait(fire.installationId()));
+    const DeviceInfo info = runTask(service.readInfo());
+    EXPECT_EQ(info.installationId, runTask(fire.installationId()));
     EXPECT_TRUE(info.recognizableName.startsWith(QStringLiteral("Linux ")));
     EXPECT_EQ(info.manufacturer, QStringLiteral("ACME"));
     EXPECT_EQ(info.model, QStringLiteral("Box 1"));
@@ -82,7 +82,7 @@ TEST(DeviceService, ReadInfoFailsWhenTheInstallationIdFails)
 {
     FireService fire(FireOptions{"p", "k", "a", "https://d.example/v1", "https://c.example/v1", ""});
     DeviceService service(fire);
-    EXPECT_THROW(syncWait(service.readInfo()), std::logic_error) << "cloud project not initialised";
+    EXPECT_THROW(runTask(service.readInfo()), std::logic_error) << "cloud project not initialised";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 #include "services/generic/http_reachability_monitor.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
@@ -28,7 +28,7 @@ TEST_F(HttpReachabilityMonitorTest, AnyHttpAnswerCountsAsReachable)
         LoopbackHttpServer server(LoopbackHttpServer::always(status, {}));
         ASSERT_TRUE(server.start());
         HttpReachabilityMonitor monitor(clock, settings({server.url(QStringLiteral("/generate_204"))}));
-        EXPECT_TRUE(syncWait(monitor.check()));
+        EXPECT_TRUE(runTask(monitor.check()));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests()[0].path, QStringLiteral("/generate_204"));
     }
@@ -56,7 +56,7 @@ TEST_F(HttpReachabilityMonitorTest, ReachableWhenAnyProbeAnswers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpReachabilityMonitor monitor(clock, settings(c.urls));
-        EXPECT_EQ(syncWait(monitor.check()), c.expected);
+        EXPECT_EQ(runTask(monitor.check()), c.expected);
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(HttpReachabilityMonitorTest, AServerThatNeverAnswersTimesOut)
     LoopbackHttpServer server(LoopbackHttpServer::never());
     ASSERT_TRUE(server.start());
     HttpReachabilityMonitor monitor(clock, settings({server.url(QStringLiteral("/"))}));
-    EXPECT_FALSE(syncWait(monitor.check()));
+    EXPECT_FALSE(runTask(monitor.check()));
     EXPECT_EQ(server.requests().size(), 1);
 }
 

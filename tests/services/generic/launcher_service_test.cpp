@@ -1,4 +1,4 @@
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/url_opener.h"
 #include "support/fake_file_dialogs.h"
@@ -65,7 +65,7 @@ TEST_F(LauncherServiceTest, OpensWebAddressesOnly)
         opener->opened.clear();
         opener->answer = c.systemAnswer;
         const bool isWeb = c.expected || !c.systemAnswer;
-        EXPECT_EQ(syncWait(service.openExternalUrl(QString::fromUtf8(c.url))), c.expected);
+        EXPECT_EQ(runTask(service.openExternalUrl(QString::fromUtf8(c.url))), c.expected);
         EXPECT_EQ(opener->opened.size(), isWeb ? 1 : 0) << "nothing is handed to the system but web addresses";
     }
 }
@@ -89,7 +89,7 @@ TEST_F(LauncherServiceTest, SavesACopyUnderTheSuggestedOrOwnName)
         writeFile(target, "old content that is longer than the new one");
         dialogs->saveRequests.clear();
         dialogs->saveAnswer = target;
-        syncWait(service.saveFile(source, c.fileName));
+        runTask(service.saveFile(source, c.fileName));
         EXPECT_EQ(dialogs->saveRequests, QStringList{c.expectedSuggestion});
         EXPECT_EQ(readAll(target), QByteArray("\x00\x01payload", 9)) << "replaced, not appended";
     }
@@ -100,7 +100,7 @@ TEST_F(LauncherServiceTest, ACancelledDialogWritesNothing)
     const QString source = dir.filePath("dev-logs.log");
     writeFile(source, "log");
     dialogs->saveAnswer = std::nullopt;
-    syncWait(service.saveFile(source));
+    runTask(service.saveFile(source));
     EXPECT_EQ(dialogs->saveRequests, QStringList{"dev-logs.log"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"dev-logs.log"});
 }
@@ -108,7 +108,7 @@ TEST_F(LauncherServiceTest, ACancelledDialogWritesNothing)
 TEST_F(LauncherServiceTest, AMissingSourceFailsBeforeTheDialogOpens)
 {
     dialogs->saveAnswer = dir.filePath("out");
-    EXPECT_THROW(syncWait(service.saveFile(dir.filePath("missing.asi"))), std::runtime_error);
+    EXPECT_THROW(runTask(service.saveFile(dir.filePath("missing.asi"))), std::runtime_error);
     EXPECT_TRUE(dialogs->saveRequests.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("out")));
 }
@@ -118,7 +118,7 @@ TEST_F(LauncherServiceTest, AnUnwritableTargetFails)
     const QString source = dir.filePath("a.csv");
     writeFile(source, "x");
     dialogs->saveAnswer = dir.filePath("no/such/dir/a.csv");
-    EXPECT_THROW(syncWait(service.saveFile(source)), std::runtime_error);
+    EXPECT_THROW(runTask(service.saveFile(source)), std::runtime_error);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 #include "services/generic/online_service.h"
 #include "services/generic/online_status_stream.h"
 #include "support/fake_reachability_monitor.h"
@@ -35,7 +35,7 @@ TEST_F(OnlineServiceTest, ReadingBeforeInitIsAnError)
 TEST_F(OnlineServiceTest, AssumesConnectedAfterInitUntilANoticeChecksOtherwise)
 {
     monitor->defaultAnswer = false; // the computer is offline
-    syncWait(service->init());
+    runTask(service->init());
     processEvents();
     EXPECT_TRUE(service->isInternetConnected());
     EXPECT_EQ(monitor->checks, 0);

@@ -1,4 +1,4 @@
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 #include "services/generic/image_picker.h"
 #include "services/generic/picker_service.h"
 #include "support/fake_file_dialogs.h"
@@ -54,7 +54,7 @@ TEST_P(PickerRouting, ChoosesThePickerAndFilter)
     images->answer = [] { return std::optional<ImagePicker::Picked>({"/pics/a.png", 10}); };
     dialogs->openAnswer = [] { return std::optional<FileDialogs::ChosenFile>({"/files/a", 10}); };
 
-    const PickResult result = syncWait(service.pick(route.type, route.source));
+    const PickResult result = runTask(service.pick(route.type, route.source));
     EXPECT_EQ(images->calls, route.imagePickerCalls);
     EXPECT_EQ(dialogs->openRequests, route.dialogRequests);
     if (route.imagePickerCalls.isEmpty() && route.dialogRequests.isEmpty())
@@ -107,7 +107,7 @@ TEST_P(PickerOutcomes, MapsAnswersAndErrorsToResults)
         };
         PickerService service(std::move(owned), dialogs);
         const PickResult result =
-            syncWait(service.pick(viaDialog ? PickerFileType::zip : PickerFileType::image, Source::gallery));
+            runTask(service.pick(viaDialog ? PickerFileType::zip : PickerFileType::image, Source::gallery));
         EXPECT_EQ(result, outcome.expected);
         EXPECT_EQ(logs.lines(QStringLiteral("PickerService")), outcome.expectedLog);
     }
@@ -172,15 +172,15 @@ TEST(DesktopImagePicker, GalleryIsTheFilteredFileDialogAndTheCameraFails)
     auto dialogs = std::make_shared<FakeFileDialogs>();
     dialogs->openAnswer = [] { return std::optional<FileDialogs::ChosenFile>({"/p/team.jpg", 77}); };
     DesktopImagePicker picker(dialogs);
-    const auto image = syncWait(picker.pickImage(Source::gallery));
+    const auto image = runTask(picker.pickImage(Source::gallery));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->path, QStringLiteral("/p/team.jpg"));
     EXPECT_EQ(image->sizeInBytes, 77);
-    syncWait(picker.pickVideo(Source::gallery));
+    runTask(picker.pickVideo(Source::gallery));
     EXPECT_EQ(dialogs->openRequests,
               (QList<FakeFileDialogs::OpenRequest>{{Filter::images, ""}, {Filter::videos, ""}}));
     try {
-        syncWait(picker.pickImage(Source::camera));
+        runTask(picker.pickImage(Source::camera));
         FAIL() << "the camera must fail";
     } catch (const ImagePickerError& e) {
         EXPECT_EQ(e.code(), QStringLiteral("camera_unavailable"));

@@ -4,7 +4,7 @@
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/loopback_http_server.h"
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 
 #include <QTemporaryDir>
 
@@ -32,14 +32,14 @@ struct RemoteConfigServiceTest : ::testing::Test {
         EXPECT_TRUE(server.start());
         FireOptions options{"tavrick-sync", "key-1", "1:9:desktop:x", "https://d.example/v1", server.url("/v1"), ""};
         fire = std::make_unique<FireService>(options, data.path());
-        syncWait(fire->init());
+        runTask(fire->init());
     }
     // A service as after a (re)start of the app.
     std::unique_ptr<RemoteConfigService> start()
     {
         auto service = std::make_unique<RemoteConfigService>(
             std::make_unique<RemoteConfigClient>(*fire, clock, data.filePath("remote-config.json")));
-        syncWait(service->init());
+        runTask(service->init());
         return service;
     }
 
@@ -59,7 +59,7 @@ TEST_F(RemoteConfigServiceTest, DefaultsUntilAFetchIsActivated)
 TEST_F(RemoteConfigServiceTest, ASecondInitFails)
 {
     auto service = start();
-    EXPECT_THROW(syncWait(service->init()), std::logic_error);
+    EXPECT_THROW(runTask(service->init()), std::logic_error);
 }
 
 TEST_F(RemoteConfigServiceTest, ReadsPublishedValuesWithTheirFallbacks)
@@ -92,7 +92,7 @@ TEST_F(RemoteConfigServiceTest, ReadsPublishedValuesWithTheirFallbacks)
         QFile::remove(data.filePath("remote-config.json"));
         server.setHandler(LoopbackHttpServer::always(200, answer(c.entries)));
         auto service = start();
-        syncWait(service->fetchLatest());
+        runTask(service->fetchLatest());
         EXPECT_EQ(service->getLatest(), c.expected);
     }
 }
@@ -101,13 +101,13 @@ TEST_F(RemoteConfigServiceTest, SendsTheFetchRequestOfTheProject)
 {
     server.setHandler(LoopbackHttpServer::always(200, answer(nlohmann::json::object())));
     auto service = start();
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests()[0];
     EXPECT_EQ(request.method, QByteArray("POST"));
     EXPECT_EQ(request.path, QStringLiteral("/v1/projects/tavrick-sync/namespaces/firebase:fetch?key=key-1"));
     const auto body = nlohmann::json::parse(request.body.toStdString());
-    EXPECT_EQ(QString::fromStdString(body["appInstanceId"]), syncWait(fire->installationId()));
+    EXPECT_EQ(QString::fromStdString(body["appInstanceId"]), runTask(fire->installationId()));
     EXPECT_EQ(body["appId"], "1:9:desktop:x");
 }
 
@@ -132,7 +132,7 @@ TEST_F(RemoteConfigServiceTest, AFailedFetchLogsOneWarningAndKeepsTheValues)
         else
             server.setHandler(c.handler);
         LogCapture logs;
-        syncWait(service->fetchLatest());
+        runTask(service->fetchLatest());
         EXPECT_EQ(service->getLatest(), (RemoteConfig{2214, 2214, 2214, 2214, false}));
         const QStringList lines = logs.lines(QStringLiteral("RemoteConfigService"));
         ASSERT_EQ(lines.size(), 1);
@@ -149,22 +149,22 @@ TEST_F(RemoteConfigServiceTest, FetchesAtMostOncePerHourAlsoAcrossRestarts)
 {
     server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2231"}})));
     auto service = start();
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     EXPECT_EQ(server.requests().size(), 1);
 
     server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2232"}})));
     clock.advance(59min);
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     EXPECT_EQ(server.requests().size(), 1) << "inside the hour: from the cache";
     EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231);
 
     service = start(); // restart
     EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231) << "active values survive the restart";
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     EXPECT_EQ(server.requests().size(), 1) << "the interval survives the restart";
 
     clock.advance(1min);
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2232);
 }
@@ -173,10 +173,10 @@ TEST_F(RemoteConfigServiceTest, NoChangeKeepsTheActiveValues)
 {
     server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2231"}})));
     auto service = start();
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     server.setHandler(LoopbackHttpServer::always(200, R"({"state":"NO_CHANGE"})"));
     clock.advance(2h);
-    syncWait(service->fetchLatest());
+    runTask(service->fetchLatest());
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231);
 }

@@ -1,8 +1,6 @@
 #include "features/main/usecases/delete_old_uploads.h"
 
 #include "features/main/data/local/local_store.h"
-#include "features/main/models/user.h"
-#include "features/main/models/user_credentials.h"
 #include "support/fake_clock.h"
 #include "support/local_store_harness.h"
 #include "support/log_capture.h"
@@ -19,15 +17,7 @@ class DeleteOldUploadsTest : public ::testing::Test {
 protected:
     DeleteOldUploadsTest() : store_(harness_.open()), deleteOldUploads_(store_, harness_.files(), clock_)
     {
-        User user;
-        user.id = "u1";
-        user.emailAddress = "coach@example.com";
-        UserCredentials credentials;
-        credentials.accessToken = "a";
-        credentials.refreshToken = "r";
-        credentials.email = user.emailAddress;
-        credentials.accessTokenExpiration = clock_.now().addDays(1);
-        store_.signedIn(credentials, user, {});
+        harness_.signInTestUser();
     }
 
     // An upload whose file exists, `age` old.

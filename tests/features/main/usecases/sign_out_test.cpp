@@ -2,7 +2,6 @@
 
 #include "features/main/data/local/local_store.h"
 #include "services/generic/crash/crash_service.h"
-#include "support/fake_clock.h"
 #include "support/local_store_harness.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
@@ -13,22 +12,14 @@
 
 TEST(SignOut, DropsTheAccountButKeepsTheUsersOwnDataForTheNextSignIn)
 {
-    FakeClock clock;
     LocalStoreHarness harness;
     LocalStore& store = harness.open();
     QTemporaryDir reports;
     CrashService crash(std::make_unique<CrashReporter>(reports.path()), [](int) {});
-    User user;
-    user.id = "u1";
-    user.emailAddress = "coach@example.com";
-    UserCredentials credentials;
-    credentials.accessToken = "a";
-    credentials.refreshToken = "r";
-    credentials.email = user.emailAddress;
-    credentials.accessTokenExpiration = clock.now().addDays(1);
+    harness.signInTestUser();
     Athlete athlete;
     athlete.id = "a1";
-    store.signedIn(credentials, user, {athlete});
+    store.saveAthletes({athlete});
     store.saveActivities({"Run"});
     store.saveCurrentActivity("Run");
     Assignment assignment;
@@ -44,7 +35,7 @@ TEST(SignOut, DropsTheAccountButKeepsTheUsersOwnDataForTheNextSignIn)
     EXPECT_EQ(store.getAthletes(), QList<Athlete>{});
     EXPECT_EQ(store.getActivities(), QStringList{});
 
-    store.signedIn(credentials, user, {});
+    harness.signInTestUser();
     EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment});
     EXPECT_EQ(store.currentActivity(), QString("Run"));
 }

@@ -1,4 +1,4 @@
-#include "support/sync_wait.h"
+#include "support/run_task.h"
 #include "services/custom/firebase/fire_service.h"
 #include "support/loopback_http_server.h"
 
@@ -42,11 +42,11 @@ TEST(FireService, InitRejectsIncompleteOptions)
         FireOptions options = validOptions();
         c.change(options);
         FireService service(options);
-        EXPECT_THROW(syncWait(service.init()), std::invalid_argument);
+        EXPECT_THROW(runTask(service.init()), std::invalid_argument);
         EXPECT_THROW(service.options(), std::logic_error);
     }
     FireService service(validOptions());
-    syncWait(service.init());
+    runTask(service.init());
     EXPECT_EQ(service.options(), validOptions());
 }
 
@@ -61,19 +61,19 @@ TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
     QString first;
     {
         FireService service(validOptions(), data.path());
-        syncWait(service.init());
-        first = syncWait(service.installationId());
+        runTask(service.init());
+        first = runTask(service.installationId());
         EXPECT_TRUE(looksLikeInstallationId(first)) << first.toStdString();
-        EXPECT_EQ(syncWait(service.installationId()), first);
+        EXPECT_EQ(runTask(service.installationId()), first);
     }
     FireService restarted(validOptions(), data.path());
-    syncWait(restarted.init());
-    EXPECT_EQ(syncWait(restarted.installationId()), first);
+    runTask(restarted.init());
+    EXPECT_EQ(runTask(restarted.installationId()), first);
 
     QTemporaryDir otherData;
     FireService elsewhere(validOptions(), otherData.path());
-    syncWait(elsewhere.init());
-    EXPECT_NE(syncWait(elsewhere.installationId()), first);
+    runTask(elsewhere.init());
+    EXPECT_NE(runTask(elsewhere.installationId()), first);
 }
 
 TEST(FireService, ACorruptStoredIdIsReplaced)
@@ -84,8 +84,8 @@ TEST(FireService, ACorruptStoredIdIsReplaced)
     file.write("not an id");
     file.close();
     FireService service(validOptions(), data.path());
-    syncWait(service.init());
-    EXPECT_TRUE(looksLikeInstallationId(syncWait(service.installationId())));
+    runTask(service.init());
+    EXPECT_TRUE(looksLikeInstallationId(runTask(service.installationId())));
 }
 
 TEST(FireService, RegistersWithTheInstallationsServiceOnce)
@@ -104,8 +104,8 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
     options.installationsUrl = server.url(QStringLiteral("/v1"));
     {
         FireService service(options, data.path());
-        syncWait(service.init());
-        EXPECT_EQ(syncWait(service.installationId()), serverId);
+        runTask(service.init());
+        EXPECT_EQ(runTask(service.installationId()), serverId);
     }
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests()[0];
@@ -118,8 +118,8 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
     EXPECT_TRUE(looksLikeInstallationId(QString::fromStdString(body["fid"].get<std::string>())));
 
     FireService restarted(options, data.path());
-    syncWait(restarted.init());
-    EXPECT_EQ(syncWait(restarted.installationId()), serverId);
+    runTask(restarted.init());
+    EXPECT_EQ(runTask(restarted.installationId()), serverId);
     EXPECT_EQ(server.requests().size(), 1) << "the stored id is not registered again";
 }
 
@@ -131,8 +131,8 @@ TEST(FireService, AFailedRegistrationFailsAndStoresNothing)
     FireOptions options = validOptions();
     options.installationsUrl = server.url();
     FireService service(options, data.path());
-    syncWait(service.init());
-    EXPECT_THROW(syncWait(service.installationId()), std::runtime_error);
+    runTask(service.init());
+    EXPECT_THROW(runTask(service.installationId()), std::runtime_error);
     EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
 }
 

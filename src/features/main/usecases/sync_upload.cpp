@@ -1,0 +1,88 @@
+#include "features/main/usecases/sync_upload.h"
+
+#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/overloaded.h"
+#include "features/main/data/local/local_store.h"
+#include "features/main/usecases/upload_file.h"
+#include "services/custom/protocol_service.h"
+#include "services/generic/clock.h"
+#include "services/generic/crash/crash_rules.h"
+#include "services/generic/crash/crash_service.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/logger.h"
+
+namespace {
+
+const QString reporterName = QStringLiteral("SyncUpload");
+
+} // namespace
+
+SyncUpload::SyncUpload(ProtocolService& protocol, FileStorageService& fileStorage, LocalStore& localStore,
+                       UploadFile& uploadFile, CrashService& crashService, Clock& clock)
+    : protocol_(protocol), fileStorage_(fileStorage), localStore_(localStore), uploadFile_(uploadFile),
+      crashService_(crashService), clock_(clock)
+{
+}
+
+QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
+{
+    if (!sensor.athlete) {
+        co_yield SyncUploadResultCase::Failure{std::nullopt, QStringLiteral("The sensor has no assigned athlete.")};
+        co_return;
+    }
+    const QString filePath = fileStorage_.randomAppDocumentsFile();
+    auto results = protocol_.sync(sensor.device, filePath);
+    for (auto it = co_await results.begin(); it != results.end(); co_await ++it) {
+        SyncUploadResult mapped = std::visit(
+            Overloaded{
+                [](const SyncProgress& p) -> SyncUploadResult {
+                    return SyncUploadResultCase::Progress{p.numReceivedBytes, p.numExpectedBytes};
+                },
+                [](const SyncFailure& f) -> SyncUploadResult {
+                    return SyncUploadResultCase::Failure{f.errorMsg, f.errorDetails};
+                },
+                [&](const SyncSuccess& s) -> SyncUploadResult {
+                    if (s.hasDataAvailable)
+                        recordSyncedFile(sensor, filePath);
+                    return SyncUploadResultCase::Success{s.hasDataAvailable};
+                },
+            },
+            *it);
+        co_yield mapped;
+    }
+}
+
+void SyncUpload::recordSyncedFile(const Sensor& sensor, const QString& filePath)
+{
+    const QString name = fileName(filePath);
+    Logger(reporterName).info(QStringLiteral("Successfully synced file ") + name + QStringLiteral(" for sensor ") +
+                              sensor.name);
+    try {
+        if (const std::optional<Assignment> assignment = localStore_.getAssignment(sensor.name))
+            localStore_.saveAssignment(assignment->withLastSyncDateTime(clock_.now()));
+    } catch (...) {
+        // The recording is safe on disk; a failed stamp must not fail the sync.
+        crashService_.reportUnexpectedError(CrashRules::describe(std::current_exception()),
+                                            CrashRules::currentStackTrace(), reporterName);
+    }
+    Upload upload;
+    upload.id = fileNameWithoutExtension(name);
+    upload.sensorName = sensor.name;
+    upload.athleteId = sensor.athlete->id;
+    upload.asiFileName = name;
+    upload.uploadDateTime = clock_.now();
+    upload.status = UploadStatus::inProgress;
+    spawn(startUpload(std::move(upload)));
+}
+
+QCoro::Task<> SyncUpload::startUpload(Upload upload)
+{
+    try {
+        localStore_.saveUpload(upload);
+        co_await uploadFile_.call(upload);
+    } catch (...) {
+        crashService_.reportUnexpectedError(CrashRules::describe(std::current_exception()),
+                                            CrashRules::currentStackTrace(), reporterName);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/main/models/sensor.h"
+#include "features/main/models/upload.h"
+#include "features/main/usecases/sync_upload_result.h"
+
+#include <QCoro/QCoroAsyncGenerator>
+#include <QCoro/QCoroTask>
+
+class Clock;
+class CrashService;
+class FileStorageService;
+class LocalStore;
+class ProtocolService;
+class UploadFile;
+
+// Downloads a sensor's recording into a new ".asi" file and, when data came, stamps the sensor's
+// assignment, records an Upload and starts its upload without waiting: the sync's success
+// reaches the caller while the upload still runs. UI thread; owned by the service registry.
+class SyncUpload final {
+public:
+    SyncUpload(ProtocolService& protocol, FileStorageService& fileStorage, LocalStore& localStore,
+               UploadFile& uploadFile, CrashService& crashService, Clock& clock);
+
+    // One result per result of the download, in order.
+    QCoro::AsyncGenerator<SyncUploadResult> call(Sensor sensor);
+
+private:
+    void recordSyncedFile(const Sensor& sensor, const QString& filePath);
+    QCoro::Task<> startUpload(Upload upload);
+
+    ProtocolService& protocol_;
+    FileStorageService& fileStorage_;
+    LocalStore& localStore_;
+    UploadFile& uploadFile_;
+    CrashService& crashService_;
+    Clock& clock_;
+};
