@@ -1,5 +1,6 @@
 #include "app/navigator_view.h"
 
+#include "app/route_observer.h"
 #include "features/common/ui/generic/overlay_route.h"
 #include "features/common/ui/generic/utils/cubit.h"
 #include "features/common/ui/semi_custom/error_details_sheet.h"
@@ -82,7 +83,14 @@ void NavigatorView::replaceAll(const QString& routeName, std::any arguments)
         remove(entry);
 }
 
-void NavigatorView::push(const QString& routeName, std::any arguments) { add(routeName, build(routeName, arguments)); }
+void NavigatorView::push(const QString& routeName, std::any arguments)
+{
+    BuiltRoute route = build(routeName, arguments);
+    const QString previous = stack_.isEmpty() ? QString() : stack_.last().name;
+    add(routeName, std::move(route));
+    if (observer_)
+        observer_->didPush(routeName, previous);
+}
 
 void NavigatorView::pop()
 {
@@ -91,6 +99,8 @@ void NavigatorView::pop()
     Entry top = stack_.takeLast();
     remove(top);
     layout_->setCurrentWidget(stack_.last().page);
+    if (observer_)
+        observer_->didPop(top.name, stack_.last().name);
 }
 
 void NavigatorView::showDialog(WidgetBuilder dialog) { OverlayRoute::showDialog(this, dialog()); }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CubitBase;
+class RouteObserver;
 class QStackedLayout;
 
 // What a route table entry builds: the page and the state holders that live and die with it.
@@ -31,6 +32,8 @@ public:
     void setHome(const QString& name, BuiltRoute route);
     QStringList routeNames() const;
     QWidget* currentPage() const;
+    // Told of every push and pop from now on.
+    void setObserver(RouteObserver* observer) { observer_ = observer; }
 
     void replaceAll(const QString& routeName, std::any arguments) override;
     void push(const QString& routeName, std::any arguments) override;
@@ -54,4 +57,5 @@ private:
     QHash<QString, RouteBuilder> table_;
     QList<Entry> stack_;
     QStackedLayout* layout_;
+    RouteObserver* observer_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/app_cubit.h"
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
+#include "app/route_observer.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/data/local/qt_keychain.h"
 #include "features/common/data/local/secure_store.h"
@@ -78,6 +79,7 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     legacyLocalStore.init();
     co_await localStore.init(appInfoStore.get().isFirstTime);
 
+    registry.add(std::make_unique<RouteObserver>());
     registry.add(std::make_unique<AppMessenger>(registry));
     registry.add(std::make_unique<AppNavigator>());
 

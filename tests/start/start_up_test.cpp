@@ -58,14 +58,7 @@ TEST(StartUp, RegistersEachServiceOnceInTheFixedOrderAndShowsTheWindow)
     while (!window.isVisible() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
-    const QStringList registered = entry.registry().registeredNames();
-    qsizetype position = -1;
-    for (const QString& name : registered) {
-        const qsizetype next = fixedOrder.indexOf(name);
-        ASSERT_GT(next, position) << name.toStdString() << " is unknown, repeated or out of order";
-        position = next;
-    }
-    EXPECT_TRUE(registered.contains("WindowService"));
+    EXPECT_EQ(entry.registry().registeredNames(), fixedOrder);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(750, 600));
     EXPECT_EQ(window.minimumSize(), QSize(320, 400));

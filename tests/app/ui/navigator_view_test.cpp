@@ -1,6 +1,7 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/navigator_view.h"
+#include "app/route_observer.h"
 #include "app/snack_bar_host_view.h"
 #include "features/common/ui/generic/overlay_route.h"
 #include "features/common/ui/generic/utils/cubit.h"
@@ -94,6 +95,33 @@ TEST_F(Ui, GoToDevKeepsTheRoutesBelowAndPopClosesOnlyTheTop)
     EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"});
     EXPECT_TRUE(holders[1]->isClosed());
     EXPECT_FALSE(holders[0]->isClosed());
+}
+
+TEST_F(Ui, TheRouteObserverTellsTheCoveredRouteOfEachPushAndPop)
+{
+    struct Page final : RouteAware {
+        void didPushNext() override { events << "covered"; }
+        void didPopNext() override { events << "shown again"; }
+        QStringList events;
+    };
+    RouteObserver observer;
+    navigatorView->setObserver(&observer);
+    Page main;
+    Page dev;
+    observer.subscribe(main, QStringLiteral("Main"));
+    observer.subscribe(dev, QStringLiteral("Dev"));
+    navigator.moveToMain();
+
+    navigator.goToDev();
+    navigator.goToAssignAthlete(7);
+    navigator.pop();
+    observer.unsubscribe(dev);
+    navigator.goToAssignAthlete(8);
+    navigator.pop();
+    navigator.pop();
+
+    EXPECT_EQ(main.events, (QStringList{"covered", "shown again"}));
+    EXPECT_EQ(dev.events, (QStringList{"covered", "shown again"})) << "nothing after unsubscribing";
 }
 
 TEST_F(Ui, AnUnknownRouteFailsWithItsNameAndLeavesTheStack)
