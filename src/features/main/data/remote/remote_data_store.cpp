@@ -113,55 +113,52 @@ Result RemoteDataStore::unexpectedFailure(std::exception_ptr error) const
     return FailureCase{std::nullopt, mapGeneralErrorDetails(text, stackTrace)};
 }
 
-QCoro::Task<SignInRemoteResult> RemoteDataStore::signIn(QString email, QString password)
+template <typename Result>
+QCoro::Task<Result> RemoteDataStore::guarded(bool withUserMessage, std::function<QCoro::Task<Result>()> operation)
 {
+    using FailureCase = std::variant_alternative_t<2, Result>;
     QPointer self(this);
-    RequestOptions options = apiRequest("POST", authenticatePath);
-    options.body = ordered_json{{"email", utf8(email)}, {"password", utf8(password)}};
     try {
-        const HttpResponse response = co_await client_->request(options);
-        if (!self)
-            throw StoreGone();
-        const SignedInAccount account = SignInJson::fromJson(response.body).map(email);
-        co_return SignedIn<SignInRemote>{account.userCredentials, account.user, account.athletes};
+        Result result = co_await operation();
+        if (self)
+            co_return result;
     } catch (const HttpError& error) {
         if (self)
-            co_return exchangeFailure<SignInRemoteResult>(error, true);
+            co_return exchangeFailure<Result>(error, withUserMessage);
     } catch (...) {
         if (self)
-            co_return unexpectedFailure<SignInRemoteResult>(std::current_exception());
+            co_return unexpectedFailure<Result>(std::current_exception());
     }
-    co_return Failure<SignInRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+    co_return FailureCase{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+}
+
+QCoro::Task<SignInRemoteResult> RemoteDataStore::signIn(QString email, QString password)
+{
+    RequestOptions options = apiRequest("POST", authenticatePath);
+    options.body = ordered_json{{"email", utf8(email)}, {"password", utf8(password)}};
+    return guarded<SignInRemoteResult>(true, [this, options, email]() -> QCoro::Task<SignInRemoteResult> {
+        const HttpResponse response = co_await client_->request(options);
+        const SignedInAccount account = SignInJson::fromJson(response.body).map(email);
+        co_return SignedIn<SignInRemote>{account.userCredentials, account.user, account.athletes};
+    });
 }
 
 QCoro::Task<UserCredentialsResult> RemoteDataStore::refreshToken(UserCredentials credentials)
 {
-    QPointer self(this);
     RequestOptions options = apiRequest("POST", reauthenticatePath);
     options.body = ordered_json{{"refreshToken", utf8(credentials.refreshToken)}};
-    try {
-        const HttpResponse response = co_await renewalClient_->request(options);
-        if (!self)
-            throw StoreGone();
-        const SignedInAccount account = SignInJson::fromJson(response.body).map(credentials.email);
-        co_return SignedIn<UserCredentialsRemote>{account.userCredentials, account.user, account.athletes};
-    } catch (const HttpError& error) {
-        if (self)
-            co_return exchangeFailure<UserCredentialsResult>(error, true);
-    } catch (...) {
-        if (self)
-            co_return unexpectedFailure<UserCredentialsResult>(std::current_exception());
-    }
-    co_return Failure<UserCredentialsRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+    return guarded<UserCredentialsResult>(
+        true, [this, options, email = credentials.email]() -> QCoro::Task<UserCredentialsResult> {
+            const HttpResponse response = co_await renewalClient_->request(options);
+            const SignedInAccount account = SignInJson::fromJson(response.body).map(email);
+            co_return SignedIn<UserCredentialsRemote>{account.userCredentials, account.user, account.athletes};
+        });
 }
 
 QCoro::Task<ActivitiesResult> RemoteDataStore::getActivities()
 {
-    QPointer self(this);
-    try {
+    return guarded<ActivitiesResult>(false, [this]() -> QCoro::Task<ActivitiesResult> {
         const HttpResponse response = co_await client_->request(apiRequest("GET", activitiesPath));
-        if (!self)
-            throw StoreGone();
         JsonRead::requireObject(response.body, "activities answer");
         QStringList activities;
         for (const auto& activity : JsonRead::list(response.body, "activities")) {
@@ -170,87 +167,62 @@ QCoro::Task<ActivitiesResult> RemoteDataStore::getActivities()
             activities.append(QString::fromStdString(activity.get<std::string>()));
         }
         co_return Activities{activities};
-    } catch (const HttpError& error) {
-        if (self)
-            co_return exchangeFailure<ActivitiesResult>(error, false);
-    } catch (...) {
-        if (self)
-            co_return unexpectedFailure<ActivitiesResult>(std::current_exception());
-    }
-    co_return Failure<ActivitiesRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+    });
 }
 
 QCoro::Task<AthletesResult> RemoteDataStore::getAthletes()
 {
-    QPointer self(this);
-    try {
+    return guarded<AthletesResult>(false, [this]() -> QCoro::Task<AthletesResult> {
         const HttpResponse response = co_await client_->request(apiRequest("GET", athletesPath));
-        if (!self)
-            throw StoreGone();
         if (!response.body.is_array())
             throw JsonFormatError("Expected a list of athletes");
         QList<Athlete> athletes;
         for (const auto& athlete : response.body)
             athletes.append(AthleteJson::fromJson(athlete).map());
         co_return Athletes{sortedUnique(std::move(athletes))};
-    } catch (const HttpError& error) {
-        if (self)
-            co_return exchangeFailure<AthletesResult>(error, false);
-    } catch (...) {
-        if (self)
-            co_return unexpectedFailure<AthletesResult>(std::current_exception());
-    }
-    co_return Failure<AthletesRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+    });
 }
 
 QCoro::Task<Rest::StoreResult> RemoteDataStore::upload(QString activityType, QString filePath, QString athleteId,
                                                        QString sensorName)
 {
-    QPointer self(this);
-    try {
-        // A missing or unreadable file fails before anything is sent (never an empty PUT).
-        const QFileInfo file(filePath);
-        if (!file.isFile() || !file.isReadable())
-            throw std::runtime_error("The recording file " + file.fileName().toStdString() + " cannot be read");
+    return guarded<Rest::StoreResult>(
+        false, [this, activityType, filePath, athleteId, sensorName]() -> QCoro::Task<Rest::StoreResult> {
+            // A missing or unreadable file fails before anything is sent (never an empty PUT).
+            const QFileInfo file(filePath);
+            if (!file.isFile() || !file.isReadable())
+                throw std::runtime_error("The recording file " + file.fileName().toStdString() + " cannot be read");
 
-        const UploadSourceDevice device = co_await services_.readDeviceInfo();
-        if (!self)
-            throw StoreGone();
-        const ordered_json sourceMetadata = {{"appVersion", utf8(services_.appInfo.currentVersionFull())},
-                                             {"phoneManufacturer", "Apple"},
-                                             {"phoneModel", utf8(device.model)},
-                                             {"macOsVersion", utf8(device.osVersion)}};
+            QPointer self(this);
+            const UploadSourceDevice device = co_await services_.readDeviceInfo();
+            if (!self)
+                throw StoreGone();
+            const ordered_json sourceMetadata = {{"appVersion", utf8(services_.appInfo.currentVersionFull())},
+                                                 {"phoneManufacturer", "Apple"},
+                                                 {"phoneModel", utf8(device.model)},
+                                                 {"macOsVersion", utf8(device.osVersion)}};
 
-        RequestOptions begin = apiRequest("POST", beginUploadPath + athleteId);
-        begin.body = ordered_json{{"fileId", utf8(file.fileName().section(QLatin1Char('.'), 0, 0))},
-                                  {"activityType", utf8(activityType)},
-                                  {"doneRecording", true},
-                                  {"asiSensorId", utf8(sensorName)},
-                                  {"sourceMetadata", sourceMetadata.dump()}};
-        const HttpResponse answer = co_await client_->request(begin);
-        if (!self)
-            throw StoreGone();
-        JsonRead::requireObject(answer.body, "upload answer");
-        const QUrl storageUrl(JsonRead::text(answer.body, "url"));
+            RequestOptions begin = apiRequest("POST", beginUploadPath + athleteId);
+            begin.body = ordered_json{{"fileId", utf8(file.fileName().section(QLatin1Char('.'), 0, 0))},
+                                      {"activityType", utf8(activityType)},
+                                      {"doneRecording", true},
+                                      {"asiSensorId", utf8(sensorName)},
+                                      {"sourceMetadata", sourceMetadata.dump()}};
+            const HttpResponse answer = co_await client_->request(begin);
+            if (!self)
+                throw StoreGone();
+            JsonRead::requireObject(answer.body, "upload answer");
+            const QUrl storageUrl(JsonRead::text(answer.body, "url"));
 
-        const qint64 length = QFileInfo(filePath).size();
-        RequestOptions put;
-        put.method = "PUT";
-        put.url = storageUrl;
-        put.headers.set("content-type", "application/octet-stream");
-        put.headers.set("content-length", QByteArray::number(length));
-        put.body = FileBody{filePath, length};
-        put.inactivityTimeout = storageTimeout;
-        co_await client_->request(put);
-        if (!self)
-            throw StoreGone();
-        co_return Stored{};
-    } catch (const HttpError& error) {
-        if (self)
-            co_return exchangeFailure<Rest::StoreResult>(error, false);
-    } catch (...) {
-        if (self)
-            co_return unexpectedFailure<Rest::StoreResult>(std::current_exception());
-    }
-    co_return Failure<StoreRemote>{std::nullopt, QStringLiteral("RemoteDataStore was destroyed")};
+            const qint64 length = QFileInfo(filePath).size();
+            RequestOptions put;
+            put.method = "PUT";
+            put.url = storageUrl;
+            put.headers.set("content-type", "application/octet-stream");
+            put.headers.set("content-length", QByteArray::number(length));
+            put.body = FileBody{filePath, length};
+            put.inactivityTimeout = storageTimeout;
+            co_await client_->request(put);
+            co_return Stored{};
+        });
 }

@@ -71,6 +71,10 @@ private:
     Result exchangeFailure(const HttpError& error, bool withUserMessage) const;
     template <typename Result>
     Result unexpectedFailure(std::exception_ptr error) const;
+    // Runs `operation` and turns what it throws into the result's noInternet or failure case
+    // (`withUserMessage`: the failure carries the answer's "userMessage").
+    template <typename Result>
+    QCoro::Task<Result> guarded(bool withUserMessage, std::function<QCoro::Task<Result>()> operation);
 
     Services services_;
     QUrl baseUrl_;
