@@ -1,15 +1,9 @@
 #include "app/refresh_state.h"
 
+#include "features/common/utils/overloaded.h"
 #include "features/common/utils/text_form.h"
 
 #include <QHashFunctions>
-
-namespace {
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-} // namespace
 
 QString toString(const RefreshState& state)
 {

@@ -1,5 +1,6 @@
 #include "services/custom/usb_command_session.h"
 
+#include "features/common/utils/text_form.h"
 #include "services/custom/erase_after_sync_error.h"
 #include "services/custom/recording_file_writer.h"
 #include "services/custom/usb_access/brant_usb.h"
@@ -36,11 +37,6 @@ QString bytesText(const QByteArray& bytes)
     for (const char byte : bytes)
         items << QString::number(quint8(byte));
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 const UsbEndpoint& endpointOf(const UsbInterface& interface, quint8 direction)
@@ -138,7 +134,7 @@ QByteArray UsbCommandSession::runSession(const UsbDeviceLocation& location, cons
 {
     const bool open =
         BrantUsb::openDeviceAlt(location.vendorId, location.productId, location.busNumber, location.identifier);
-    logger.fine(QStringLiteral("Open device: ") + boolText(open));
+    logger.fine(QStringLiteral("Open device: ") + TextForm::of(open));
     if (!open)
         throw UsbException(QStringLiteral("Failed to open device."));
 
@@ -151,13 +147,13 @@ QByteArray UsbCommandSession::runSession(const UsbDeviceLocation& location, cons
     logger.fine(QStringLiteral("Configuration: ") + configuration.toString());
     const UsbInterface& interface = firstInterface(configuration);
     const bool claimed = BrantUsb::claimInterface(interface);
-    logger.fine(QStringLiteral("Claim interface: ") + boolText(claimed));
+    logger.fine(QStringLiteral("Claim interface: ") + TextForm::of(claimed));
     if (!claimed)
         throw UsbException(QStringLiteral("Failed to claim interface."));
 
     const auto release = [&] {
         const bool released = BrantUsb::releaseInterface(interface);
-        logger.fine(QStringLiteral("Release interface: ") + boolText(released));
+        logger.fine(QStringLiteral("Release interface: ") + TextForm::of(released));
     };
     QByteArray answer;
     try {

@@ -22,8 +22,6 @@
 
 namespace {
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 QString busyDetails() { return UsbException(BusySensors::busyMessage).toString(); }
 
 QString locationText(const UsbDevice& device)
@@ -85,7 +83,7 @@ QCoro::Task<> UsbService::init()
     if (initialised_)
         throw std::logic_error("UsbService is already initialised");
     options_.registerUsb();
-    log_.fine(QStringLiteral("Successful init: ") + boolText(BrantUsb::init()));
+    log_.fine(QStringLiteral("Successful init: ") + TextForm::of(BrantUsb::init()));
     initialised_ = true;
     co_return;
 }

@@ -1,17 +1,9 @@
 #include "services/generic/pick_result.h"
 
+#include "features/common/utils/overloaded.h"
 #include "features/common/utils/text_form.h"
 
 #include <QHashFunctions>
-
-namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-
-} // namespace
 
 QString toString(PickerFileType type)
 {

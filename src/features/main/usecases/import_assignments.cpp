@@ -3,6 +3,7 @@
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
 #include "features/common/utils/csv_codec.h"
+#include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/usecases/assignment_merge.h"
 #include "features/main/usecases/save_assignments_to_cloud.h"
@@ -16,11 +17,6 @@
 namespace {
 
 const Logger logger(QStringLiteral("ImportAssignments"));
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
 
 } // namespace
 
