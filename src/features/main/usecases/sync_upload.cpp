@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString reporterName = QStringLiteral("SyncUpload");
+const QString useCaseName = QStringLiteral("SyncUpload");
 
 } // namespace
 
@@ -56,7 +56,7 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
 void SyncUpload::recordSyncedFile(const Sensor& sensor, const QString& filePath)
 {
     const QString name = fileName(filePath);
-    Logger(reporterName).info(QStringLiteral("Successfully synced file ") + name + QStringLiteral(" for sensor ") +
+    Logger(useCaseName).info(QStringLiteral("Successfully synced file ") + name + QStringLiteral(" for sensor ") +
                               sensor.name);
     try {
         if (const std::optional<Assignment> assignment = localStore_.getAssignment(sensor.name))
@@ -64,7 +64,7 @@ void SyncUpload::recordSyncedFile(const Sensor& sensor, const QString& filePath)
     } catch (...) {
         // The recording is safe on disk; a failed stamp must not fail the sync.
         crashService_.reportUnexpectedError(CrashRules::describe(std::current_exception()),
-                                            CrashRules::currentStackTrace(), reporterName);
+                                            CrashRules::currentStackTrace(), useCaseName);
     }
     Upload upload;
     upload.id = fileNameWithoutExtension(name);
@@ -83,6 +83,6 @@ QCoro::Task<> SyncUpload::startUpload(Upload upload)
         co_await uploadFile_.call(upload);
     } catch (...) {
         crashService_.reportUnexpectedError(CrashRules::describe(std::current_exception()),
-                                            CrashRules::currentStackTrace(), reporterName);
+                                            CrashRules::currentStackTrace(), useCaseName);
     }
 }

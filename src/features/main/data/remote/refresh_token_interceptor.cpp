@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString reporterName = QStringLiteral("RefreshTokenInterceptor");
+const QString interceptorName = QStringLiteral("RefreshTokenInterceptor");
 
 QByteArray bearer(const QString& accessToken) { return "Bearer " + accessToken.toUtf8(); }
 
@@ -24,7 +24,7 @@ RefreshTokenInterceptor::RefreshTokenInterceptor(HttpClient& client, Credentials
                                                  AppNavigator& navigator, AppMessenger& messenger, CrashService& crash,
                                                  SignOutHook& signOut)
     : retrier_(client), credentials_(credentials), navigator_(navigator), messenger_(messenger), crash_(crash),
-      signOut_(signOut), log_(reporterName)
+      signOut_(signOut), log_(interceptorName)
 {
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::onError(HttpError e
         failure = CrashRules::describe(std::current_exception());
         stackTrace = CrashRules::currentStackTrace();
     }
-    crash_.reportUnexpectedError(*failure, stackTrace, reporterName);
+    crash_.reportUnexpectedError(*failure, stackTrace, interceptorName);
     co_return error;
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::reissue(RequestOpti
         failure = CrashRules::describe(std::current_exception());
         stackTrace = CrashRules::currentStackTrace();
     }
-    crash_.reportUnexpectedError(*failure, stackTrace, reporterName);
+    crash_.reportUnexpectedError(*failure, stackTrace, interceptorName);
     co_return HttpError(HttpError::Kind::unknown, request, std::nullopt, *failure, stackTrace);
 }
 
