@@ -7,7 +7,6 @@
 #include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/upload_db.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -191,12 +190,3 @@ BENCHMARK(BM_OpenBox)->ArgsProduct({{1000, 10000, 100000}, {0, 15}})->Unit(bench
 BENCHMARK(BM_ReadAndChecksum)->ArgsProduct({{1000, 10000, 100000}, {0, 15}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadLifecycleFileSize)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

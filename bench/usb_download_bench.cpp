@@ -8,7 +8,6 @@
 #include "support/sim_sensor.h"
 #include "support/sim_usb_testbed.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -107,12 +106,3 @@ void BM_RecordingWriter(benchmark::State& state)
 // after the larger one shows that memory does not grow with the recording.
 BENCHMARK(BM_DownloadFromSimulatedSensor)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordingWriter)->Arg(100)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
