@@ -1,6 +1,7 @@
-#include "support/run_task.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/device_service.h"
+#include "support/file_contents.h"
+#include "support/run_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,6 @@ void PrintTo(const DeviceInfo& info, std::ostream* os)
 }
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 TEST(DeviceInfo, TextFormListsTheFieldsInOrder)
 {

@@ -1,5 +1,7 @@
 #include "services/generic/file_storage_service.h"
 
+#include "support/file_contents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -24,11 +26,6 @@ protected:
         QFile file(assets_.filePath(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    }
-    static QByteArray read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QTemporaryDir assets_;
     FileStorageService files_;
@@ -66,13 +63,13 @@ TEST_F(FileStorageServiceTest, AnAssetIsCopiedOnceAndThenReusedAsItIs)
     writeAsset("assets/firmware/app-0_16_1.zip", "first");
     const QString copy = files_.saveFileFromAssets("assets/firmware/app-0_16_1.zip");
     EXPECT_EQ(copy, files_.appSupportFile("app-0_16_1.zip"));
-    EXPECT_EQ(read(copy), "first");
+    EXPECT_EQ(readFile(copy), "first");
 
     writeAsset("assets/firmware/app-0_16_1.zip", "changed");
     writeAsset("assets/other/app-0_16_1.zip", "same last segment");
     EXPECT_EQ(files_.saveFileFromAssets("assets/firmware/app-0_16_1.zip"), copy);
     EXPECT_EQ(files_.saveFileFromAssets("assets/other/app-0_16_1.zip"), copy);
-    EXPECT_EQ(read(copy), "first");
+    EXPECT_EQ(readFile(copy), "first");
 }
 
 TEST_F(FileStorageServiceTest, AMissingAssetFailsAndLeavesNothingBehind)
@@ -86,7 +83,7 @@ TEST_F(FileStorageServiceTest, StringFilesReplaceEarlierContent)
 {
     files_.saveFileFromString("one,two\r\n", "x-assignments.csv");
     const QString path = files_.saveFileFromString("Sensor name\r\n\u00e9", "x-assignments.csv");
-    EXPECT_EQ(read(path), QString("Sensor name\r\n\u00e9").toUtf8());
+    EXPECT_EQ(readFile(path), QString("Sensor name\r\n\u00e9").toUtf8());
 }
 
 TEST_F(FileStorageServiceTest, NamesFromOutsideCannotLeaveTheDirectory)

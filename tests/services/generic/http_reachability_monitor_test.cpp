@@ -1,7 +1,7 @@
-#include "support/run_task.h"
 #include "services/generic/http_reachability_monitor.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
-#include "support/run_task.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/url_opener.h"
 #include "support/fake_file_dialogs.h"
+#include "support/file_contents.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,19 +20,6 @@ struct FakeUrlOpener final : UrlOpener {
     QStringList opened;
     bool answer = true;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 struct LauncherServiceTest : ::testing::Test {
     std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
@@ -91,7 +79,7 @@ TEST_F(LauncherServiceTest, SavesACopyUnderTheSuggestedOrOwnName)
         dialogs->saveAnswer = target;
         runTask(service.saveFile(source, c.fileName));
         EXPECT_EQ(dialogs->saveRequests, QStringList{c.expectedSuggestion});
-        EXPECT_EQ(readAll(target), QByteArray("\x00\x01payload", 9)) << "replaced, not appended";
+        EXPECT_EQ(readFile(target, "<missing>"), QByteArray("\x00\x01payload", 9)) << "replaced, not appended";
     }
 }
 

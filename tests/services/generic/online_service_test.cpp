@@ -1,8 +1,8 @@
-#include "support/run_task.h"
 #include "services/generic/online_service.h"
 #include "services/generic/online_status_stream.h"
 #include "support/fake_reachability_monitor.h"
 #include "support/log_capture.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "support/run_task.h"
 #include "services/generic/image_picker.h"
 #include "services/generic/picker_service.h"
 #include "support/fake_file_dialogs.h"
 #include "support/log_capture.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "support/run_task.h"
 #include "services/custom/firebase/fire_service.h"
 #include "support/loopback_http_server.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,6 +2,7 @@
 #include "services/custom/usb_service.h"
 
 #include "support/fake_firmware_tool.h"
+#include "support/file_contents.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/sensor_link_services.h"
@@ -30,12 +31,6 @@ QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
     QList<SyncResult> results;
     QCORO_FOREACH(const SyncResult& result, events) { results << result; }
     co_return results;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QList<SyncResult> syncedWithData{SyncProgress{10, 100}, SyncSuccess{true}};
@@ -130,7 +125,7 @@ struct DiskAtErase {
             const QMutexLocker lock(&mutex);
             seen = true;
             entries = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden);
-            content = contentOf(file);
+            content = readFile(file);
         });
     }
 
@@ -165,7 +160,7 @@ TEST_P(SensorLinkDownload, WritesTheRecordingExactlyAndErasesAfterwardsWhenAsked
     EXPECT_EQ(sync(scanned(sensor), file), syncedWithData);
 
     const QByteArray recording = SimSensor::generatedRecording(0, c.length);
-    EXPECT_TRUE(contentOf(file) == recording) << "the file differs from the recording";
+    EXPECT_TRUE(readFile(file) == recording) << "the file differs from the recording";
     EXPECT_EQ(sensor.commands(), c.commands);
     EXPECT_EQ(sensor.hasRecording(), !c.eraseAfterSync);
     EXPECT_EQ(documents(), QStringList{QFileInfo(file).fileName()});
@@ -237,7 +232,7 @@ TEST_P(SensorLinkEraseFailure, WhenTheEraseAfterAVerifiedDownloadFailsTheRecordi
     }
 
     EXPECT_EQ(sync(scanned(sensor), file), syncedWithData);
-    EXPECT_EQ(contentOf(file), recording);
+    EXPECT_EQ(readFile(file), recording);
     EXPECT_EQ(logs.messages("UsbServiceSync-A1B2").filter("the verified recording is kept").size(), 1);
 }
 
@@ -276,7 +271,7 @@ TEST_F(SensorLinkTest, FiveSensorsSyncInParallelWhileScanningGoesOn)
         SCOPED_TRACE(i);
         EXPECT_EQ(QCoro::waitFor(std::move(downloads[i])), syncedWithData);
         const qint64 length = 300000 + found[qsizetype(i)].name.mid(9).toInt() * 1000; // "Tavrick_P<i>"
-        EXPECT_EQ(contentOf(targets[qsizetype(i)]), SimSensor::generatedRecording(0, length));
+        EXPECT_EQ(readFile(targets[qsizetype(i)]), SimSensor::generatedRecording(0, length));
     }
     for (SimSensor* sensor : sensors)
         EXPECT_EQ(sensor->eraseCount(), 1);

@@ -3,6 +3,7 @@
 #include "services/custom/usb_access/libusb_binding.h"
 #include "services/custom/usb_command_session.h"
 
+#include "support/file_contents.h"
 #include "support/log_capture.h"
 #include "support/sim_usb_fixture.h"
 
@@ -30,19 +31,6 @@ std::string errorOf(const std::function<void()>& action)
         return e.what();
     }
     return "no error";
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QString listText(const QByteArray& bytes)
@@ -103,9 +91,9 @@ TEST_P(Download, ReadsTheRecordingInPartsChecksItAndErasesTheSensor)
     EXPECT_EQ(sensor.commands(), (c.length > 0 ? QList<quint8>{0x31, 0x41} : QList<quint8>{0x31}));
     EXPECT_EQ(sensor.hasRecording(), false);
     if (c.length > 0)
-        EXPECT_TRUE(readFile(path_) == SimSensor::generatedRecording(0, c.length)) << "file differs";
+        EXPECT_TRUE(readFile(path_, "<missing>") == SimSensor::generatedRecording(0, c.length)) << "file differs";
     else
-        EXPECT_EQ(readFile(path_), "old content"); // an empty recording leaves the file alone
+        EXPECT_EQ(readFile(path_, "<missing>"), "old content"); // an empty recording leaves the file alone
     EXPECT_EQ(filesInDir(), QStringList{"recording.asi"});
     EXPECT_TRUE(eventually([&] { return sensor.openHandleCount() == 0; }));
 }
@@ -212,7 +200,7 @@ TEST_F(SessionTest, LogsEveryStepOfADownloadAndItsErase)
                      s + "INFO Expected checksum: " + digest + " vs " + digest, s + "FINE Checksums match!!!!",
                      s + "FINE Running command: 65", s + "FINE bulkTransferOut 1", s + "FINE ack: [10]",
                      "UsbService FINE Successfully erased data", s + "FINE Release interface: true"}));
-    EXPECT_EQ(readFile(path_), recording);
+    EXPECT_EQ(readFile(path_, "<missing>"), recording);
 }
 
 TEST_F(SessionTest, ALargeRecordingIsReadInLoggedPartsWithProgress)
@@ -249,7 +237,7 @@ TEST_F(SessionTest, WithoutEraseAfterSyncTheRecordingStaysOnTheSensor)
 
     EXPECT_EQ(UsbCommandSession::download(sensorOnBus1, path_, {.eraseDataAfterSync = false}, sessionLogger), 9);
 
-    EXPECT_EQ(readFile(path_), recording);
+    EXPECT_EQ(readFile(path_, "<missing>"), recording);
     EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
     EXPECT_TRUE(sensor.hasRecording());
     EXPECT_EQ(log.messages("UsbService"), QStringList{"Not erasing data due to dev setting"});
@@ -266,7 +254,7 @@ TEST_F(SessionTest, AFailedEraseAfterAVerifiedDownloadHasItsOwnErrorAndLeavesThe
 
     EXPECT_EQ(errorOf([&] { UsbCommandSession::download(sensorOnBus1, path_, {}, sessionLogger); }),
               "EraseAfterSyncError: bulkTransferIn error: LIBUSB_ERROR_NO_DEVICE");
-    EXPECT_EQ(readFile(path_), recording);
+    EXPECT_EQ(readFile(path_, "<missing>"), recording);
     EXPECT_EQ(filesInDir(), QStringList{"recording.asi"});
 }
 

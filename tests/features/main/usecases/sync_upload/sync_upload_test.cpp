@@ -3,6 +3,7 @@
 #include "features/main/data/local/local_store.h"
 #include "services/custom/protocol_service.h"
 #include "services/custom/usb_service.h"
+#include "support/file_contents.h"
 #include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/sensor_link_services.h"
@@ -77,11 +78,6 @@ protected:
     {
         return QDir(services->local.files().appDocumentsDir()).entryList({QStringLiteral("*.asi")}, QDir::Files);
     }
-    QByteArray contentOf(const QString& fileName)
-    {
-        QFile file(services->local.files().appDocumentsFile(fileName));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     LogCapture logs;
     std::optional<UploadServices> services;
@@ -106,7 +102,7 @@ TEST_F(SyncUploadTest, SavesUploadsAndMarksTheRecordingWhileTheSyncHasAlreadyEnd
                                                 SyncUploadResultCase::Success{true}}));
     ASSERT_EQ(documents().size(), 1);
     const QString fileName = documents().first();
-    EXPECT_EQ(contentOf(fileName), SimSensor::generatedRecording(0, length));
+    EXPECT_EQ(readFile(services->local.files().appDocumentsFile(fileName)), SimSensor::generatedRecording(0, length));
     EXPECT_EQ(services->store.getAssignment(sensorName), assignment.withLastSyncDateTime(clock.now()));
     EXPECT_TRUE(logs.lines("SyncUpload").contains("SyncUpload INFO Successfully synced file " + fileName +
                                                   " for sensor " + sensorName));

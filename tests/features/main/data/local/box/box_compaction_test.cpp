@@ -3,6 +3,7 @@
 #include "features/main/data/local/box/box_store.h"
 #include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/upload_db.h"
+#include "support/file_contents.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,19 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 BoxKey keyOf(int i)
 {

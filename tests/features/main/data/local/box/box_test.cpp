@@ -1,6 +1,7 @@
 #include "features/main/data/local/box/box_error.h"
 #include "features/main/data/local/box/box_frame_codec.h"
 #include "features/main/data/local/box/box_store.h"
+#include "support/file_contents.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,21 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QByteArray key32(char fill)
 {

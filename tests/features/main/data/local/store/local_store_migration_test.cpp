@@ -5,6 +5,7 @@
 #include "features/main/data/local/models/upload_db.h"
 #include "features/main/data/local/models/user_db.h"
 #include "services/generic/logger.h"
+#include "support/file_contents.h"
 #include "support/local_store_harness.h"
 #include "support/record_printers.h"
 
@@ -121,17 +122,13 @@ TEST_F(MigrationTest, ACrashAnywhereInItsWritesLosesNothing)
     const auto fileOf = [](const QString& dir, const QString& name) {
         return dir + '/' + name + QLatin1String(Box::mainExtension);
     };
-    const auto read = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
     QList<QByteArray> before, after;
     for (const QString& name : names)
-        before << read(fileOf(harness.dir(), name));
+        before << readFile(fileOf(harness.dir(), name));
     harness.open().migrateBelow213();
     const Snapshot clean = snapshot();
     for (const QString& name : names)
-        after << read(fileOf(harness.dir(), name));
+        after << readFile(fileOf(harness.dir(), name));
 
     // The migration only appends, so a crash leaves the earlier boxes done, one box cut inside
     // what it appended (a torn frame is dropped when the box opens) and the later boxes untouched.
