@@ -95,9 +95,11 @@ void UploadsCubit::deleteUploadRequested(const Upload& upload)
     localStore_.deleteUpload(upload);
 }
 
+QString UploadsCubit::recordingPath(const Upload& upload) const { return files_.appDocumentsFile(upload.asiFileName); }
+
 QCoro::Task<> UploadsCubit::shareAsiFileRequested(Upload upload)
 {
-    const QString path = files_.appDocumentsFile(upload.asiFileName);
+    const QString path = recordingPath(upload);
     const QString name =
         properAsiFileName(upload, localStore_.getAthletes(), fileExtension(path).value_or(QStringLiteral("asi")));
     co_await launcher_.saveFile(path, name);

@@ -34,6 +34,8 @@ public:
     void deleteUploadRequested(const Upload& upload);
     // Offers a copy of the recording under a readable name in the save dialog.
     QCoro::Task<> shareAsiFileRequested(Upload upload);
+    // Where the upload's recording file lies.
+    QString recordingPath(const Upload& upload) const;
     // Opens the cloud service's web application in the browser.
     QCoro::Task<> viewPerformanceRequested();
 

@@ -106,8 +106,7 @@ protected:
 TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
 {
     UploadsCubit cubit(*services.registry);
-    auto recording = [this](const QString& name) { return services.files().appDocumentsFile(name); };
-    show(new UploadsPage(&cubit, recording));
+    show(new UploadsPage(&cubit));
     EXPECT_TRUE(visibleTexts().contains("Your latest uploads"));
     EXPECT_TRUE(visibleTexts().contains("Uploaded"));
     EXPECT_FALSE(visibleTexts().contains("In progress"));
