@@ -5,9 +5,8 @@
 class MainCubit;
 class SensorsCubit;
 
-// The argument of the assign-athlete route: the sensor to assign and the two state holders of
-// the main page that the screen tells about the result. The main route owns both holders and
-// outlives the assign-athlete route on top of it.
+// What the sensors tab hands to the assign-athlete screen: the sensor to assign and the two state
+// holders of the main page, which lie below the screen on the route stack and outlive it.
 struct AssignAthleteArgs {
     Sensor sensor;
     SensorsCubit* sensorsCubit = nullptr;
