@@ -1,0 +1,154 @@
+#include "support/fake_cloud.h"
+#include "support/fake_document_store.h"
+#include "support/loopback_http_server.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+// The loopback fake cloud as a program of its own, for end-to-end tests and the demo: the REST
+// service with its storage, the document store of assignments and a reachability probe, seeded
+// from a JSON file:
+//   {"email": "...", "password": "...", "firstName": "...", "lastName": "...",
+//    "athletes": [{"id": "...", "firstName": "...", "lastName": "...", "email": "...",
+//                  "tags": [{"id": "...", "name": "..."}]}]}
+// It writes the environment overrides that point the app at it (as "export NAME='value'" lines)
+// to <env-file> and then serves until it is killed. Control routes on the REST port:
+//   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST refuse) and back
+//   GET /e2e/requests                    every request so far: method, path, body size and SHA-256
+// Usage: fake_cloud_server <seed.json> <env-file>
+namespace {
+
+using json = nlohmann::ordered_json;
+
+void seed(FakeCloud& cloud, const json& seedJson)
+{
+    FakeCloud::Account& account = cloud.account();
+    account.email = QString::fromStdString(seedJson.value("email", account.email.toStdString()));
+    account.password = QString::fromStdString(seedJson.value("password", account.password.toStdString()));
+    account.account["username"] = account.email.toStdString();
+    account.account["firstName"] = seedJson.value("firstName", "Cora");
+    account.account["lastName"] = seedJson.value("lastName", "Coach");
+    account.athletes = json::array();
+    account.athletesWithTags = json::array();
+    for (const json& athlete : seedJson.value("athletes", json::array())) {
+        const json person = {{"accountId", athlete.value("id", "")},
+                             {"username", athlete.value("email", "")},
+                             {"firstName", athlete.value("firstName", "")},
+                             {"lastName", athlete.value("lastName", "")}};
+        json tags = json::array();
+        for (const json& tag : athlete.value("tags", json::array()))
+            tags.push_back({{"tagId", {{"id", tag.value("id", "")}}}, {"tagName", tag.value("name", "")}});
+        account.athletes.push_back(person);
+        account.athletesWithTags.push_back({{"account", person}, {"tags", tags}});
+    }
+}
+
+void setOnline(FakeCloud& cloud, LoopbackHttpServer& probe, bool online)
+{
+    const QList<std::pair<QByteArray, QString>> routes = {
+        {"POST", FakeCloud::authenticatePath},       {"POST", FakeCloud::reauthenticatePath},
+        {"GET", FakeCloud::activitiesPath},          {"GET", FakeCloud::athletesPath},
+        {"POST", FakeCloud::beginUploadPrefix + '*'}, {"PUT", FakeCloud::storagePrefix + '*'}};
+    for (const auto& [method, path] : routes) {
+        if (online) {
+            cloud.clearScript(method, path);
+        } else {
+            FakeCloud::Reply dropped;
+            dropped.closeEarly = true;
+            cloud.script(method, path, {dropped});
+        }
+    }
+    if (online)
+        probe.start();
+    else
+        probe.stop();
+}
+
+void installControlRoutes(FakeCloud& cloud, LoopbackHttpServer& probe)
+{
+    cloud.route("POST", QStringLiteral("/e2e/offline"), [&cloud, &probe](const FakeCloud::Request&) {
+        setOnline(cloud, probe, false);
+        return FakeCloud::Reply::empty();
+    });
+    cloud.route("POST", QStringLiteral("/e2e/online"), [&cloud, &probe](const FakeCloud::Request&) {
+        setOnline(cloud, probe, true);
+        return FakeCloud::Reply::empty();
+    });
+    cloud.route("GET", QStringLiteral("/e2e/requests"), [&cloud](const FakeCloud::Request&) {
+        json list = json::array();
+        for (const FakeCloud::Request& request : cloud.requests()) {
+            if (request.path.startsWith(QLatin1String("/e2e/")))
+                continue;
+            list.push_back({{"method", request.method.toStdString()},
+                            {"path", request.path.toStdString()},
+                            {"bodySize", request.bodySize},
+                            {"bodySha256", request.bodySha256.toStdString()}});
+        }
+        return FakeCloud::Reply::json(200, list);
+    });
+}
+
+bool writeEnvironment(const QString& path, const FakeCloud& cloud, const FakeDocumentStore& documents,
+                      const LoopbackHttpServer& probe)
+{
+    const QList<std::pair<const char*, QString>> values = {
+        {"TAVRICK_API_BASE_URL", cloud.apiBaseUrl()},
+        {"TAVRICK_STORAGE_HOST", FakeCloud::storageHost()},
+        {"TAVRICK_DOCUMENT_STORE_BASE_URL", documents.baseUrl()},
+        {"TAVRICK_PROJECT_ID", FakeDocumentStore::projectId},
+        {"TAVRICK_PROBE_URLS", probe.url(QStringLiteral("/generate_204"))},
+        // Nothing listens there: remote configuration keeps its defaults and no update is offered.
+        {"TAVRICK_REMOTE_CONFIG_URL", QStringLiteral("http://127.0.0.1:9")},
+        {"TAVRICK_APPCAST_BASE_URL", QStringLiteral("https://127.0.0.1:9")},
+        {"TAVRICK_E2E_CLOUD_URL", cloud.apiBaseUrl()},
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const auto& [name, value] : values)
+        file.write(QStringLiteral("export %1='%2'\n").arg(QLatin1String(name), value).toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fake_cloud_server <seed.json> <env-file>\n");
+        return 2;
+    }
+    QFile seedFile(QString::fromLocal8Bit(argv[1]));
+    if (!seedFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    const json seedJson = json::parse(seedFile.readAll().toStdString(), nullptr, false);
+    if (!seedJson.is_object()) {
+        std::fprintf(stderr, "%s is not a JSON object\n", argv[1]);
+        return 2;
+    }
+
+    FakeCloud cloud;
+    FakeDocumentStore documents;
+    LoopbackHttpServer probe(LoopbackHttpServer::always(204, {}, "text/plain"));
+    if (!cloud.start() || !documents.start() || !probe.start()) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    cloud.installRestRoutes();
+    seed(cloud, seedJson);
+    installControlRoutes(cloud, probe);
+    if (!writeEnvironment(QString::fromLocal8Bit(argv[2]), cloud, documents, probe)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return QCoreApplication::exec();
+}
