@@ -1,8 +1,12 @@
+#include "features/main/data/remote/assignments_codec.h"
+#include "features/main/data/remote/assignments_key.h"
+#include "features/main/data/remote/firebase_store.h"
 #include "support/fake_cloud.h"
 #include "support/fake_document_store.h"
 #include "support/loopback_http_server.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -16,7 +20,8 @@
 // from a JSON file:
 //   {"email": "...", "password": "...", "firstName": "...", "lastName": "...",
 //    "athletes": [{"id": "...", "firstName": "...", "lastName": "...", "email": "...",
-//                  "tags": [{"id": "...", "name": "..."}]}]}
+//                  "tags": [{"id": "...", "name": "..."}]}],
+//    "assignments": [{"sensor": "A1B2", "athleteId": "..."}]}  (the account's cloud assignments)
 // It writes the environment overrides that point the app at it (as "export NAME='value'" lines)
 // to <env-file> and then serves until it is killed. Control routes on the REST port:
 //   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST refuse) and back
@@ -47,6 +52,20 @@ void seed(FakeCloud& cloud, const json& seedJson)
         account.athletes.push_back(person);
         account.athletesWithTags.push_back({{"account", person}, {"tags", tags}});
     }
+}
+
+void seedAssignments(FakeDocumentStore& documents, const FakeCloud::Account& account, const json& seedJson)
+{
+    QList<AssignmentDto> list;
+    for (const json& entry : seedJson.value("assignments", json::array()))
+        list.append({QString::fromStdString(entry.value("sensor", "")), QString::fromStdString(entry.value("athleteId", ""))});
+    if (list.isEmpty())
+        return;
+    const QString userId = QString::fromStdString(account.account.value("accountId", ""));
+    const QString text = AssignmentsCodec::encode(list, AssignmentsKey::fernetKey(account.email, userId),
+                                                  QDateTime::currentSecsSinceEpoch());
+    documents.setDocument(FirebaseStore::collection + QLatin1Char('/') + userId,
+                          {{AssignmentsCodec::fieldName, {{"stringValue", text.toStdString()}}}});
 }
 
 void setOnline(FakeCloud& cloud, LoopbackHttpServer& probe, bool online)
@@ -145,6 +164,7 @@ int main(int argc, char** argv)
     }
     cloud.installRestRoutes();
     seed(cloud, seedJson);
+    seedAssignments(documents, cloud.account(), seedJson);
     installControlRoutes(cloud, probe);
     if (!writeEnvironment(QString::fromLocal8Bit(argv[2]), cloud, documents, probe)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
