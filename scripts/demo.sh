@@ -20,7 +20,7 @@ fi
 export TAVRICK_E2E_CLOUD_SERVER="$build/tests/e2e/e2e_fake_cloud_server"
 export TAVRICK_E2E_PRELOAD="$build/tests/e2e/libe2e_preload.so"
 export TAVRICK_E2E_DRIVER="$build/tests/e2e/e2e_driver_client"
-account="$root/tests/e2e/data/demo_account.json"
+account="$root/tests/e2e/data/account.json"
 sensors="$root/tests/e2e/data/demo_sensors.json"
 
 # A throwaway session bus and unlocked keyring; the demo runs inside it. Its HOME is throwaway

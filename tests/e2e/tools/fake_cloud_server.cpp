@@ -3,7 +3,6 @@
 #include "features/main/data/remote/firebase_store.h"
 #include "support/fake_cloud.h"
 #include "support/fake_document_store.h"
-#include "support/loopback_http_server.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +15,7 @@
 #include <cstdio>
 
 // The loopback fake cloud as a program of its own, for end-to-end tests and the demo: the REST
-// service with its storage, the document store of assignments and a reachability probe, seeded
+// service with its storage, the document store of assignments and the reachability probe, seeded
 // from a JSON file:
 //   {"email": "...", "password": "...", "firstName": "...", "lastName": "...",
 //    "athletes": [{"id": "...", "firstName": "...", "lastName": "...", "email": "...",
@@ -24,8 +23,10 @@
 //    "assignments": [{"sensor": "A1B2", "athleteId": "..."}]}  (the account's cloud assignments)
 // It writes the environment overrides that point the app at it (as "export NAME='value'" lines)
 // to <env-file> and then serves until it is killed. Control routes on the REST port:
-//   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST refuse) and back
-//   GET /e2e/requests                    every request so far: method, path, body size and SHA-256
+//   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST connections are
+//                                        dropped unanswered, but recorded) and comes back
+//   GET /e2e/requests                    every request so far, one a line: method, path, body size and
+//                                        the body's SHA-256
 // Usage: fake_cloud_server <seed.json> <env-file>
 namespace {
 
@@ -68,9 +69,12 @@ void seedAssignments(FakeDocumentStore& documents, const FakeCloud::Account& acc
                           {{AssignmentsCodec::fieldName, {{"stringValue", text.toStdString()}}}});
 }
 
-void setOnline(FakeCloud& cloud, LoopbackHttpServer& probe, bool online)
+const QString probePath = QStringLiteral("/generate_204");
+
+void setOnline(FakeCloud& cloud, bool online)
 {
     const QList<std::pair<QByteArray, QString>> routes = {
+        {"GET", probePath},
         {"POST", FakeCloud::authenticatePath},       {"POST", FakeCloud::reauthenticatePath},
         {"GET", FakeCloud::activitiesPath},          {"GET", FakeCloud::athletesPath},
         {"POST", FakeCloud::beginUploadPrefix + '*'}, {"PUT", FakeCloud::storagePrefix + '*'}};
@@ -83,45 +87,39 @@ void setOnline(FakeCloud& cloud, LoopbackHttpServer& probe, bool online)
             cloud.script(method, path, {dropped});
         }
     }
-    if (online)
-        probe.start();
-    else
-        probe.stop();
 }
 
-void installControlRoutes(FakeCloud& cloud, LoopbackHttpServer& probe)
+void installRoutes(FakeCloud& cloud)
 {
-    cloud.route("POST", QStringLiteral("/e2e/offline"), [&cloud, &probe](const FakeCloud::Request&) {
-        setOnline(cloud, probe, false);
+    cloud.installRestRoutes();
+    cloud.route("GET", probePath, [](const FakeCloud::Request&) { return FakeCloud::Reply::empty(204); });
+    cloud.route("POST", QStringLiteral("/e2e/offline"), [&cloud](const FakeCloud::Request&) {
+        setOnline(cloud, false);
         return FakeCloud::Reply::empty();
     });
-    cloud.route("POST", QStringLiteral("/e2e/online"), [&cloud, &probe](const FakeCloud::Request&) {
-        setOnline(cloud, probe, true);
+    cloud.route("POST", QStringLiteral("/e2e/online"), [&cloud](const FakeCloud::Request&) {
+        setOnline(cloud, true);
         return FakeCloud::Reply::empty();
     });
     cloud.route("GET", QStringLiteral("/e2e/requests"), [&cloud](const FakeCloud::Request&) {
-        json list = json::array();
+        QByteArray lines;
         for (const FakeCloud::Request& request : cloud.requests()) {
-            if (request.path.startsWith(QLatin1String("/e2e/")))
-                continue;
-            list.push_back({{"method", request.method.toStdString()},
-                            {"path", request.path.toStdString()},
-                            {"bodySize", request.bodySize},
-                            {"bodySha256", request.bodySha256.toStdString()}});
+            if (!request.path.startsWith(QLatin1String("/e2e/")))
+                lines += request.method + ' ' + request.path.toUtf8() + ' ' + QByteArray::number(request.bodySize) +
+                         ' ' + request.bodySha256 + '\n';
         }
-        return FakeCloud::Reply::json(200, list);
+        return FakeCloud::Reply::text(200, lines);
     });
 }
 
-bool writeEnvironment(const QString& path, const FakeCloud& cloud, const FakeDocumentStore& documents,
-                      const LoopbackHttpServer& probe)
+bool writeEnvironment(const QString& path, const FakeCloud& cloud, const FakeDocumentStore& documents)
 {
     const QList<std::pair<const char*, QString>> values = {
         {"TAVRICK_API_BASE_URL", cloud.apiBaseUrl()},
         {"TAVRICK_STORAGE_HOST", FakeCloud::storageHost()},
         {"TAVRICK_DOCUMENT_STORE_BASE_URL", documents.baseUrl()},
         {"TAVRICK_PROJECT_ID", FakeDocumentStore::projectId},
-        {"TAVRICK_PROBE_URLS", probe.url(QStringLiteral("/generate_204"))},
+        {"TAVRICK_PROBE_URLS", cloud.apiBaseUrl() + probePath},
         // Nothing listens there: remote configuration keeps its defaults and no update is offered.
         {"TAVRICK_REMOTE_CONFIG_URL", QStringLiteral("http://127.0.0.1:9")},
         {"TAVRICK_APPCAST_BASE_URL", QStringLiteral("https://127.0.0.1:9")},
@@ -157,16 +155,14 @@ int main(int argc, char** argv)
 
     FakeCloud cloud;
     FakeDocumentStore documents;
-    LoopbackHttpServer probe(LoopbackHttpServer::always(204, {}, "text/plain"));
-    if (!cloud.start() || !documents.start() || !probe.start()) {
+    if (!cloud.start() || !documents.start()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
-    cloud.installRestRoutes();
+    installRoutes(cloud);
     seed(cloud, seedJson);
     seedAssignments(documents, cloud.account(), seedJson);
-    installControlRoutes(cloud, probe);
-    if (!writeEnvironment(QString::fromLocal8Bit(argv[2]), cloud, documents, probe)) {
+    if (!writeEnvironment(QString::fromLocal8Bit(argv[2]), cloud, documents)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
