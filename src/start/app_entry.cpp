@@ -1,5 +1,6 @@
 #include "start/app_entry.h"
 
+#include "app/main_app.h"
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"
@@ -7,16 +8,22 @@
 #include "start/register_instances.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QMainWindow>
 
 #include <cstdio>
 
 AppEntry::AppEntry(QMainWindow& mainWindow) : mainWindow_(mainWindow), registry_(clock_) {}
 
-AppEntry::~AppEntry() = default;
+AppEntry::~AppEntry()
+{
+    // The screens hold services of the registry, which ends with this entry point.
+    delete mainApp_.data();
+}
 
-void AppEntry::start() { spawn(run()); }
+void AppEntry::start()
+{
+    spawn(run());
+}
 
 QCoro::Task<> AppEntry::run()
 {
@@ -31,7 +38,6 @@ QCoro::Task<> AppEntry::run()
         QCoreApplication::exit(1);
         co_return;
     }
-    auto* placeholder = new QLabel(QStringLiteral("Tavrick Sync"), &mainWindow_);
-    placeholder->setAlignment(Qt::AlignCenter);
-    mainWindow_.setCentralWidget(placeholder);
+    mainApp_ = new MainApp(registry_, &mainWindow_);
+    mainWindow_.setCentralWidget(mainApp_);
 }

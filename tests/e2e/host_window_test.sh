@@ -19,6 +19,10 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME=
 export TAVRICK_PROBE_URLS="http://127.0.0.1:9/" TAVRICK_API_BASE_URL="http://127.0.0.1:9"
 export TAVRICK_REMOTE_CONFIG_URL="http://127.0.0.1:9" TAVRICK_DOCUMENT_STORE_BASE_URL="http://127.0.0.1:9"
 export TAVRICK_APPCAST_BASE_URL="https://127.0.0.1:9"
+# The first start copies the firmware package, which is not part of the repository: a stand-in.
+mkdir -p "$work/assets/assets/firmware"
+echo "stand-in package" >"$work/assets/assets/firmware/appTavrick-0_16_1.zip"
+export TAVRICK_EXTERNAL_ASSETS_DIR="$work/assets"
 
 openbox >/dev/null 2>&1 &
 wm=$!
