@@ -5,6 +5,10 @@
 #include "app/route_names.h"
 #include "features/common/pages/log_in/log_in_cubit.h"
 #include "features/common/pages/log_in/log_in_page.h"
+#include "features/common/pages/migrated/migrated_cubit.h"
+#include "features/common/pages/migrated/migrated_page.h"
+#include "features/common/pages/onboarding/onboarding_cubit.h"
+#include "features/common/pages/onboarding/onboarding_page.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/usecases/sign_in.h"
 #include "services/generic/launcher_service.h"
@@ -25,12 +29,30 @@ BuiltRoute logInRoute(ServiceRegistry& registry, const std::any&)
     return {page, {cubit}};
 }
 
+BuiltRoute onboardingRoute(ServiceRegistry& registry, const std::any&)
+{
+    auto* cubit = new OnboardingCubit(registry.get<AppNavigator>(), registry.get<LocalStore>());
+    auto* page = new OnboardingPage(*cubit);
+    cubit->setParent(page);
+    return {page, {cubit}};
+}
+
+BuiltRoute migratedRoute(ServiceRegistry& registry, const std::any&)
+{
+    auto* cubit = new MigratedCubit(registry.get<AppNavigator>());
+    auto* page = new MigratedPage(*cubit);
+    cubit->setParent(page);
+    return {page, {cubit}};
+}
+
 } // namespace
 
 QList<AppRoute> appRoutes()
 {
     return {
         {RouteNames::logIn, logInRoute},
+        {RouteNames::onboarding, onboardingRoute},
+        {RouteNames::migrated, migratedRoute},
     };
 }
 
