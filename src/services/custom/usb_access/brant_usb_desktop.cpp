@@ -194,7 +194,8 @@ int BrantUsbDesktop::bulkTransferIn(const UsbEndpoint& endpoint, char* data, int
     const int result = libusb_->bulkTransfer(handle, endpoint.address(), reinterpret_cast<unsigned char*>(data), length,
                                              &transferred, unsigned(timeoutMs));
     if (result != 0)
-        throw UsbAccessError(QStringLiteral("bulkTransferIn error: ") + libusb_->describeError(result));
+        throw UsbAccessError(QStringLiteral("bulkTransferIn error: ") + libusb_->describeError(result),
+                             result == LIBUSB_ERROR_TIMEOUT ? std::optional<int>(transferred) : std::nullopt);
     return transferred;
 }
 

@@ -28,7 +28,8 @@ public:
     virtual bool claimInterface(const UsbInterface& interface) = 0;
     virtual bool releaseInterface(const UsbInterface& interface) = 0;
     // Reads up to `length` bytes into `data`; returns the count read (a short packet ends the
-    // transfer early). Throws UsbAccessError "bulkTransferIn error: ..." on failure or time-out.
+    // transfer early). Throws UsbAccessError "bulkTransferIn error: ..." on failure or time-out;
+    // after a time-out the error carries the bytes read into `data` by then.
     virtual int bulkTransferIn(const UsbEndpoint& endpoint, char* data, int length, int timeoutMs) = 0;
     // The count sent, or -1 after writing "bulkTransferOut error: ..." to the developer console.
     virtual int bulkTransferOut(const UsbEndpoint& endpoint, const QByteArray& data) = 0;
