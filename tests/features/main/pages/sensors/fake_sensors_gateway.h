@@ -59,35 +59,46 @@ template <typename T> typename HeldAnswer<T>::Awaiter awaited(Held<T> held)
     return {std::move(held)};
 }
 
-// The results of one sync, handed out as the test pushes them; end() closes the stream.
+// The results of one sync, handed out as the test gives them; end() closes the stream.
 class SyncScript
 {
 public:
-    void push(SyncUploadResult result) { answer().release(std::move(result)); }
-    void end() { answer().release(std::nullopt); }
-    void fail(const char* message) { answer().fail(message); }
-    // The next result, or none at the end of the stream.
+    void push(SyncUploadResult result)
+    {
+        give([&](auto& answer) { answer.release(std::move(result)); });
+    }
+    void end()
+    {
+        give([](auto& answer) { answer.release(std::nullopt); });
+    }
+    void fail(const char* message)
+    {
+        give([message](auto& answer) { answer.fail(message); });
+    }
+    // The next result, or none at the end of the stream; answered when the test gives it.
     Held<std::optional<SyncUploadResult>> next()
     {
-        if (answers_.empty())
-            answers_.push_back(std::make_shared<HeldAnswer<std::optional<SyncUploadResult>>>());
-        auto next = answers_.front();
-        answers_.pop_front();
-        return next;
+        if (!given_.empty()) {
+            auto answer = given_.front();
+            given_.pop_front();
+            return answer;
+        }
+        waiting_ = std::make_shared<HeldAnswer<std::optional<SyncUploadResult>>>();
+        return waiting_;
     }
 
 private:
-    HeldAnswer<std::optional<SyncUploadResult>>& answer()
+    template <typename Answer> void give(Answer answer)
     {
-        for (const auto& waiting : answers_) {
-            if (!waiting->isAnswered())
-                return *waiting;
+        if (auto waiting = std::exchange(waiting_, nullptr)) {
+            answer(*waiting); // resumes the stream, which may ask for its next result at once
+            return;
         }
-        // The stream has not asked yet: keep the answer for its next question.
-        answers_.push_back(std::make_shared<HeldAnswer<std::optional<SyncUploadResult>>>());
-        return *answers_.back();
+        given_.push_back(std::make_shared<HeldAnswer<std::optional<SyncUploadResult>>>());
+        answer(*given_.back());
     }
-    std::deque<Held<std::optional<SyncUploadResult>>> answers_;
+    Held<std::optional<SyncUploadResult>> waiting_;
+    std::deque<Held<std::optional<SyncUploadResult>>> given_;
 };
 
 // What the sensors tab asked of the sensor link and the use cases, and the answers the test

@@ -5,6 +5,7 @@
 #include "fake_sensors_gateway.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "services/generic/crash/crash_service.h"
@@ -39,6 +40,7 @@ protected:
         registry.add(std::make_unique<AppNavigator>()).attach(&navigatorHost);
         registry.add(std::make_unique<AppMessenger>(registry)).attach(&messengerHost);
         registry.add(std::make_unique<CrashService>(std::make_unique<CrashReporter>(crashDir.path()), [](int) {}));
+        runTask(registry.get<CrashService>().init());
 
         store->signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("coach@example.com"),
                                         QDateTime::fromSecsSinceEpoch(4102444800)},
