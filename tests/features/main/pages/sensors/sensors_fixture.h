@@ -31,7 +31,8 @@
 class SensorsFixture : public ::testing::Test
 {
 protected:
-    SensorsFixture()
+    // `withPackage` false: no firmware package is kept yet.
+    explicit SensorsFixture(bool withPackage = true)
     {
         registry.add(std::make_unique<FileStorageService>()).init();
         registry.add(std::make_unique<AppInfoStore>(prefsDir.filePath(QStringLiteral("preferences.ini")))).init();
@@ -47,13 +48,17 @@ protected:
                         LocalStoreHarness::testUser(), {anna(), ben()});
         store->saveActivities({QStringLiteral("Running"), QStringLiteral("Rowing")});
         store->saveCurrentActivity(QStringLiteral("Rowing"));
-        store->saveFirmwareInfo(FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")});
+        if (withPackage)
+            store->saveFirmwareInfo(FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")});
     }
     ~SensorsFixture() override
     {
         if (cubit)
             cubit->close();
         cubit.reset();
+        // Work that finished waits for one more turn of the event loop to free its slot; it
+        // belongs to this test.
+        QCoreApplication::processEvents();
         registry.get<AppNavigator>().detach(&navigatorHost);
         registry.get<AppMessenger>().detach(&messengerHost);
     }
