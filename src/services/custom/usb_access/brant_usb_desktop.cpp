@@ -50,14 +50,19 @@ BrantUsbDesktop::BrantUsbDesktop(std::shared_ptr<LibusbBinding> libusb, ConsoleW
 {
 }
 
+// The default context ends with the last layer that initialised it; the next init then finds
+// the devices attached by then afresh.
 BrantUsbDesktop::~BrantUsbDesktop()
 {
     closeDevice();
+    if (initialised_)
+        libusb_->exit();
 }
 
 bool BrantUsbDesktop::init()
 {
-    initialised_ = libusb_->init() == 0 || initialised_;
+    if (!initialised_)
+        initialised_ = libusb_->init() == 0;
     return initialised_;
 }
 

@@ -15,7 +15,7 @@ class BrantUsbPlatform
 public:
     virtual ~BrantUsbPlatform() = default;
 
-    // Initialises libusb's default context; true on success.
+    // Initialises libusb's default context once per instance; true on success.
     virtual bool init() = 0;
     // Every attached device, in libusb's order. Only devices with the given ids are opened to
     // read their strings; the others are listed without strings.
@@ -36,7 +36,8 @@ public:
     // Closes the open device, if any.
     virtual void closeDevice() = 0;
 
-    // Makes `instance` the calling thread's instance, replacing (and destroying) the previous one.
+    // Makes `instance` the calling thread's instance, replacing (and destroying) the previous one;
+    // a null `instance` leaves the thread without one.
     static void registerInstance(std::unique_ptr<BrantUsbPlatform> instance);
     // The calling thread's instance; throws std::logic_error when none is registered.
     static BrantUsbPlatform& instance();
