@@ -1,14 +1,15 @@
 #include "start/app_entry.h"
 
-#include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"
 #include "start/main_utils.h"
 #include "start/register_instances.h"
+#include "start/start_up_failure.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -24,14 +25,31 @@ QCoro::Task<> AppEntry::run()
         co_await registerInstances(registry_, mainWindow_);
         co_await initMainUtils(registry_);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        std::fprintf(stderr, "Start-up failed: %s\n", CrashRules::describe(error).toUtf8().constData());
-        // The crash rules may spare an error; a process without its UI must end all the same.
-        ErrorHooks::handleAppError(error);
-        QCoreApplication::exit(1);
+        showFailure(std::current_exception());
         co_return;
     }
     auto* placeholder = new QLabel(QStringLiteral("Tavrick Sync"), &mainWindow_);
     placeholder->setAlignment(Qt::AlignCenter);
     mainWindow_.setCentralWidget(placeholder);
+}
+
+void AppEntry::showFailure(std::exception_ptr error)
+{
+    const StartUpFailure failure = StartUpFailure::from(error);
+    std::fprintf(stderr, "Start-up failed: %s\n", failure.details.toUtf8().constData());
+    // A user who started the app from the desktop menu sees no terminal: the window is all they
+    // get. The half-built main window goes away, and closing the message ends the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mainWindow_.hide();
+    auto* window = new QMessageBox(QMessageBox::Critical, failure.title, failure.message, QMessageBox::Close);
+    window->setObjectName(QString::fromLatin1(failureWindowName));
+    window->setDetailedText(failure.details);
+    window->setDefaultButton(QMessageBox::Close);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QMessageBox::finished, window, [error] {
+        ErrorHooks::handleAppError(error);
+        // The crash rules may spare an error; a process without its UI must end all the same.
+        QCoreApplication::exit(1);
+    });
+    window->show();
 }

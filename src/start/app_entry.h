@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
 
 class QMainWindow;
@@ -16,13 +17,18 @@ public:
     explicit AppEntry(QMainWindow& mainWindow);
     ~AppEntry();
 
-    // Starts without waiting. An error that escapes start-up goes to the crash hooks and ends
-    // the process with a message and a non-zero status; the UI is then never started.
+    // Starts without waiting. An error that escapes start-up is shown in a message window; once
+    // the user closes it the error goes to the crash hooks and the process ends with a non-zero
+    // status. The UI is then never started.
     void start();
     ServiceRegistry& registry() { return registry_; }
 
+    // Object name of the message window of a failed start-up.
+    static constexpr const char* failureWindowName = "startUpFailure";
+
 private:
     QCoro::Task<> run();
+    void showFailure(std::exception_ptr error);
     QMainWindow& mainWindow_;
     SystemClock clock_;
     ServiceRegistry registry_;

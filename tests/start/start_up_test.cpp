@@ -9,13 +9,35 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
-TEST(StartUpDeathTest, AFailingInitEndsTheProcessWithAMessageAndNonZeroStatus)
+#include <cstdio>
+
+namespace {
+
+// Plays the user who reads the start-up failure window and closes it; says on stderr which
+// window it closed.
+class FailureWindowReader final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QMessageBox*>(watched);
+        if (event->type() == QEvent::Show && window && window->objectName() == AppEntry::failureWindowName) {
+            std::fprintf(stderr, "failure window: %s\n", window->windowTitle().toUtf8().constData());
+            QMetaObject::invokeMethod(window, &QMessageBox::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(StartUpDeathTest, AFailingInitShowsAWindowAndEndsTheProcessWithNonZeroStatusOnceItIsClosed)
 {
     QTemporaryDir dir;
     // A regular file where the application-support directory must be created.
@@ -28,11 +50,13 @@ TEST(StartUpDeathTest, AFailingInitEndsTheProcessWithAMessageAndNonZeroStatus)
             qputenv("XDG_DATA_HOME", blocker.toUtf8());
             QMainWindow window;
             AppEntry entry(window);
+            FailureWindowReader reader;
+            qApp->installEventFilter(&reader);
             entry.start();
             std::_Exit(QCoreApplication::exec() == 0 ? 0 : 3);
         },
         [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
-        "Cannot create the application-support directory");
+        "Cannot create the application-support directory.*failure window: Tavrick Sync could not start");
 }
 
 namespace {

@@ -9,7 +9,7 @@ public:
     using QObject::QObject;
     bool isClosed() const { return closed_; }
     // After close, nothing is emitted any more.
-    void close();
+    virtual void close();
 
 signals:
     void stateChanged();
