@@ -463,17 +463,19 @@ TEST_F(MainCubitTest, TheCloudListDecidesTheAthletesWhileLastSyncTimesStayLocal)
     EXPECT_TRUE(cubit->isFollowingCloudAssignments());
 }
 
-TEST_F(MainCubitTest, AnEmptyCloudListClearsTheLocalListAndTellsItsListeners)
+TEST_F(MainCubitTest, AnEmptyCloudListClearsTheLocalListAndTellsTheSensorsTab)
 {
     store().saveAssignment({QStringLiteral("S1"), athleteOne, std::nullopt});
     setCloudAssignments({});
-    QList<QList<Assignment>> announced;
-    QObject::connect(&store(), &LocalStore::assignmentsStream,
-                     [&](const QList<Assignment>& list) { announced << list; });
+    build();
+    QList<QList<Assignment>> told;
+    QObject::connect(cubit.get(), &MainCubit::assignmentsReplaced,
+                     [&](const QList<Assignment>& list) { told << list; });
 
-    started();
+    runTask(cubit->pageStarted());
 
-    ASSERT_TRUE(waitUntil([&] { return !announced.isEmpty() && announced.last().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QList<QList<Assignment>>{{}});
     EXPECT_TRUE(store().getAssignments().isEmpty());
 }
 

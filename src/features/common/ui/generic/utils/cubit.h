@@ -9,8 +9,7 @@ class CubitBase : public QObject
 public:
     using QObject::QObject;
     bool isClosed() const { return closed_; }
-    // After close, nothing is emitted any more. A holder that owns subscriptions or timers ends
-    // them first, then calls this.
+    // After close, nothing is emitted any more.
     virtual void close();
 
 signals:
