@@ -70,7 +70,7 @@ void BM_DownloadFromSimulatedSensor(benchmark::State& state)
         const double before = processCpuSeconds();
         // The recording stays on the sensor, so every iteration downloads it again.
         const qint64 received =
-            UsbCommandSession::download(location, path, {.eraseDataAfterSync = false}, logger);
+            UsbCommandSession::download(location, path, {}, logger);
         cpu += processCpuSeconds() - before;
         if (received != length)
             state.SkipWithError("short download");

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test: the full suite, then the unit tests again
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# Installs what is needed, builds and runs every test: the full suite, then again in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, which leaves out only the programs that run under
+# umockdev. Every test runs once; the script exits non-zero when a test fails, is skipped or is
+# disabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs="$(nproc)"
 
+# Runs every test of build/$1. The end-to-end tests need a display; everything else runs offscreen.
+run_tests() {
+    local log="build/$1/ctest.log"
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "build/$1" --output-on-failure -j "$jobs" --timeout 600 | tee "$log"
+    # ctest lists the skipped and disabled tests, and counts them as passed.
+    if grep -q "^The following tests did not run:" "$log"; then
+        echo "Some tests did not run (listed above); in CI every test must run." >&2
+        exit 1
+    fi
+}
+
 # Without debug information: it costs a fifth of the build time and nobody debugs a CI build.
 scripts/build.sh release -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
-# The end-to-end tests need a display; everything else runs offscreen. A test that fails is run
-# up to twice more (a few process-timing tests are sensitive to a loaded machine); a real fault
-# fails every time.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+run_tests release
 
 # Line tables are enough for the sanitizers' reports.
 scripts/build.sh asan -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF -DTAVRICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG=-g1
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit --timeout 600 --repeat until-pass:3
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+run_tests asan

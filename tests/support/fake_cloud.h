@@ -79,7 +79,7 @@ public:
     void script(const QByteArray& method, const QString& path, QList<Reply> replies, bool thenHandler = false);
     void clearScript(const QByteArray& method, const QString& path);
 
-    QList<Request> requests() const { return requests_; }
+    const QList<Request>& requests() const { return requests_; }
     QList<Request> requests(const QString& path) const; // with that path (before any query)
     int count(const QString& path) const { return int(requests(path).size()); }
     void clearRequests() { requests_.clear(); }

@@ -56,7 +56,7 @@ public:
     // Applies and answers the oldest held write; false if none is held.
     bool releaseHeldWrite();
 
-    QList<Request> requests() const { return requests_; }
+    const QList<Request>& requests() const { return requests_; }
     int count(const QByteArray& method) const;
     void clearRequests() { requests_.clear(); }
 

@@ -2,16 +2,27 @@
 
 const QString BusySensors::busyMessage = QStringLiteral("Sensor is busy with another command.");
 
-std::optional<BusySensors::Claim> BusySensors::tryClaim(const UsbDevice& device)
+BusySensors::Claim::~Claim()
 {
-    const QString key = keyOf(device);
-    if (busy_->contains(key))
-        return std::nullopt;
-    busy_->insert(key);
-    return std::optional<Claim>(std::in_place, busy_, key);
+    const QMutexLocker lock(&keys_->mutex);
+    keys_->busy.remove(key_);
 }
 
-bool BusySensors::isBusy(const UsbDevice& device) const { return busy_->contains(keyOf(device)); }
+std::shared_ptr<BusySensors::Claim> BusySensors::tryClaim(const UsbDevice& device)
+{
+    const QString key = keyOf(device);
+    const QMutexLocker lock(&keys_->mutex);
+    if (keys_->busy.contains(key))
+        return nullptr;
+    keys_->busy.insert(key);
+    return std::make_shared<Claim>(keys_, key);
+}
+
+bool BusySensors::isBusy(const UsbDevice& device) const
+{
+    const QMutexLocker lock(&keys_->mutex);
+    return keys_->busy.contains(keyOf(device));
+}
 
 QString BusySensors::keyOf(const UsbDevice& device)
 {

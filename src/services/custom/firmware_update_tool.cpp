@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -14,8 +15,9 @@ QString limitText(std::chrono::milliseconds limit)
 
 } // namespace
 
-FirmwareUpdateTool::FirmwareUpdateTool(QString toolPath, FirmwareToolLimits limits, Logger logger)
-    : toolPath_(std::move(toolPath)), limits_(limits), log_(std::move(logger))
+FirmwareUpdateTool::FirmwareUpdateTool(QString toolPath, FirmwareToolLimits limits, Logger logger,
+                                       const std::atomic<bool>* stop)
+    : toolPath_(std::move(toolPath)), limits_(limits), log_(std::move(logger)), stop_(stop)
 {
 }
 
@@ -49,6 +51,9 @@ UsbUpdateFirmwareResult FirmwareUpdateTool::update(const QString& packagePath) c
 std::optional<QString> FirmwareUpdateTool::run(const QString& failureText, const QString& program,
                                                const QStringList& arguments, std::chrono::milliseconds limit) const
 {
+    const auto stopped = [this] { return stop_ && stop_->load(); };
+    if (stopped())
+        return QStringLiteral("%1 (stopped: the app is quitting) ()").arg(failureText);
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -58,13 +63,27 @@ std::optional<QString> FirmwareUpdateTool::run(const QString& failureText, const
         throw std::runtime_error(
             QStringLiteral("Failed to start %1: %2").arg(program, process.errorString()).toStdString());
 
+    // Waited for in short slices, so that quitting the app ends the run at once.
+    std::chrono::milliseconds left = limit;
+    bool finished = false;
+    while (!finished && left > std::chrono::milliseconds::zero() && !stopped()) {
+        const std::chrono::milliseconds slice = std::min(left, stopCheck);
+        finished = process.waitForFinished(static_cast<int>(slice.count())) || process.state() == QProcess::NotRunning;
+        left -= slice;
+    }
+
     QString status;
-    if (!process.waitForFinished(static_cast<int>(limit.count())) && process.state() != QProcess::NotRunning) {
+    if (!finished) {
         // A hung run would hold the worker and the update queue forever.
         process.kill();
         process.waitForFinished(-1);
-        log_.warning(QStringLiteral("Killed %1 after %2").arg(program, limitText(limit)));
-        status = QStringLiteral("timed out after ") + limitText(limit);
+        if (stopped()) {
+            log_.warning(QStringLiteral("Killed %1: the app is quitting").arg(program));
+            status = QStringLiteral("stopped: the app is quitting");
+        } else {
+            log_.warning(QStringLiteral("Killed %1 after %2").arg(program, limitText(limit)));
+            status = QStringLiteral("timed out after ") + limitText(limit);
+        }
     } else if (process.exitStatus() == QProcess::CrashExit) {
         status = QStringLiteral("crashed");
     } else if (process.exitCode() == 0) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 
 // How long each run of the external firmware tool may take before it is killed.
@@ -22,7 +23,12 @@ struct FirmwareToolLimits {
 // thread; made and used on one background worker.
 class FirmwareUpdateTool final {
 public:
-    FirmwareUpdateTool(QString toolPath, FirmwareToolLimits limits, Logger logger);
+    // Once `stop` is set (the app is quitting) a running program is killed and no other starts.
+    FirmwareUpdateTool(QString toolPath, FirmwareToolLimits limits, Logger logger,
+                       const std::atomic<bool>* stop = nullptr);
+
+    // The longest a run waits before the stop flag is looked at again.
+    static constexpr std::chrono::milliseconds stopCheck{250};
 
     // Success when all three runs end with status 0, else the failure of the first that did not.
     // Throws std::runtime_error when a program cannot be started.
@@ -43,4 +49,5 @@ private:
     QString toolPath_;
     FirmwareToolLimits limits_;
     Logger log_;
+    const std::atomic<bool>* stop_;
 };

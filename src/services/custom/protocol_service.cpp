@@ -31,10 +31,17 @@ QCoro::Task<> ProtocolService::startScan() { return usbService_->startScan(); }
 
 bool ProtocolService::isScanning() const { return usbService_->isScanning(); }
 
-QCoro::AsyncGenerator<SyncResult> ProtocolService::sync(const UsbDeviceDescription& device, const QString& filePath)
+QCoro::AsyncGenerator<SyncResult> ProtocolService::sync(const UsbDeviceDescription& device, const QString& filePath,
+                                                        RecordingTracker track)
 {
-    return translated(usbService_->sync(device, filePath));
+    return translated(usbService_->sync(device, filePath, std::move(track)));
 }
+
+void ProtocolService::beginQuitting() { usbService_->beginQuitting(); }
+
+bool ProtocolService::isQuitting() const { return usbService_->isQuitting(); }
+
+bool ProtocolService::isUpdatingFirmware() const { return usbService_->isUpdatingFirmware(); }
 
 QCoro::Task<bool> ProtocolService::erase(const UsbDeviceDescription& device) { return usbService_->erase(device); }
 

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,12 +31,26 @@ public:
     QCoro::Task<> startScan();
     bool isScanning() const;
 
+    // Called once the verified recording is in its file, before any erase; throwing keeps the
+    // recording on the sensor and fails the sync (see UsbService::sync).
+    using RecordingTracker = std::function<void()>;
+
     // Progress 10 of 100, then success or failure ("Sync failure" with the USB failure's details).
-    QCoro::AsyncGenerator<SyncResult> sync(const UsbDeviceDescription& device, const QString& filePath);
+    QCoro::AsyncGenerator<SyncResult> sync(const UsbDeviceDescription& device, const QString& filePath,
+                                           RecordingTracker track = {});
     QCoro::Task<bool> erase(const UsbDeviceDescription& device);
     QCoro::Task<std::optional<QString>> getFirmwareVersion(const UsbDeviceDescription& device);
     QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(const UsbDeviceDescription& device,
                                                         const QString& packagePath);
+
+    // Quitting the app: no sensor command starts any more, no erase is sent, running downloads
+    // stop at their next read and a running firmware tool is killed, so that the process can end
+    // within seconds. Done on QCoreApplication::aboutToQuit too; the host may call it earlier
+    // (e.g. when its last window closes).
+    void beginQuitting();
+    bool isQuitting() const;
+    // True while a firmware update runs on some sensor: quitting now would interrupt it.
+    bool isUpdatingFirmware() const;
 
     UsbService& usbService() { return *usbService_; }
 

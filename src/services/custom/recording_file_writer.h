@@ -25,7 +25,8 @@ public:
     qint64 size() const { return size_; }
     // The SHA-256 digest of everything appended; call once, after the last append.
     QByteArray digest();
-    // Writes everything out to the disk and moves the file into place; throws on failure.
+    // Writes everything out to the disk, moves the file into place and flushes its directory;
+    // throws on failure.
     void commit();
 
 private:

@@ -11,8 +11,6 @@ struct UsbCommand {
     // > 0: a fixed-length answer after the ack; 0: the ack is the whole answer;
     // lengthPrefixedAnswer: a recording with its length and digest.
     int answerLength = 0;
-    // After a recording whose digest matched, erase the sensor in the same session.
-    bool eraseDataAfterSync = true;
     // After the fixed-length answer, read and drop the two extra 8-byte answers.
     bool isFirmwareVersionCmd = false;
 

@@ -1,9 +1,9 @@
 #include "services/custom/usb_command_session.h"
 
 #include "features/common/utils/text_form.h"
-#include "services/custom/erase_after_sync_error.h"
 #include "services/custom/recording_file_writer.h"
 #include "services/custom/usb_access/brant_usb.h"
+#include "services/custom/usb_access/usb_access_error.h"
 #include "services/custom/usb_exception.h"
 
 #include <QStringList>
@@ -102,10 +102,8 @@ qint64 UsbCommandSession::download(const UsbDeviceLocation& location, const QStr
                                    const UsbDownloadOptions& options, const Logger& logger)
 {
     Run run{.timeouts = options.timeouts, .filePath = &filePath, .download = &options};
-    const UsbCommand command{.commandByte = syncCmd,
-                             .answerExpected = true,
-                             .answerLength = UsbCommand::lengthPrefixedAnswer,
-                             .eraseDataAfterSync = options.eraseDataAfterSync};
+    const UsbCommand command{
+        .commandByte = syncCmd, .answerExpected = true, .answerLength = UsbCommand::lengthPrefixedAnswer};
     runSession(location, command, logger, run);
     return run.recordingLength;
 }
@@ -124,9 +122,11 @@ void UsbCommandSession::erase(const UsbDeviceLocation& location, const Logger& l
     connectDeviceAndRunCommand(location, {.commandByte = eraseCmd, .answerLength = 0}, logger, timeouts);
 }
 
-void UsbCommandSession::enterFirmwareUpdateMode(const UsbDeviceLocation& location, const Logger& logger)
+void UsbCommandSession::enterFirmwareUpdateMode(const UsbDeviceLocation& location, const Logger& logger,
+                                                const std::atomic<bool>* stop)
 {
-    connectDeviceAndRunCommand(location, {.commandByte = updateFirmwareCmd, .answerExpected = false}, logger);
+    connectDeviceAndRunCommand(location, {.commandByte = updateFirmwareCmd, .answerExpected = false}, logger,
+                               {.stop = stop});
 }
 
 QByteArray UsbCommandSession::runSession(const UsbDeviceLocation& location, const UsbCommand& command,
@@ -169,6 +169,7 @@ QByteArray UsbCommandSession::runSession(const UsbDeviceLocation& location, cons
 QByteArray UsbCommandSession::runCommand(const UsbConfiguration& configuration, const UsbCommand& command,
                                          const Logger& logger, Run& run)
 {
+    throwIfStopped(run);
     logger.fine(QStringLiteral("Running command: ") + QString::number(command.commandByte));
     const UsbInterface& interface = firstInterface(configuration);
     const UsbEndpoint& out = endpointOf(interface, UsbEndpoint::directionOut);
@@ -184,18 +185,18 @@ QByteArray UsbCommandSession::runCommand(const UsbConfiguration& configuration, 
         return {};
     }
 
-    const QByteArray ack = bulkTransferIn(in, 1, logger, run.timeouts.answerMs);
+    const QByteArray ack = bulkTransferIn(in, 1, run.timeouts.answerMs, run);
     logger.fine(QStringLiteral("ack: ") + bytesText(ack));
     if (ack.isEmpty() || quint8(ack[0]) != ackByte)
         throw UsbException(QStringLiteral("Failed to get ack."));
 
     if (command.answerLength > 0) {
-        const QByteArray answer = bulkTransferIn(in, command.answerLength, logger, run.timeouts.answerMs);
+        const QByteArray answer = bulkTransferIn(in, command.answerLength, run.timeouts.answerMs, run);
         if (command.isFirmwareVersionCmd) {
             // The sensor sends two more 8-byte answers; left unread they would be taken as the
             // ack of the next command.
-            bulkTransferIn(in, 8, logger, run.timeouts.answerMs);
-            bulkTransferIn(in, 8, logger, run.timeouts.answerMs);
+            bulkTransferIn(in, 8, run.timeouts.answerMs, run);
+            bulkTransferIn(in, 8, run.timeouts.answerMs, run);
         }
         return answer;
     }
@@ -204,18 +205,17 @@ QByteArray UsbCommandSession::runCommand(const UsbConfiguration& configuration, 
 
     if (!run.download)
         throw std::invalid_argument("A recording is read with download()");
-    run.recordingLength = readRecording(configuration, in, logger, run);
+    run.recordingLength = readRecording(in, logger, run);
     return {};
 }
 
-qint64 UsbCommandSession::readRecording(const UsbConfiguration& configuration, const UsbEndpoint& in,
-                                        const Logger& logger, Run& run)
+qint64 UsbCommandSession::readRecording(const UsbEndpoint& in, const Logger& logger, Run& run)
 {
     const UsbDownloadOptions& options = *run.download;
-    const qint32 dataSize = int32FromBytes(bulkTransferIn(in, 4, logger, run.timeouts.answerMs));
+    const qint32 dataSize = int32FromBytes(bulkTransferIn(in, 4, run.timeouts.answerMs, run));
     logger.fine(QStringLiteral("dataSize: ") + QString::number(dataSize));
     if (dataSize == 0) {
-        bulkTransferIn(in, digestLength, logger, run.timeouts.answerMs);
+        bulkTransferIn(in, digestLength, run.timeouts.answerMs, run);
         return 0;
     }
     if (dataSize < 0)
@@ -238,7 +238,7 @@ qint64 UsbCommandSession::readRecording(const UsbConfiguration& configuration, c
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         if (sizes.size() > 1)
             logger.fine(QStringLiteral("Read chunk %1 of size %2").arg(i).arg(sizes[i]));
-        const int count = BrantUsb::bulkTransferIn(in, buffer.data(), int(sizes[i]), run.timeouts.recordingMs);
+        const int count = bulkTransferIn(in, buffer.data(), int(sizes[i]), run.timeouts.recordingMs, run);
         writer.append(buffer.data(), count);
         if (options.progress)
             options.progress(writer.size(), dataSize);
@@ -246,7 +246,7 @@ qint64 UsbCommandSession::readRecording(const UsbConfiguration& configuration, c
     if (sizes.size() > 1)
         logger.fine(QStringLiteral("Successfully read %1 bytes").arg(dataSize));
 
-    const QByteArray received = bulkTransferIn(in, digestLength, logger, run.timeouts.answerMs);
+    const QByteArray received = bulkTransferIn(in, digestLength, run.timeouts.answerMs, run);
     logger.fine(QStringLiteral("Checksum: ") + bytesText(received));
     const QByteArray computed = writer.digest();
     logger.info(QStringLiteral("Expected checksum: ") + bytesText(received) + QStringLiteral(" vs ") +
@@ -255,23 +255,43 @@ qint64 UsbCommandSession::readRecording(const UsbConfiguration& configuration, c
         throw UsbException(QStringLiteral("Checksums do not match."));
     logger.fine(QStringLiteral("Checksums match!!!!"));
 
-    // The recording is on disk before the sensor is told to erase it.
+    // A recording finished while the app quits is not put in place: nothing could record it.
+    throwIfStopped(run);
     writer.commit();
-    const Logger serviceLogger(QStringLiteral("UsbService"));
-    if (options.eraseDataAfterSync) {
-        try {
-            runCommand(configuration, {.commandByte = eraseCmd, .answerLength = 0}, logger, run);
-        } catch (const std::exception& e) {
-            throw EraseAfterSyncError(e.what());
-        }
-        serviceLogger.fine(QStringLiteral("Successfully erased data"));
-    } else {
-        serviceLogger.warning(QStringLiteral("Not erasing data due to dev setting"));
-    }
     return dataSize;
 }
 
-QByteArray UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, int length, const Logger& /*logger*/, int timeoutMs)
+QByteArray UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, int length, int timeoutMs, const Run& run)
 {
-    return BrantUsb::bulkTransferIn(in, length, timeoutMs);
+    if (length < 0)
+        throw std::invalid_argument("bulkTransferIn: negative length");
+    QByteArray data(length, Qt::Uninitialized);
+    data.truncate(bulkTransferIn(in, data.data(), length, timeoutMs, run));
+    return data;
+}
+
+int UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, char* data, int length, int timeoutMs, const Run& run)
+{
+    // One read of `timeoutMs` as a series of short ones, so that the stop flag is seen soon; a
+    // slice that times out keeps what it read and the next asks for the rest.
+    int received = 0;
+    int left = timeoutMs;
+    for (;;) {
+        throwIfStopped(run);
+        const int slice = std::min(left, stopCheckMs);
+        try {
+            return received + BrantUsb::bulkTransferIn(in, data + received, length - received, slice);
+        } catch (const UsbAccessError& e) {
+            left -= slice;
+            if (!e.transferredBeforeTimeout() || left <= 0)
+                throw;
+            received += *e.transferredBeforeTimeout();
+        }
+    }
+}
+
+void UsbCommandSession::throwIfStopped(const Run& run)
+{
+    if (run.timeouts.stop && run.timeouts.stop->load())
+        throw UsbException(QStringLiteral("Stopped: the app is quitting."));
 }

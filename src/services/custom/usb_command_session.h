@@ -9,14 +9,18 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
 #include <functional>
 
 class RecordingFileWriter;
 
-// Time-outs of a session's reads.
+// Time-outs of a session's reads, and the flag that ends a session early.
 struct UsbSessionTimeouts {
     int answerMs = 15000;    // ack, fixed answers, length field, digest
     int recordingMs = 30000; // each part of a recording
+    // Once set (the app is quitting), no command is sent, no recording is put in place and a
+    // waiting read ends within one slice; the session then throws UsbException.
+    const std::atomic<bool>* stop = nullptr;
     bool operator==(const UsbSessionTimeouts&) const = default;
 };
 
@@ -24,7 +28,6 @@ struct UsbDownloadOptions {
     // (bytes received so far, bytes announced)
     using Progress = std::function<void(qint64 receivedBytes, qint64 expectedBytes)>;
 
-    bool eraseDataAfterSync = true;
     // A larger announced length fails before anything is read or written.
     qint64 maxRecordingBytes = BuildSettings::maxRecordingBytes();
     UsbSessionTimeouts timeouts = {};
@@ -49,6 +52,8 @@ public:
     static constexpr qint64 readChunkSize = 1048576;
     static constexpr qint64 usbPacketSize = 64;
     static constexpr int digestLength = 32;
+    // The longest a read waits before the stop flag is looked at again.
+    static constexpr int stopCheckMs = 250;
 
     UsbCommandSession() = delete;
 
@@ -57,8 +62,8 @@ public:
     static QByteArray connectDeviceAndRunCommand(const UsbDeviceLocation& location, const UsbCommand& command,
                                                  const Logger& logger, const UsbSessionTimeouts& timeouts = {});
     // Downloads the recording into `filePath` (created or replaced only when the recording has
-    // at least one byte and its digest matched; the file is in place before the erase is sent)
-    // and returns its length. A failure of that erase throws EraseAfterSyncError.
+    // at least one byte and its digest matched; file and directory flushed to the disk) and
+    // returns its length. The sensor keeps the recording: erasing it is a command of its own.
     static qint64 download(const UsbDeviceLocation& location, const QString& filePath,
                            const UsbDownloadOptions& options, const Logger& logger);
 
@@ -66,7 +71,8 @@ public:
     static QByteArray readFirmwareVersion(const UsbDeviceLocation& location, const Logger& logger,
                                           const UsbSessionTimeouts& timeouts = {});
     static void erase(const UsbDeviceLocation& location, const Logger& logger, const UsbSessionTimeouts& timeouts = {});
-    static void enterFirmwareUpdateMode(const UsbDeviceLocation& location, const Logger& logger);
+    static void enterFirmwareUpdateMode(const UsbDeviceLocation& location, const Logger& logger,
+                                        const std::atomic<bool>* stop = nullptr);
 
     // The sizes of k reads of n bytes: whole 64-byte packets, the larger parts first, the
     // remainder of n mod 64 added to the last. n = 1048600, k = 2 -> [524288, 524312].
@@ -82,7 +88,8 @@ private:
                                  Run& run);
     static QByteArray runCommand(const UsbConfiguration& configuration, const UsbCommand& command, const Logger& logger,
                                  Run& run);
-    static qint64 readRecording(const UsbConfiguration& configuration, const UsbEndpoint& in, const Logger& logger,
-                                Run& run);
-    static QByteArray bulkTransferIn(const UsbEndpoint& in, int length, const Logger& logger, int timeoutMs);
+    static qint64 readRecording(const UsbEndpoint& in, const Logger& logger, Run& run);
+    static QByteArray bulkTransferIn(const UsbEndpoint& in, int length, int timeoutMs, const Run& run);
+    static int bulkTransferIn(const UsbEndpoint& in, char* data, int length, int timeoutMs, const Run& run);
+    static void throwIfStopped(const Run& run);
 };

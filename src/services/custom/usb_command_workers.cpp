@@ -1,6 +1,5 @@
 #include "services/custom/usb_command_workers.h"
 
-#include "services/custom/erase_after_sync_error.h"
 #include "services/custom/usb_access/brant_usb.h"
 #include "services/custom/usb_command_session.h"
 #include "services/custom/usb_device_location.h"
@@ -48,32 +47,40 @@ void initUsbInWorker(const Logger& log, const RegisterUsb& registerUsb)
     log.fine(QStringLiteral("Successful init: ") + (BrantUsb::init() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
-UsbSyncResult sync(const UsbDeviceDescription& description, const QString& filePath, bool eraseAfterSync,
-                   const RegisterUsb& registerUsb)
+UsbSyncResult sync(const UsbDeviceDescription& description, const QString& filePath, const RegisterUsb& registerUsb,
+                   StopFlag stop)
 {
     const Logger log = initLoggerInWorker(description, QStringLiteral("UsbServiceSync"));
     try {
         initUsbInWorker(log, registerUsb);
         UsbDownloadOptions options;
-        options.eraseDataAfterSync = eraseAfterSync;
+        options.timeouts.stop = stop;
         const qint64 length = UsbCommandSession::download(locationOf(description), filePath, options, log);
         return UsbSyncSuccess{length > 0};
-    } catch (const EraseAfterSyncError&) {
-        // The verified recording is in its file: a duplicate upload later is better than a
-        // recording lost now.
-        log.warning(QStringLiteral("Erase after sync failed; the verified recording is kept: ") + caught(log).text);
-        return UsbSyncSuccess{true};
     } catch (...) {
         return UsbSyncFailure{QStringLiteral("Sync failure"), caught(log).details};
     }
 }
 
-bool erase(const UsbDeviceDescription& description, const RegisterUsb& registerUsb)
+void eraseAfterSync(const UsbDeviceDescription& description, const RegisterUsb& registerUsb, StopFlag stop)
+{
+    const Logger log = initLoggerInWorker(description, QStringLiteral("UsbServiceSync"));
+    try {
+        initUsbInWorker(log, registerUsb);
+        UsbCommandSession::erase(locationOf(description), log, {.stop = stop});
+        Logger(QStringLiteral("UsbService")).fine(QStringLiteral("Successfully erased data"));
+    } catch (...) {
+        const QString text = CrashRules::describe(std::current_exception());
+        log.warning(QStringLiteral("Erase after sync failed; the verified recording is kept: ") + text);
+    }
+}
+
+bool erase(const UsbDeviceDescription& description, const RegisterUsb& registerUsb, StopFlag stop)
 {
     const Logger log = initLoggerInWorker(description, QStringLiteral("UsbServiceErase"));
     try {
         initUsbInWorker(log, registerUsb);
-        UsbCommandSession::erase(locationOf(description), log);
+        UsbCommandSession::erase(locationOf(description), log, {.stop = stop});
         return true;
     } catch (...) {
         caught(log);
@@ -81,12 +88,14 @@ bool erase(const UsbDeviceDescription& description, const RegisterUsb& registerU
     }
 }
 
-std::optional<QString> firmwareVersion(const UsbDeviceDescription& description, const RegisterUsb& registerUsb)
+std::optional<QString> firmwareVersion(const UsbDeviceDescription& description, const RegisterUsb& registerUsb,
+                                       StopFlag stop)
 {
     const Logger log = initLoggerInWorker(description, QStringLiteral("UsbServiceFirmwareVersion"));
     try {
         initUsbInWorker(log, registerUsb);
-        return firmwareVersionText(UsbCommandSession::readFirmwareVersion(locationOf(description), log));
+        return firmwareVersionText(
+            UsbCommandSession::readFirmwareVersion(locationOf(description), log, {.stop = stop}));
     } catch (...) {
         caught(log);
         return std::nullopt;
@@ -95,13 +104,13 @@ std::optional<QString> firmwareVersion(const UsbDeviceDescription& description, 
 
 UsbUpdateFirmwareResult updateFirmware(const UsbDeviceDescription& description, const QString& toolPath,
                                        const QString& packagePath, const FirmwareToolLimits& limits,
-                                       const RegisterUsb& registerUsb)
+                                       const RegisterUsb& registerUsb, StopFlag stop)
 {
     const Logger log = initLoggerInWorker(description, QStringLiteral("UsbServiceUpdateFirmware"));
     try {
         initUsbInWorker(log, registerUsb);
-        UsbCommandSession::enterFirmwareUpdateMode(locationOf(description), log);
-        return FirmwareUpdateTool(toolPath, limits, log).update(packagePath);
+        UsbCommandSession::enterFirmwareUpdateMode(locationOf(description), log, stop);
+        return FirmwareUpdateTool(toolPath, limits, log, stop).update(packagePath);
     } catch (...) {
         return UsbUpdateFirmwareFailure{std::nullopt, caught(log).details};
     }

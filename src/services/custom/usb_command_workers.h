@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -24,16 +25,23 @@ Logger initLoggerInWorker(const UsbDeviceDescription& description, const QString
 // Registers and initialises the thread's USB access layer; logs "Successful init: ".
 void initUsbInWorker(const Logger& log, const RegisterUsb& registerUsb);
 
+// Set once the app quits: sessions then end early (see UsbSessionTimeouts::stop).
+using StopFlag = const std::atomic<bool>*;
+
 // Downloads the recording into `filePath` (only when it has at least one byte and its digest
-// matched), then erases the sensor when `eraseAfterSync` is set.
-UsbSyncResult sync(const UsbDeviceDescription& description, const QString& filePath, bool eraseAfterSync,
-                   const RegisterUsb& registerUsb);
-bool erase(const UsbDeviceDescription& description, const RegisterUsb& registerUsb);
-std::optional<QString> firmwareVersion(const UsbDeviceDescription& description, const RegisterUsb& registerUsb);
+// matched). The sensor keeps it.
+UsbSyncResult sync(const UsbDeviceDescription& description, const QString& filePath, const RegisterUsb& registerUsb,
+                   StopFlag stop);
+// The erase after a sync, once the recording is tracked: a failure is logged as a WARNING only,
+// for the verified recording is safe (a duplicate upload later is better than a recording lost).
+void eraseAfterSync(const UsbDeviceDescription& description, const RegisterUsb& registerUsb, StopFlag stop);
+bool erase(const UsbDeviceDescription& description, const RegisterUsb& registerUsb, StopFlag stop);
+std::optional<QString> firmwareVersion(const UsbDeviceDescription& description, const RegisterUsb& registerUsb,
+                                       StopFlag stop);
 // Puts the sensor into its firmware-update mode and runs the external tool from `toolPath`.
 UsbUpdateFirmwareResult updateFirmware(const UsbDeviceDescription& description, const QString& toolPath,
                                        const QString& packagePath, const FirmwareToolLimits& limits,
-                                       const RegisterUsb& registerUsb);
+                                       const RegisterUsb& registerUsb, StopFlag stop);
 
 // Bytes 0, 1 and 2 in lower-case hex joined by ".": {0x00, 0x16, 0x01} -> "0.16.1".
 // Throws std::out_of_range when the answer is shorter.

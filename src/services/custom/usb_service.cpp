@@ -14,53 +14,61 @@
 #include "start/build_settings.h"
 #include "start/service_registry.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QFile>
 #include <QFutureWatcher>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
 namespace {
 
-QString busyDetails() { return UsbException(BusySensors::busyMessage).toString(); }
+QString refusalDetails(const QString& message)
+{
+    return UsbException(message).toString();
+}
+
+const QString quittingMessage = QStringLiteral("The app is quitting.");
 
 QString locationText(const UsbDevice& device)
 {
     return QStringLiteral("bus %1 address %2").arg(device.busNumber).arg(device.identifier);
 }
 
-QCoro::AsyncGenerator<UsbSyncResult> syncEvents(QFuture<UsbSyncResult> worker,
-                                                std::optional<BusySensors::Claim> claim)
-{
-    // Held in the body, not as a parameter: parameters live as long as the generator object.
-    std::optional<BusySensors::Claim> held = std::move(claim);
-    // Only named values are yielded: GCC may end a yielded temporary before the consumer reads it.
-    UsbSyncResult event = UsbSyncProgress{10, 100};
-    co_yield event;
-    if (!held)
-        event = UsbSyncFailure{QStringLiteral("Sync failure"), busyDetails()};
-    else
-        event = co_await qCoro(worker).waitForFinished();
-    held.reset();
-    co_yield event;
-}
-
-template <typename T>
-QCoro::Task<T> ready(T value)
+template <typename T> QCoro::Task<T> ready(T value)
 {
     co_return value;
 }
 
-// The claim is held until the worker has ended. Parameters live as long as the Task object,
-// so it moves into a local, which ends with the body.
-template <typename T>
-QCoro::Task<T> awaitWorker(QFuture<T> worker, BusySensors::Claim claim)
+// Runs `body` on the pool; the worker gives its share of the claim back as soon as the body has
+// ended, before the caller sees the result.
+template <typename Body> auto runClaimed(QThreadPool& pool, std::shared_ptr<BusySensors::Claim> claim, Body body)
 {
-    const BusySensors::Claim held = std::move(claim);
-    co_return co_await worker;
+    return QtConcurrent::run(&pool, [claim = std::move(claim), body = std::move(body)]() mutable {
+        const auto release = qScopeGuard([&claim] { claim.reset(); });
+        return body();
+    });
+}
+
+bool wroteRecording(const UsbSyncResult& result)
+{
+    const auto* success = std::get_if<UsbSyncSuccess>(&result);
+    return success && success->hasDataAvailable;
 }
 
 } // namespace
+
+struct UsbService::SyncRun {
+    UsbDeviceDescription description;
+    QString filePath;
+    bool eraseAfterSync = false;
+    std::shared_ptr<BusySensors::Claim> claim; // the stream's share: download, record, erase
+    QFuture<UsbSyncResult> worker;
+    bool settled = false; // the recording was recorded, or dropped, or there was none
+};
 
 UsbService::UsbService(AppInfoStore& appInfoStore, ServiceRegistry& registry, Options options)
     : appInfoStore_(appInfoStore), registry_(registry), options_(std::move(options))
@@ -70,12 +78,28 @@ UsbService::UsbService(AppInfoStore& appInfoStore, ServiceRegistry& registry, Op
     workers_.setMaxThreadCount(workerThreads);
     scanner_.setMaxThreadCount(1);
     scanner_.setExpiryTimeout(-1);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &UsbService::beginQuitting);
 }
 
 UsbService::~UsbService()
 {
+    beginQuitting();
     scanner_.waitForDone();
     workers_.waitForDone();
+    // A download that ended after the event loop stopped could not be recorded.
+    const QList<std::shared_ptr<SyncRun>> runs = syncRuns_;
+    for (const std::shared_ptr<SyncRun>& run : runs)
+        dropUnrecorded(run);
+}
+
+void UsbService::beginQuitting()
+{
+    if (quitting_.exchange(true))
+        return;
+    log_.info(QStringLiteral("Quitting: sensor commands end now"));
+    if (scanTimer_)
+        scanTimer_->stop();
 }
 
 QCoro::Task<> UsbService::init()
@@ -105,6 +129,8 @@ QCoro::Task<> UsbService::startScan()
 
 void UsbService::scanTick()
 {
+    if (quitting_)
+        return;
     if (scanRunning_) {
         log_.fine(QStringLiteral("Scan skipped: the previous one still runs"));
         return;
@@ -175,50 +201,156 @@ QList<UsbScanResult> UsbService::sensorsOf(const QList<UsbDeviceDescription>& de
     return results;
 }
 
-QCoro::AsyncGenerator<UsbSyncResult> UsbService::sync(const UsbDeviceDescription& description,
-                                                      const QString& filePath)
+std::optional<QString> UsbService::refusal(const QString& command, const UsbDevice& device)
 {
-    const bool eraseAfterSync = appInfoStore_.eraseSensorData();
-    auto claim = busy_.tryClaim(description.device);
-    QFuture<UsbSyncResult> worker;
-    if (claim) {
-        worker = QtConcurrent::run(&workers_, [=, registerUsb = options_.registerUsb] {
-            return UsbCommandWorkers::sync(description, filePath, eraseAfterSync, registerUsb);
-        });
-    } else {
-        log_.warning(QStringLiteral("Sync refused: ") + BusySensors::busyMessage);
-    }
-    return syncEvents(std::move(worker), std::move(claim));
+    const QString message = quitting_ ? quittingMessage : BusySensors::busyMessage;
+    if (!quitting_ && !busy_.isBusy(device))
+        return std::nullopt;
+    log_.warning(QStringLiteral("%1 refused at %2: ").arg(command, locationText(device)) + message);
+    return refusalDetails(message);
 }
 
-template <typename T, typename Body>
-QCoro::Task<T> UsbService::inWorker(const UsbDevice& device, T busyResult, Body body)
+QCoro::AsyncGenerator<UsbSyncResult> UsbService::sync(const UsbDeviceDescription& description, const QString& filePath,
+                                                      RecordingTracker track)
 {
-    auto claim = busy_.tryClaim(device);
-    if (!claim) {
-        log_.warning(QStringLiteral("Command refused at %1: ").arg(locationText(device)) + BusySensors::busyMessage);
-        return ready(std::move(busyResult));
+    auto run = std::make_shared<SyncRun>();
+    run->description = description;
+    run->filePath = filePath;
+    run->eraseAfterSync = appInfoStore_.eraseSensorData();
+    if (!refusal(QStringLiteral("Sync"), description.device)) {
+        run->claim = busy_.tryClaim(description.device);
+        run->worker = runClaimed(workers_, run->claim, [=, registerUsb = options_.registerUsb, stop = &quitting_] {
+            return UsbCommandWorkers::sync(description, filePath, registerUsb, stop);
+        });
+        syncRuns_ << run;
+    } else {
+        run->settled = true;
     }
-    return awaitWorker<T>(QtConcurrent::run(&workers_, std::move(body)), std::move(*claim));
+    // Dropped before the end, even unread: a recording the worker still puts in place is
+    // removed, for nothing records it.
+    QScopeGuard<std::function<void()>> drop([self = QPointer<UsbService>(this), run] {
+        if (self)
+            self->dropUnrecorded(run);
+    });
+    return syncEvents(std::move(run), std::move(track), std::move(drop));
+}
+
+// `drop` is a parameter: it lives exactly as long as the generator object.
+QCoro::AsyncGenerator<UsbSyncResult> UsbService::syncEvents(std::shared_ptr<SyncRun> run, RecordingTracker track,
+                                                            QScopeGuard<std::function<void()>> /*drop*/)
+{
+    const QPointer<UsbService> self(this);
+    // Only named values are yielded: GCC may end a yielded temporary before the consumer reads it.
+    UsbSyncResult event = UsbSyncProgress{10, 100};
+    co_yield event;
+    if (!run->claim) {
+        event = UsbSyncFailure{QStringLiteral("Sync failure"),
+                               refusalDetails(quitting_ ? quittingMessage : BusySensors::busyMessage)};
+    } else {
+        // Named: GCC mishandles temporaries that live across a suspension.
+        QCoro::Task<UsbSyncResult> finishing = recordAndErase(run, std::move(track));
+        event = co_await finishing;
+        if (!self)
+            co_return;
+    }
+    co_yield event;
+}
+
+QCoro::Task<UsbSyncResult> UsbService::recordAndErase(std::shared_ptr<SyncRun> run, RecordingTracker track)
+{
+    const QPointer<UsbService> self(this);
+    const QFuture<UsbSyncResult> worker = run->worker;
+    UsbSyncResult event = co_await qCoro(worker).waitForFinished();
+    if (!self || run->settled)
+        co_return event;
+    if (wroteRecording(event)) {
+        try {
+            if (track)
+                track();
+        } catch (...) {
+            const QString error = CrashRules::describe(std::current_exception());
+            log_.warning(QStringLiteral("The recording could not be recorded and stays on the sensor: ") + error);
+            dropUnrecorded(run);
+            event = UsbSyncFailure{QStringLiteral("Sync failure"),
+                                   error + QStringLiteral("\n\n") + CrashRules::currentStackTrace()};
+        }
+    }
+    if (wroteRecording(event)) {
+        run->settled = true;
+        syncRuns_.removeOne(run);
+        if (quitting_) {
+            log_.warning(QStringLiteral("Not erasing data: the app is quitting"));
+        } else if (!run->eraseAfterSync) {
+            log_.warning(QStringLiteral("Not erasing data due to dev setting"));
+        } else {
+            const QFuture<void> erased =
+                runClaimed(workers_, run->claim,
+                           [description = run->description, registerUsb = options_.registerUsb, stop = &quitting_] {
+                               UsbCommandWorkers::eraseAfterSync(description, registerUsb, stop);
+                           });
+            co_await qCoro(erased).waitForFinished();
+            if (!self)
+                co_return event;
+        }
+    }
+    run->settled = true;
+    run->claim.reset();
+    if (self)
+        syncRuns_.removeOne(run);
+    co_return event;
+}
+
+void UsbService::dropUnrecorded(const std::shared_ptr<SyncRun>& run)
+{
+    if (run->settled)
+        return;
+    run->settled = true;
+    syncRuns_.removeOne(run);
+    const auto removeFile = [filePath = run->filePath, log = log_](const UsbSyncResult& result) {
+        if (wroteRecording(result) && QFile::remove(filePath))
+            log.warning(QStringLiteral("Removed the unrecorded recording file ") + filePath +
+                        QStringLiteral("; the sensor keeps the recording"));
+    };
+    if (run->worker.isFinished())
+        removeFile(run->worker.result());
+    else
+        run->worker.then(this, removeFile);
+}
+
+template <typename T, typename Body, typename Refused>
+QCoro::Task<T> UsbService::inWorker(const UsbDevice& device, const QString& command, Refused refused, Body body)
+{
+    if (const std::optional<QString> details = refusal(command, device))
+        return ready<T>(refused(*details));
+    return qCoro(runClaimed(workers_, busy_.tryClaim(device), std::move(body))).waitForFinished();
 }
 
 QCoro::Task<bool> UsbService::erase(const UsbDeviceDescription& description)
 {
-    return inWorker(description.device, false, [description, registerUsb = options_.registerUsb] {
-        return UsbCommandWorkers::erase(description, registerUsb);
-    });
+    return inWorker<bool>(
+        description.device, QStringLiteral("Erase"), [](const QString&) { return false; },
+        [description, registerUsb = options_.registerUsb, stop = &quitting_] {
+            return UsbCommandWorkers::erase(description, registerUsb, stop);
+        });
 }
 
 QCoro::Task<std::optional<QString>> UsbService::getFirmwareVersion(const UsbDeviceDescription& description)
 {
-    return inWorker(description.device, std::optional<QString>(), [description, registerUsb = options_.registerUsb] {
-        return UsbCommandWorkers::firmwareVersion(description, registerUsb);
-    });
+    return inWorker<std::optional<QString>>(
+        description.device, QStringLiteral("Firmware version"), [](const QString&) { return std::optional<QString>(); },
+        [description, registerUsb = options_.registerUsb, stop = &quitting_] {
+            return UsbCommandWorkers::firmwareVersion(description, registerUsb, stop);
+        });
 }
 
 QCoro::Task<UsbUpdateFirmwareResult> UsbService::updateFirmware(const UsbDeviceDescription& description,
                                                                 const QString& packagePath)
 {
+    const auto refused = [](const QString& details) -> UsbUpdateFirmwareResult {
+        return UsbUpdateFirmwareFailure{std::nullopt, details};
+    };
+    if (const std::optional<QString> details = refusal(QStringLiteral("Firmware update"), description.device))
+        return ready(refused(*details));
     QString toolPath;
     try {
         toolPath = registry_.get<FileStorageService>().saveFileFromAssets(BuildSettings::firmwareToolAssetPath());
@@ -228,9 +360,12 @@ QCoro::Task<UsbUpdateFirmwareResult> UsbService::updateFirmware(const UsbDeviceD
         return ready<UsbUpdateFirmwareResult>(
             UsbUpdateFirmwareFailure{std::nullopt, error + QStringLiteral("\n\n") + CrashRules::currentStackTrace()});
     }
+    ++firmwareUpdates_;
     return inWorker<UsbUpdateFirmwareResult>(
-        description.device, UsbUpdateFirmwareFailure{std::nullopt, busyDetails()},
-        [description, toolPath, packagePath, limits = options_.toolLimits, registerUsb = options_.registerUsb] {
-            return UsbCommandWorkers::updateFirmware(description, toolPath, packagePath, limits, registerUsb);
+        description.device, QStringLiteral("Firmware update"), refused,
+        [description, toolPath, packagePath, limits = options_.toolLimits, registerUsb = options_.registerUsb,
+         stop = &quitting_, running = &firmwareUpdates_] {
+            const auto done = qScopeGuard([running] { --*running; });
+            return UsbCommandWorkers::updateFirmware(description, toolPath, packagePath, limits, registerUsb, stop);
         });
 }

@@ -10,14 +10,17 @@
 
 #include <QList>
 #include <QObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppInfoStore;
@@ -53,12 +56,29 @@ public:
     QCoro::Task<> startScan();
     bool isScanning() const { return isScanning_; }
 
-    // Progress 10 of 100, then success or failure. The erase-after-sync preference is read now.
-    QCoro::AsyncGenerator<UsbSyncResult> sync(const UsbDeviceDescription& description, const QString& filePath);
+    // Called on the UI thread once a download's verified recording is in its file, before any
+    // erase: records the file (e.g. saves its upload record). Throwing keeps the recording on the
+    // sensor, removes the file and fails the sync.
+    using RecordingTracker = std::function<void()>;
+
+    // Progress 10 of 100, then success or failure. The erase-after-sync preference is read now;
+    // the erase is a command of its own, sent only after `track` has recorded the file. The
+    // sensor stays claimed until its download and erase are over, even when the caller stops
+    // listening; a recording nobody listened for is removed.
+    QCoro::AsyncGenerator<UsbSyncResult> sync(const UsbDeviceDescription& description, const QString& filePath,
+                                              RecordingTracker track = {});
     QCoro::Task<bool> erase(const UsbDeviceDescription& description);
     QCoro::Task<std::optional<QString>> getFirmwareVersion(const UsbDeviceDescription& description);
     QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(const UsbDeviceDescription& description,
                                                         const QString& packagePath);
+
+    // From now on no command starts, no erase is sent, a running download or read ends within a
+    // fraction of a second and a running firmware tool is killed; for good. Also done on
+    // QCoreApplication::aboutToQuit and when the service is destroyed.
+    void beginQuitting();
+    bool isQuitting() const { return quitting_.load(); }
+    // True while a firmware update runs on some sensor (its mode switch or the external tool).
+    bool isUpdatingFirmware() const { return firmwareUpdates_.load() > 0; }
 
 signals:
     void scanningChanged(bool isScanning);
@@ -74,9 +94,16 @@ private:
     // On the scan thread.
     static ScanOutcome listDevices(const std::function<void()>& registerUsb, const void* owner);
     QList<UsbScanResult> sensorsOf(const QList<UsbDeviceDescription>& devices);
-    // Runs `body` on a worker while the device is claimed; `busyResult` when it is not free.
-    template <typename T, typename Body>
-    QCoro::Task<T> inWorker(const UsbDevice& device, T busyResult, Body body);
+    struct SyncRun;
+    QCoro::AsyncGenerator<UsbSyncResult> syncEvents(std::shared_ptr<SyncRun> run, RecordingTracker track,
+                                                    QScopeGuard<std::function<void()>> drop);
+    QCoro::Task<UsbSyncResult> recordAndErase(std::shared_ptr<SyncRun> run, RecordingTracker track);
+    void dropUnrecorded(const std::shared_ptr<SyncRun>& run);
+    // Why no command may start on the device now (quitting, busy), or nothing; logs the refusal.
+    std::optional<QString> refusal(const QString& command, const UsbDevice& device);
+    // Runs `body` on a worker while the device is claimed; `refused(details)` when it may not.
+    template <typename T, typename Body, typename Refused>
+    QCoro::Task<T> inWorker(const UsbDevice& device, const QString& command, Refused refused, Body body);
 
     AppInfoStore& appInfoStore_;
     ServiceRegistry& registry_;
@@ -91,4 +118,8 @@ private:
     bool isScanning_ = false;
     ClockTimer* scanTimer_ = nullptr;
     QSet<QString> unreadableSensorsWarned_;
+    std::atomic<bool> quitting_ = false;
+    std::atomic<int> firmwareUpdates_ = 0;
+    // Downloads whose recording is not yet recorded or dropped.
+    QList<std::shared_ptr<SyncRun>> syncRuns_;
 };

@@ -32,7 +32,11 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
         co_return;
     }
     const QString filePath = fileStorage_.randomAppDocumentsFile();
-    auto results = protocol_.sync(sensor.device, filePath);
+    // The recording belongs to the user who started the sync, even one who signs out meanwhile.
+    const std::optional<User> user = localStore_.getUser();
+    std::optional<Upload> recorded;
+    auto results =
+        protocol_.sync(sensor.device, filePath, [&] { recorded = recordSyncedFile(sensor, user, filePath); });
     for (auto it = co_await results.begin(); it != results.end(); co_await ++it) {
         SyncUploadResult mapped = std::visit(
             Overloaded{
@@ -43,8 +47,8 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
                     return SyncUploadResultCase::Failure{f.errorMsg, f.errorDetails};
                 },
                 [&](const SyncSuccess& s) -> SyncUploadResult {
-                    if (s.hasDataAvailable)
-                        recordSyncedFile(sensor, filePath);
+                    if (recorded && recorded->status == UploadStatus::inProgress)
+                        spawn(startUpload(*recorded));
                     return SyncUploadResultCase::Success{s.hasDataAvailable};
                 },
             },
@@ -53,14 +57,20 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
     }
 }
 
-void SyncUpload::recordSyncedFile(const Sensor& sensor, const QString& filePath)
+Upload SyncUpload::recordSyncedFile(const Sensor& sensor, const std::optional<User>& user, const QString& filePath)
 {
+    if (!user)
+        throw NoSignedInUserError("No signed-in user started the sync");
     const QString name = fileName(filePath);
     Logger(useCaseName).info(QStringLiteral("Successfully synced file ") + name + QStringLiteral(" for sensor ") +
                               sensor.name);
+    const std::optional<User> current = localStore_.getUser();
+    const bool stillSignedIn = current && current->id == user->id;
     try {
-        if (const std::optional<Assignment> assignment = localStore_.getAssignment(sensor.name))
-            localStore_.saveAssignment(assignment->withLastSyncDateTime(clock_.now()));
+        if (stillSignedIn) {
+            if (const std::optional<Assignment> assignment = localStore_.getAssignment(sensor.name))
+                localStore_.saveAssignment(assignment->withLastSyncDateTime(clock_.now()));
+        }
     } catch (...) {
         // The recording is safe on disk; a failed stamp must not fail the sync.
         crashService_.reportUnexpectedError(CrashRules::describe(std::current_exception()),
@@ -72,14 +82,15 @@ void SyncUpload::recordSyncedFile(const Sensor& sensor, const QString& filePath)
     upload.athleteId = sensor.athlete->id;
     upload.asiFileName = name;
     upload.uploadDateTime = clock_.now();
-    upload.status = UploadStatus::inProgress;
-    spawn(startUpload(std::move(upload)));
+    // Signed out meanwhile: the upload waits, failed, for that user's next sign-in and its retry.
+    upload.status = stillSignedIn ? UploadStatus::inProgress : UploadStatus::error;
+    localStore_.saveUploadOf(user->id, upload);
+    return upload;
 }
 
 QCoro::Task<> SyncUpload::startUpload(Upload upload)
 {
     try {
-        localStore_.saveUpload(upload);
         co_await uploadFile_.call(upload);
     } catch (...) {
         crashService_.reportUnexpectedError(CrashRules::describe(std::current_exception()),

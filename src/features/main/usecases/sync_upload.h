@@ -2,10 +2,13 @@
 
 #include "features/main/models/sensor.h"
 #include "features/main/models/upload.h"
+#include "features/main/models/user.h"
 #include "features/main/usecases/sync_upload_result.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
+
+#include <optional>
 
 class Clock;
 class CrashService;
@@ -15,8 +18,9 @@ class ProtocolService;
 class UploadFile;
 
 // Downloads a sensor's recording into a new ".asi" file and, when data came, stamps the sensor's
-// assignment, records an Upload and starts its upload without waiting: the sync's success
-// reaches the caller while the upload still runs. UI thread; owned by the service registry.
+// assignment, records an Upload (before the sensor may be erased, under the user who started the
+// sync) and starts its upload without waiting: the sync's success reaches the caller while the
+// upload still runs. UI thread; owned by the service registry.
 class SyncUpload final {
 public:
     SyncUpload(ProtocolService& protocol, FileStorageService& fileStorage, LocalStore& localStore,
@@ -26,7 +30,8 @@ public:
     QCoro::AsyncGenerator<SyncUploadResult> call(Sensor sensor);
 
 private:
-    void recordSyncedFile(const Sensor& sensor, const QString& filePath);
+    // Throws when the recording cannot be recorded (no user started the sync, the store fails).
+    Upload recordSyncedFile(const Sensor& sensor, const std::optional<User>& user, const QString& filePath);
     QCoro::Task<> startUpload(Upload upload);
 
     ProtocolService& protocol_;

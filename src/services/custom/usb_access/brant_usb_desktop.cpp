@@ -50,14 +50,19 @@ BrantUsbDesktop::BrantUsbDesktop(std::shared_ptr<LibusbBinding> libusb, ConsoleW
 {
 }
 
+// The default context ends with the last layer that initialised it; the next init then finds
+// the devices attached by then afresh.
 BrantUsbDesktop::~BrantUsbDesktop()
 {
     closeDevice();
+    if (initialised_)
+        libusb_->exit();
 }
 
 bool BrantUsbDesktop::init()
 {
-    initialised_ = libusb_->init() == 0 || initialised_;
+    if (!initialised_)
+        initialised_ = libusb_->init() == 0;
     return initialised_;
 }
 
@@ -189,7 +194,8 @@ int BrantUsbDesktop::bulkTransferIn(const UsbEndpoint& endpoint, char* data, int
     const int result = libusb_->bulkTransfer(handle, endpoint.address(), reinterpret_cast<unsigned char*>(data), length,
                                              &transferred, unsigned(timeoutMs));
     if (result != 0)
-        throw UsbAccessError(QStringLiteral("bulkTransferIn error: ") + libusb_->describeError(result));
+        throw UsbAccessError(QStringLiteral("bulkTransferIn error: ") + libusb_->describeError(result),
+                             result == LIBUSB_ERROR_TIMEOUT ? std::optional<int>(transferred) : std::nullopt);
     return transferred;
 }
 

@@ -15,7 +15,7 @@ class BrantUsbPlatform
 public:
     virtual ~BrantUsbPlatform() = default;
 
-    // Initialises libusb's default context; true on success.
+    // Initialises libusb's default context once per instance; true on success.
     virtual bool init() = 0;
     // Every attached device, in libusb's order. Only devices with the given ids are opened to
     // read their strings; the others are listed without strings.
@@ -28,14 +28,16 @@ public:
     virtual bool claimInterface(const UsbInterface& interface) = 0;
     virtual bool releaseInterface(const UsbInterface& interface) = 0;
     // Reads up to `length` bytes into `data`; returns the count read (a short packet ends the
-    // transfer early). Throws UsbAccessError "bulkTransferIn error: ..." on failure or time-out.
+    // transfer early). Throws UsbAccessError "bulkTransferIn error: ..." on failure or time-out;
+    // after a time-out the error carries the bytes read into `data` by then.
     virtual int bulkTransferIn(const UsbEndpoint& endpoint, char* data, int length, int timeoutMs) = 0;
     // The count sent, or -1 after writing "bulkTransferOut error: ..." to the developer console.
     virtual int bulkTransferOut(const UsbEndpoint& endpoint, const QByteArray& data) = 0;
     // Closes the open device, if any.
     virtual void closeDevice() = 0;
 
-    // Makes `instance` the calling thread's instance, replacing (and destroying) the previous one.
+    // Makes `instance` the calling thread's instance, replacing (and destroying) the previous one;
+    // a null `instance` leaves the thread without one.
     static void registerInstance(std::unique_ptr<BrantUsbPlatform> instance);
     // The calling thread's instance; throws std::logic_error when none is registered.
     static BrantUsbPlatform& instance();

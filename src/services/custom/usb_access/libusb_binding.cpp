@@ -9,6 +9,7 @@
 struct LibusbBinding::Functions {
     void* library = nullptr;
     decltype(&libusb_init) init = nullptr;
+    decltype(&libusb_exit) exit = nullptr;
     decltype(&libusb_get_device_list) getDeviceList = nullptr;
     decltype(&libusb_free_device_list) freeDeviceList = nullptr;
     decltype(&libusb_get_bus_number) getBusNumber = nullptr;
@@ -51,6 +52,7 @@ std::shared_ptr<LibusbBinding> LibusbBinding::load(const QString& fileName)
         throw UsbAccessError(QString::fromUtf8(dlerror()));
     try {
         resolve(f->library, "libusb_init", f->init);
+        resolve(f->library, "libusb_exit", f->exit);
         resolve(f->library, "libusb_get_device_list", f->getDeviceList);
         resolve(f->library, "libusb_free_device_list", f->freeDeviceList);
         resolve(f->library, "libusb_get_bus_number", f->getBusNumber);
@@ -76,12 +78,16 @@ std::shared_ptr<LibusbBinding> LibusbBinding::load(const QString& fileName)
 
 LibusbBinding::LibusbBinding(std::unique_ptr<Functions> functions) : f_(std::move(functions)) {}
 
-// The library stays loaded: libusb's default context and its event thread are never torn down.
+// The library stays loaded: a thread may still run inside it while another's binding goes.
 LibusbBinding::~LibusbBinding() = default;
 
 int LibusbBinding::init()
 {
     return f_->init(nullptr);
+}
+void LibusbBinding::exit()
+{
+    f_->exit(nullptr);
 }
 ssize_t LibusbBinding::getDeviceList(libusb_device*** list)
 {

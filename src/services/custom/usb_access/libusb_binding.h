@@ -12,8 +12,9 @@ struct libusb_device_descriptor;
 struct libusb_config_descriptor;
 
 // The libusb library loaded at run time, with the functions the access layer calls. Every call
-// uses libusb's default context. One binding per thread that uses the layer; dlopen keeps one
-// copy of the library in the process.
+// uses libusb's default context, which libusb counts: it lives from the first init until as many
+// exits. One binding per thread that uses the layer; dlopen keeps one copy of the library in the
+// process.
 class LibusbBinding final
 {
 public:
@@ -25,6 +26,7 @@ public:
     LibusbBinding& operator=(const LibusbBinding&) = delete;
 
     int init();
+    void exit();
     ssize_t getDeviceList(libusb_device*** list);
     void freeDeviceList(libusb_device** list, int unrefDevices);
     quint8 getBusNumber(libusb_device* device);

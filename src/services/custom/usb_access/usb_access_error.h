@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // A failed libusb call of the USB access layer; what() is the text, e.g.
@@ -9,5 +10,14 @@
 class UsbAccessError final : public std::runtime_error
 {
 public:
-    explicit UsbAccessError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit UsbAccessError(const QString& text, std::optional<int> transferredBeforeTimeout = std::nullopt)
+        : std::runtime_error(text.toStdString()), transferredBeforeTimeout_(transferredBeforeTimeout)
+    {
+    }
+
+    // Set when a transfer timed out: the bytes it had moved by then.
+    std::optional<int> transferredBeforeTimeout() const { return transferredBeforeTimeout_; }
+
+private:
+    std::optional<int> transferredBeforeTimeout_;
 };

@@ -4,14 +4,20 @@
 #include "support/qt_printers.h"
 #include "support/sensor_result_printers.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using Step = FakeFirmwareTool::Step;
-
 
 namespace {
 
@@ -97,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"HungTransferIsKilled", Step::dfu, {0, "", true}, "Failed to run dfu. (timed out after 0.3 s) ()",
                  3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FirmwareUpdateTool, QuittingKillsTheRunningToolAtOnceAndStartsNoOther)
+{
+    FakeFirmwareTool fake;
+    fake.fakeChmod();
+    fake.setBehaviour(Step::dfu, {0, "", true});
+    std::atomic<bool> stop = false;
+    // The full limits: only the stop flag can end the hung transfer soon.
+    const FirmwareUpdateTool tool(fake.toolPath(), {}, Logger(QStringLiteral("UsbServiceUpdateFirmware-A1")), &stop);
+
+    std::optional<UsbUpdateFirmwareResult> result;
+    std::thread worker([&] { result = tool.update(package); });
+    const QDeadlineTimer deadline(20s);
+    while (fake.calls().size() < 3 && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(fake.calls().size(), 3) << "the transfer never started";
+    const auto stopped = std::chrono::steady_clock::now();
+    stop = true;
+    worker.join();
+
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
+    EXPECT_EQ(result, UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{
+                          std::nullopt, "Failed to run dfu. (stopped: the app is quitting) ()"}));
+    EXPECT_EQ(tool.update(package), UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{
+                                        std::nullopt, "Failed to chmod. (stopped: the app is quitting) ()"}));
+    EXPECT_EQ(fake.calls().size(), 3);
+}
 
 TEST(FirmwareUpdateTool, AMissingToolCopyFailsAtChmodWithItsErrorOutput)
 {

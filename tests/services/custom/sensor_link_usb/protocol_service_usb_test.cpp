@@ -20,9 +20,55 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 
+#include <dlfcn.h>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// Every file and directory flushed to the disk by this process, by path, in order.
+struct Flushes {
+    static Flushes& instance()
+    {
+        static Flushes flushes;
+        return flushes;
+    }
+    void record(int fd)
+    {
+        const QString path = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+        const QMutexLocker lock(&mutex);
+        paths << path;
+    }
+    QStringList all()
+    {
+        const QMutexLocker lock(&mutex);
+        return paths;
+    }
+
+    QMutex mutex;
+    QStringList paths;
+};
+
+} // namespace
+
+// Seen by the app library too: this program's definitions come first.
+extern "C" int fsync(int fd)
+{
+    Flushes::instance().record(fd);
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    Flushes::instance().record(fd);
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return next(fd);
+}
 
 namespace {
 
@@ -31,6 +77,14 @@ QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
     QList<SyncResult> results;
     QCORO_FOREACH(const SyncResult& result, events) { results << result; }
     co_return results;
+}
+
+// The first event of a stream; the stream is dropped with the task.
+QCoro::Task<SyncResult> firstOf(QCoro::AsyncGenerator<SyncResult> events)
+{
+    auto it = co_await events.begin();
+    SyncResult first = *it;
+    co_return first;
 }
 
 const QList<SyncResult> syncedWithData{SyncProgress{10, 100}, SyncSuccess{true}};
@@ -126,6 +180,7 @@ struct DiskAtErase {
             seen = true;
             entries = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden);
             content = readFile(file);
+            flushed = Flushes::instance().all();
         });
     }
 
@@ -133,6 +188,7 @@ struct DiskAtErase {
     bool seen = false;
     QStringList entries;
     QByteArray content;
+    QStringList flushed;
 };
 
 struct EraseFailureCase {
@@ -172,6 +228,12 @@ TEST_P(SensorLinkDownload, WritesTheRecordingExactlyAndErasesAfterwardsWhenAsked
         EXPECT_EQ(atErase.entries, QStringList{QFileInfo(file).fileName()});
         EXPECT_EQ(atErase.content.size(), c.length);
         EXPECT_TRUE(atErase.content == recording) << "the file was incomplete when the erase arrived";
+        // Its data and then its directory entry were flushed to the disk.
+        const QString directory = QFileInfo(file).canonicalPath();
+        const qsizetype directoryFlush = atErase.flushed.lastIndexOf(directory);
+        ASSERT_GE(directoryFlush, 0) << atErase.flushed.join(", ").toStdString();
+        EXPECT_TRUE(atErase.flushed.mid(0, directoryFlush).filter(directory + "/").size() > 0)
+            << atErase.flushed.join(", ").toStdString();
     }
 }
 
@@ -350,4 +412,112 @@ TEST_F(SensorLinkTest, AnUpdateCommandThatCannotBeSentFailsAndTheToolNeverRuns)
     EXPECT_TRUE(tool.calls().isEmpty());
     EXPECT_FALSE(sensor.inFirmwareUpdateMode());
     EXPECT_TRUE(logs.lines().contains("UsbServiceUpdateFirmware-A1B2 WARNING UsbException: Failed to send command."));
+}
+
+TEST_F(SensorLinkTest, QuittingStopsAHeldDownloadAtOnceErasesNothingAndRefusesNewCommands)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setGeneratedRecording(3000000);
+    sensor.setFaults({.stallAfterBytes = 1 + 4 + 1000000}); // held after the first part
+    startLink();
+    const UsbDeviceDescription device = scanned(sensor);
+    const QString file = files.randomAppDocumentsFile();
+    QCoro::Task<QList<SyncResult>> download = collect(protocol->sync(device, file));
+    ASSERT_TRUE(SimUsbFixture::eventually([&] { return sensor.inRequestSizes().size() >= 4; }));
+
+    const auto quitting = std::chrono::steady_clock::now();
+    protocol->beginQuitting();
+    const QList<SyncResult> events = QCoro::waitFor(std::move(download));
+    protocol.reset(); // what the process does on its way out
+
+    EXPECT_LT(std::chrono::steady_clock::now() - quitting, 5s);
+    ASSERT_EQ(events.size(), 2);
+    const auto* failure = std::get_if<SyncFailure>(&events[1]);
+    ASSERT_NE(failure, nullptr) << toString(events[1]).toStdString();
+    EXPECT_TRUE(failure->errorDetails->startsWith("UsbException: Stopped: the app is quitting."));
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
+    EXPECT_EQ(sensor.eraseCount(), 0);
+    EXPECT_TRUE(documents().isEmpty()) << documents().join(", ").toStdString();
+}
+
+TEST_F(SensorLinkTest, OnceQuittingBeganNoCommandReachesASensor)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setRecording("data");
+    startLink();
+    const UsbDeviceDescription device = scanned(sensor);
+    protocol->beginQuitting();
+    EXPECT_TRUE(protocol->isQuitting());
+
+    const QList<SyncResult> events = sync(device, files.randomAppDocumentsFile());
+    EXPECT_EQ(events.value(1), SyncResult(SyncFailure{"Sync failure", "UsbException: The app is quitting."}));
+    EXPECT_FALSE(QCoro::waitFor(protocol->erase(device)));
+    EXPECT_EQ(QCoro::waitFor(protocol->getFirmwareVersion(device)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(protocol->updateFirmware(device, "/fw/p.zip")),
+              UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{std::nullopt, "UsbException: The app is quitting."}));
+    EXPECT_TRUE(sensor.commands().isEmpty());
+    EXPECT_TRUE(sensor.hasRecording());
+}
+
+TEST_F(SensorLinkTest, QuittingEndsARunningFirmwareUpdateAndItsTool)
+{
+    FakeFirmwareTool& tool = useFakeTool();
+    tool.setBehaviour(FakeFirmwareTool::Step::dfu, {0, "", true});
+    SimSensor& sensor = addDevice();
+    startLink();
+    EXPECT_FALSE(protocol->isUpdatingFirmware());
+
+    QCoro::Task<UsbUpdateFirmwareResult> update = protocol->updateFirmware(scanned(sensor), "/fw/p.zip");
+    ASSERT_TRUE(waitUntil([&] { return tool.calls().size() == 3; })) << "the transfer never started";
+    EXPECT_TRUE(protocol->isUpdatingFirmware());
+    protocol->beginQuitting();
+    const UsbUpdateFirmwareResult result = QCoro::waitFor(std::move(update));
+
+    EXPECT_EQ(result, UsbUpdateFirmwareResult(UsbUpdateFirmwareFailure{
+                          std::nullopt, "Failed to run dfu. (stopped: the app is quitting) ()"}));
+    EXPECT_FALSE(protocol->isUpdatingFirmware());
+}
+
+TEST_F(SensorLinkTest, ASensorStaysClaimedWhileItsDownloadRunsOnUnheard)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setGeneratedRecording(3000000);
+    sensor.setFaults({.stallAfterBytes = 1 + 4 + 1000000}); // held until the time-out
+    sensor.setFirmwareVersion(0x00, 0x16, 0x01);
+    startLink();
+    const UsbDeviceDescription device = scanned(sensor);
+    const QString file = files.randomAppDocumentsFile();
+    // The listener reads the first event and goes away; the worker runs on.
+    ASSERT_EQ(QCoro::waitFor(firstOf(protocol->sync(device, file))), SyncResult(SyncProgress{10, 100}));
+    ASSERT_TRUE(SimUsbFixture::eventually([&] { return sensor.inRequestSizes().size() >= 4; }));
+
+    EXPECT_EQ(QCoro::waitFor(protocol->getFirmwareVersion(device)), std::nullopt);
+    EXPECT_TRUE(logs.lines().contains(
+        "UsbService WARNING Firmware version refused at bus 1 address 7: Sensor is busy with another command."))
+        << logs.lines().join("\n").toStdString();
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
+    protocol->beginQuitting(); // ends the held download
+    protocol.reset();
+    EXPECT_TRUE(documents().isEmpty());
+}
+
+TEST_F(SensorLinkTest, ARecordingNobodyListenedForIsRemovedAndStaysOnTheSensor)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setGeneratedRecording(300000);
+    sensor.setFirmwareVersion(0x00, 0x16, 0x01);
+    startLink();
+    const UsbDeviceDescription device = scanned(sensor);
+    const QString file = files.randomAppDocumentsFile();
+    ASSERT_EQ(QCoro::waitFor(firstOf(protocol->sync(device, file))), SyncResult(SyncProgress{10, 100}));
+
+    // Claimed until the worker ends; then free for the next command.
+    ASSERT_TRUE(waitUntil([&] {
+        return logs.lines().contains("UsbService WARNING Removed the unrecorded recording file " + file +
+                                     "; the sensor keeps the recording");
+    }));
+    EXPECT_EQ(QCoro::waitFor(protocol->getFirmwareVersion(device)), "0.16.1");
+    EXPECT_TRUE(sensor.hasRecording());
+    EXPECT_EQ(sensor.eraseCount(), 0);
+    EXPECT_TRUE(documents().isEmpty());
 }

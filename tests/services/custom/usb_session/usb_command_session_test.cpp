@@ -1,4 +1,3 @@
-#include "services/custom/erase_after_sync_error.h"
 #include "services/custom/usb_access/brant_usb_linux.h"
 #include "services/custom/usb_access/libusb_binding.h"
 #include "services/custom/usb_command_session.h"
@@ -12,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace
 {
 
@@ -20,13 +23,11 @@ const Logger sessionLogger(QStringLiteral("UsbServiceSync-A1B2"));
 // Short time-outs: the faults below make reads wait for them.
 const UsbSessionTimeouts shortTimeouts{.answerMs = 200, .recordingMs = 200};
 
-// The error's text; a failed erase after a verified download is marked as such.
+// The error's text.
 std::string errorOf(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (const EraseAfterSyncError& e) {
-        return std::string("EraseAfterSyncError: ") + e.what();
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -72,7 +73,7 @@ class Download : public SessionTest, public ::testing::WithParamInterface<Downlo
 {
 };
 
-TEST_P(Download, ReadsTheRecordingInPartsChecksItAndErasesTheSensor)
+TEST_P(Download, ReadsTheRecordingInPartsChecksItAndLeavesItOnTheSensor)
 {
     const DownloadCase& c = GetParam();
     SimSensor& sensor = addDevice();
@@ -85,11 +86,9 @@ TEST_P(Download, ReadsTheRecordingInPartsChecksItAndErasesTheSensor)
     EXPECT_EQ(length, c.length);
     QList<qint64> expectedReads{1, 4};
     expectedReads << c.recordingReads << 32;
-    if (c.length > 0)
-        expectedReads << 1; // the erase's ack
     EXPECT_EQ(sensor.inRequestSizes(), expectedReads);
-    EXPECT_EQ(sensor.commands(), (c.length > 0 ? QList<quint8>{0x31, 0x41} : QList<quint8>{0x31}));
-    EXPECT_EQ(sensor.hasRecording(), false);
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
+    EXPECT_EQ(sensor.hasRecording(), c.length > 0); // erasing is a command of its own
     if (c.length > 0)
         EXPECT_TRUE(readFile(path_, "<missing>") == SimSensor::generatedRecording(0, c.length)) << "file differs";
     else
@@ -178,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 4, 1000000, 1000000}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SessionTest, LogsEveryStepOfADownloadAndItsErase)
+TEST_F(SessionTest, LogsEveryStepOfADownload)
 {
     const QByteArray recording("\x01\x02\x03", 3);
     SimSensor& sensor = addDevice();
@@ -190,16 +189,14 @@ TEST_F(SessionTest, LogsEveryStepOfADownloadAndItsErase)
 
     const QString digest = listText(QCryptographicHash::hash(recording, QCryptographicHash::Sha256));
     const QString s = QStringLiteral("UsbServiceSync-A1B2 ");
-    EXPECT_EQ(
-        log.lines(),
-        (QStringList{s + "FINE Open device: true",
-                     s + "FINE Configuration: {id: 1, index: 0, interfaces: [{id: 0, alternateSetting: 0, "
-                         "endpoints: [{endpointNumber: 1, direction: 0}, {endpointNumber: 1, direction: 128}]}]}",
-                     s + "FINE Claim interface: true", s + "FINE Running command: 49", s + "FINE bulkTransferOut 1",
-                     s + "FINE ack: [10]", s + "FINE dataSize: 3", s + "FINE Checksum: " + digest,
-                     s + "INFO Expected checksum: " + digest + " vs " + digest, s + "FINE Checksums match!!!!",
-                     s + "FINE Running command: 65", s + "FINE bulkTransferOut 1", s + "FINE ack: [10]",
-                     "UsbService FINE Successfully erased data", s + "FINE Release interface: true"}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{s + "FINE Open device: true",
+                           s + "FINE Configuration: {id: 1, index: 0, interfaces: [{id: 0, alternateSetting: 0, "
+                               "endpoints: [{endpointNumber: 1, direction: 0}, {endpointNumber: 1, direction: 128}]}]}",
+                           s + "FINE Claim interface: true", s + "FINE Running command: 49",
+                           s + "FINE bulkTransferOut 1", s + "FINE ack: [10]", s + "FINE dataSize: 3",
+                           s + "FINE Checksum: " + digest, s + "INFO Expected checksum: " + digest + " vs " + digest,
+                           s + "FINE Checksums match!!!!", s + "FINE Release interface: true"}));
     EXPECT_EQ(readFile(path_, "<missing>"), recording);
 }
 
@@ -225,37 +222,6 @@ TEST_F(SessionTest, ALargeRecordingIsReadInLoggedPartsWithProgress)
                                                     "The split chunks: [524288, 524312]", "Read chunk 0 of size 524288",
                                                     "Read chunk 1 of size 524312", "Successfully read 1048600 bytes"}));
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{0, 1048600}, {524288, 1048600}, {1048600, 1048600}}));
-}
-
-TEST_F(SessionTest, WithoutEraseAfterSyncTheRecordingStaysOnTheSensor)
-{
-    const QByteArray recording("recording");
-    SimSensor& sensor = addDevice();
-    sensor.setRecording(recording);
-    startUsb();
-    LogCapture log;
-
-    EXPECT_EQ(UsbCommandSession::download(sensorOnBus1, path_, {.eraseDataAfterSync = false}, sessionLogger), 9);
-
-    EXPECT_EQ(readFile(path_, "<missing>"), recording);
-    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
-    EXPECT_TRUE(sensor.hasRecording());
-    EXPECT_EQ(log.messages("UsbService"), QStringList{"Not erasing data due to dev setting"});
-    EXPECT_TRUE(log.lines().contains("UsbService WARNING Not erasing data due to dev setting"));
-}
-
-TEST_F(SessionTest, AFailedEraseAfterAVerifiedDownloadHasItsOwnErrorAndLeavesTheFileInPlace)
-{
-    const QByteArray recording(3000, 'k');
-    SimSensor& sensor = addDevice();
-    sensor.setRecording(recording);
-    sensor.setFaults({.unplugAfterBytes = 1 + 4 + recording.size() + 32}); // gone once the digest is out
-    startUsb();
-
-    EXPECT_EQ(errorOf([&] { UsbCommandSession::download(sensorOnBus1, path_, {}, sessionLogger); }),
-              "EraseAfterSyncError: bulkTransferIn error: LIBUSB_ERROR_NO_DEVICE");
-    EXPECT_EQ(readFile(path_, "<missing>"), recording);
-    EXPECT_EQ(filesInDir(), QStringList{"recording.asi"});
 }
 
 TEST_F(SessionTest, TwoFirmwareVersionReadsInARowBothSucceed)
@@ -361,4 +327,37 @@ TEST_F(SessionTest, AConfigurationWithoutUsableInterfaceOrEndpointsFailsBeforeSe
         EXPECT_TRUE(sensors[i]->commands().isEmpty());
         EXPECT_TRUE(eventually([&] { return sensors[i]->openHandleCount() == 0; }));
     }
+}
+
+TEST_F(SessionTest, OnceStoppedAWaitingDownloadEndsAtOnceAndNoCommandGoesOut)
+{
+    SimSensor& sensor = addDevice();
+    sensor.setGeneratedRecording(3000000);
+    sensor.setFaults({.stallAfterBytes = 1 + 4 + 1000000}); // held after the first part
+    startUsb();
+    std::atomic<bool> stop = false;
+    UsbDownloadOptions options; // the full time-outs: only the stop flag can end the wait soon
+    options.timeouts.stop = &stop;
+
+    std::string error;
+    std::thread worker([&] {
+        startUsb(); // the worker thread's own access layer
+        error = errorOf([&] { UsbCommandSession::download(sensorOnBus1, path_, options, sessionLogger); });
+    });
+    ASSERT_TRUE(eventually([&] { return sensor.inRequestSizes().size() >= 4; })); // waiting for the second part
+    const auto stopped = std::chrono::steady_clock::now();
+    stop = true;
+    worker.join();
+
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    EXPECT_EQ(error, "UsbException: Stopped: the app is quitting.");
+    EXPECT_TRUE(filesInDir().isEmpty()) << filesInDir().join(' ').toStdString();
+    EXPECT_TRUE(sensor.hasRecording());
+    EXPECT_TRUE(eventually([&] { return sensor.openHandleCount() == 0; }));
+
+    // Stopped for good: the next command never reaches the sensor.
+    EXPECT_EQ(errorOf([&] { UsbCommandSession::erase(sensorOnBus1, sessionLogger, {.stop = &stop}); }),
+              "UsbException: Stopped: the app is quitting.");
+    EXPECT_EQ(sensor.commands(), QList<quint8>{0x31});
+    EXPECT_EQ(sensor.eraseCount(), 0);
 }

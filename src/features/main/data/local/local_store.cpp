@@ -440,6 +440,11 @@ void LocalStore::saveUpload(const Upload& upload)
     boxes().uploads.put(userPrefix() + upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
 }
 
+void LocalStore::saveUploadOf(const QString& userId, const Upload& upload)
+{
+    boxes().uploads.put(userId + QLatin1Char('_') + upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
+}
+
 void LocalStore::deleteUpload(const Upload& upload) { boxes().uploads.remove(userPrefix() + upload.id); }
 
 void LocalStore::deleteUploads(const QList<Upload>& uploads)

@@ -76,6 +76,8 @@ public:
     // By upload id; never with an athlete.
     QList<Upload> getUploads() const;
     void saveUpload(const Upload& upload);
+    // Under the user with id `userId`, whether signed in now or not.
+    void saveUploadOf(const QString& userId, const Upload& upload);
     void deleteUpload(const Upload& upload);
     void deleteUploads(const QList<Upload>& uploads);
     AutorunAction currentAutorunAction() const;

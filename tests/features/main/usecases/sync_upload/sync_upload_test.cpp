@@ -167,3 +167,47 @@ TEST_F(SyncUploadTest, ASensorWithoutAthleteFailsWithoutTouchingTheSensor)
     EXPECT_TRUE(documents().isEmpty());
     EXPECT_TRUE(services->store.getUploads().isEmpty());
 }
+
+TEST_F(SyncUploadTest, ASignOutDuringTheDownloadKeepsTheRecordingForTheUserWhoStartedIt)
+{
+    SimSensor& simulated = addDevice();
+    simulated.setGeneratedRecording(4096);
+    appInfo.saveEraseSensorData(true);
+    const Sensor sensor = scanned();
+
+    // The download runs on its worker; the sign-out comes before its result.
+    QCoro::Task<QList<SyncUploadResult>> syncing = collect(syncUpload->call(sensor));
+    services->store.signedOut();
+    const QList<SyncUploadResult> results = QCoro::waitFor(std::move(syncing));
+
+    EXPECT_EQ(results.last(), SyncUploadResult(SyncUploadResultCase::Success{true}));
+    ASSERT_EQ(documents().size(), 1);
+    EXPECT_EQ(simulated.eraseCount(), 1); // only once the record was saved
+    EXPECT_EQ(cloud().count(FakeCloud::beginUploadPrefix + athlete.id), 0);
+    // Back again, the user finds the recording waiting to be sent again.
+    services->signIn();
+    const QList<Upload> uploads = services->store.getUploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].asiFileName, documents().first());
+    EXPECT_EQ(uploads[0].status, UploadStatus::error);
+}
+
+TEST_F(SyncUploadTest, ARecordingThatCannotBeRecordedStaysOnTheSensorAndLeavesNoFile)
+{
+    SimSensor& simulated = addDevice();
+    simulated.setGeneratedRecording(4096);
+    appInfo.saveEraseSensorData(true);
+    const Sensor sensor = scanned();
+    services->store.signedOut(); // nobody to record it for
+
+    const QList<SyncUploadResult> results = sync(sensor);
+
+    ASSERT_EQ(results.size(), 2);
+    const auto* failure = std::get_if<SyncUploadResultCase::Failure>(&results[1]);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->errorMsg, "Sync failure");
+    EXPECT_TRUE(failure->errorDetails.value_or("").contains("No signed-in user")) << failure->toString().toStdString();
+    EXPECT_EQ(simulated.eraseCount(), 0);
+    EXPECT_TRUE(simulated.hasRecording());
+    EXPECT_TRUE(documents().isEmpty()) << documents().join(", ").toStdString();
+}
