@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/common/ui/generic/utils/cubit.h"
+#include "features/main/models/assignment.h"
 #include "features/main/pages/sensors/sensors_gateway.h"
 #include "features/main/pages/sensors/sensors_overlays.h"
 #include "features/main/pages/sensors/sensors_state.h"

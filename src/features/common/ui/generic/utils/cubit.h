@@ -9,7 +9,8 @@ class CubitBase : public QObject
 public:
     using QObject::QObject;
     bool isClosed() const { return closed_; }
-    // After close, nothing is emitted any more.
+    // After close, nothing is emitted any more. A holder that owns subscriptions or timers ends
+    // them first, then calls this.
     virtual void close();
 
 signals:
