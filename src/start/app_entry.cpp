@@ -1,8 +1,11 @@
 #include "start/app_entry.h"
 
+#include "app/app_navigator.h"
+#include "services/custom/protocol_service.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"
 #include "start/main_utils.h"
+#include "start/main_window_close_guard.h"
 #include "start/register_instances.h"
 #include "start/start_up_failure.h"
 
@@ -28,6 +31,7 @@ QCoro::Task<> AppEntry::run()
         showFailure(std::current_exception());
         co_return;
     }
+    guardClosing();
     auto* placeholder = new QLabel(QStringLiteral("Tavrick Sync"), &mainWindow_);
     placeholder->setAlignment(Qt::AlignCenter);
     mainWindow_.setCentralWidget(placeholder);
@@ -52,4 +56,14 @@ void AppEntry::showFailure(std::exception_ptr error)
         QCoreApplication::exit(1);
     });
     window->show();
+}
+
+void AppEntry::guardClosing()
+{
+    ServiceRegistry& registry = registry_;
+    new MainWindowCloseGuard(
+        mainWindow_, [&registry] { return registry.get<ProtocolService>().isUpdatingFirmware(); },
+        [&registry](const QString& message, std::function<void()> yesAction) {
+            registry.get<AppNavigator>().showSureDialog(message, std::move(yesAction));
+        });
 }
