@@ -1,6 +1,7 @@
 #include "features/main/pages/main/main_page.h"
 
 #include "app/app_colors.h"
+#include "app/app_lifecycle_listener.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_scaffold.h"
 #include "features/main/pages/main/main_cubit.h"
@@ -18,7 +19,7 @@ const Logger mainPageLog(QStringLiteral("MainPage"));
 
 MainPage::MainPage(MainCubit& cubit, const QList<QWidget*>& tabs, QWidget* parent)
     : QWidget(parent), cubit_(cubit), row_(new QWidget(this)), rail_(new MainNavigationRail(row_)),
-      tabs_(new QStackedWidget(row_))
+      tabs_(new QStackedWidget(row_)), lifecycle_(new AppLifecycleListener(this))
 {
     row_->hide();
     auto* line = new QHBoxLayout(row_);
@@ -38,6 +39,14 @@ MainPage::MainPage(MainCubit& cubit, const QList<QWidget*>& tabs, QWidget* paren
             [this](int index) { cubit_.tabChangeRequested(index); });
     connect(rail_, &MainNavigationRail::helpTapped, this, [this] { cubit_.helpRequested(); });
     connect(&cubit_, &CubitBase::stateChanged, this, &MainPage::render);
+    connect(lifecycle_, &AppLifecycleListener::resumed, this, [this] {
+        mainPageLog.fine(QStringLiteral("app resumed"));
+        cubit_.appResumed();
+    });
+    connect(lifecycle_, &AppLifecycleListener::paused, this, [this] {
+        mainPageLog.fine(QStringLiteral("app paused"));
+        cubit_.appPaused();
+    });
     render();
 }
 

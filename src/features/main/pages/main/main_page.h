@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class AppLifecycleListener;
 class GenericRefreshContainer;
 class MainCubit;
 class MainNavigationRail;
@@ -13,7 +14,8 @@ class QStackedWidget;
 
 // The screen of the main route: while the token step runs a spinner, on failure the error panel
 // with Retry, else the navigation rail beside the selected tab. The three tab pages are all kept,
-// so each keeps its state while another is shown. UI thread; owned by the navigator.
+// so each keeps its state while another is shown. Tells MainCubit when the app turns inactive
+// and active again. UI thread; owned by the navigator.
 class MainPage final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
     MainNavigationRail* rail() const { return rail_; }
     QStackedWidget* tabs() const { return tabs_; }
     GenericRefreshContainer* refreshContainer() const { return container_; }
+    AppLifecycleListener* lifecycle() const { return lifecycle_; }
 
 private:
     void render();
@@ -34,5 +37,6 @@ private:
     MainNavigationRail* rail_;
     QStackedWidget* tabs_;
     GenericRefreshContainer* container_;
+    AppLifecycleListener* lifecycle_;
     std::optional<MainState> rendered_;
 };

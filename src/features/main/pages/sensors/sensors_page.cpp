@@ -1,6 +1,7 @@
 #include "features/main/pages/sensors/sensors_page.h"
 
 #include "app/app_colors.h"
+#include "app/app_lifecycle_listener.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/semi_custom/plain_components.h"
@@ -72,7 +73,7 @@ SensorsOverlays SensorsPage::overlays()
 
 SensorsPage::SensorsPage(SensorsCubit& cubit, Clock& clock, QWidget* parent)
     : QWidget(parent), cubit_(cubit), clock_(clock), requests_(sensorRequestsOf(cubit)),
-      header_(new SensorsHeader(cubit, this))
+      header_(new SensorsHeader(cubit, this)), lifecycle_(new AppLifecycleListener(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +100,14 @@ SensorsPage::SensorsPage(SensorsCubit& cubit, Clock& clock, QWidget* parent)
     column->addWidget(scroll, 1);
 
     connect(&cubit_, &CubitBase::stateChanged, this, &SensorsPage::render);
+    connect(lifecycle_, &AppLifecycleListener::paused, this, [this] {
+        sensorsPageLog.fine(QStringLiteral("app paused"));
+        cubit_.appPaused();
+    });
+    connect(lifecycle_, &AppLifecycleListener::resumed, this, [this] {
+        sensorsPageLog.fine(QStringLiteral("app resumed"));
+        cubit_.appResumed();
+    });
     render();
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class AppLifecycleListener;
 class Clock;
 class QLabel;
 class QToolButton;
@@ -19,7 +20,8 @@ class SensorsHeader;
 // The sensors tab: the header (banner, activity, firmware, auto-run), then a scrolling list with
 // "Your sensors" and its scan button, one card per connected unassigned sensor, then one per shown
 // assigned sensor, and, once the first scan had its grace time, the message that no sensor was
-// found. Draws the state of its SensorsCubit and turns every tap into one of its requests.
+// found. Draws the state of its SensorsCubit, turns every tap into one of its requests and tells
+// it when the app turns inactive and active again.
 // UI thread; one per main page.
 class SensorsPage final : public QWidget
 {
@@ -35,6 +37,7 @@ public:
     // The cards shown now, in list order.
     QList<SensorCard*> cards() const;
     QWidget* noSensorsMessage() const { return noSensors_; }
+    AppLifecycleListener* lifecycle() const { return lifecycle_; }
 
 private:
     void render();
@@ -46,6 +49,7 @@ private:
     Clock& clock_;
     SensorRequests requests_;
     SensorsHeader* header_;
+    AppLifecycleListener* lifecycle_;
     QToolButton* scan_ = nullptr;
     QLabel* logo_ = nullptr;
     QVBoxLayout* cardList_ = nullptr;

@@ -1,5 +1,6 @@
 #include "features/main/pages/main/main_page.h"
 
+#include "app/app_lifecycle_listener.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
 #include "features/main/pages/main/cloud_assignments_dialog.h"
 #include "features/main/pages/main/main_navigation_rail.h"
@@ -134,6 +135,33 @@ TEST(CloudAssignmentsDialog, ShowsTitleAndNoticeWithOneButton)
     const auto buttons = dialog.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("OK"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainPageTest, FocusNoticesStartAndStopFollowingTheCloudList)
+{
+    setCloudAssignments({});
+    started();
+    page();
+    ASSERT_TRUE(cubit->isFollowingCloudAssignments());
+    const struct {
+        Qt::ApplicationState state;
+        bool following;
+    } steps[] = {
+        {Qt::ApplicationActive, true},    {Qt::ApplicationInactive, false}, {Qt::ApplicationHidden, false},
+        {Qt::ApplicationInactive, false}, {Qt::ApplicationActive, true},    {Qt::ApplicationSuspended, true},
+        {Qt::ApplicationInactive, true},  {Qt::ApplicationActive, true},    {Qt::ApplicationInactive, false},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(step++);
+        page().lifecycle()->handleState(s.state);
+        EXPECT_EQ(cubit->isFollowingCloudAssignments(), s.following);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/main/pages/sensors/sensors_page.h"
 
+#include "app/app_lifecycle_listener.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
 #include "features/main/pages/sensors/sensor_action_area.h"
@@ -195,6 +196,41 @@ TEST_F(SensorsPageTest, TheSheetAndTheDialogOfTheTabActOnItsStateHolder)
     std::unique_ptr<QWidget> dialog(SensorsPage::overlays().inactivityDialog([&] { ++turnedOn; })());
     EXPECT_NE(dynamic_cast<AutorunInactivityDialog*>(dialog.get()), nullptr);
     link.erases[0].answer->release(true);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SensorsPageTest, LosingTheFocusForFiveMinutesTurnsTheEraseAutoRunOff)
+{
+    const struct {
+        const char* name;
+        std::chrono::seconds awayFor;
+        AutorunAction after;
+    } cases[] = {
+        {"back after 299 s", 299s, AutorunAction::erase},
+        {"away for 300 s", 300s, AutorunAction::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (cubit)
+            cubit->close();
+        startCubit();
+        show();
+        cubit->autoRunChanged(AutorunAction::erase);
+        page->lifecycle()->handleState(Qt::ApplicationActive);
+
+        page->lifecycle()->handleState(Qt::ApplicationInactive);
+        clock.advance(c.awayFor);
+        page->lifecycle()->handleState(Qt::ApplicationActive);
+        clock.advance(10s);
+
+        EXPECT_EQ(state().currentAutorunAction, c.after);
+        EXPECT_EQ(page->header()->autorunActions()->widget()->shownLabel(),
+                  c.after == AutorunAction::erase ? QStringLiteral("Erase sensor data") : QStringLiteral("None"));
+    }
 }
 
 } // namespace
