@@ -17,6 +17,7 @@
 #include "features/main/pages/assign_athlete/assign_athlete_page.h"
 #include "features/main/pages/dev/dev_cubit.h"
 #include "features/main/pages/dev/dev_page.h"
+#include "features/main/pages/main/main_route.h"
 #include "features/main/pages/settings/settings_args.h"
 #include "features/main/pages/settings/settings_cubit.h"
 #include "features/main/pages/settings/settings_page.h"
@@ -101,6 +102,7 @@ QList<AppRoute> appRoutes()
         {RouteNames::logIn, logInRoute},
         {RouteNames::onboarding, onboardingRoute},
         {RouteNames::migrated, migratedRoute},
+        {RouteNames::main, mainRoute},
         {RouteNames::assignAthlete, assignAthleteRoute},
         {RouteNames::settings, settingsRoute},
         {RouteNames::dev, devRoute},
