@@ -219,4 +219,25 @@ TEST_F(AutoUpdateServiceTest, ChecksHourlyAndOffersANewReleaseOnce)
     EXPECT_EQ(prompt->events, QStringList{"offer 2231"}) << "scheduled failures stay silent";
 }
 
+TEST_F(AutoUpdateServiceTest, ACheckNowAnswersWhileAScheduledCheckRuns)
+{
+    // The scheduled check's request is held; the user's own check is answered.
+    server.setHandler(
+        [](const LoopbackHttpServer::Request&) -> std::optional<LoopbackHttpServer::Response> { return std::nullopt; });
+    auto service = make(server.url());
+    runTask(service->init());
+    clock.advance(1h);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+
+    server.setHandler(LoopbackHttpServer::always(200, feed(item(2230)), "application/xml"));
+    runTask(service->checkForUpdates());
+    EXPECT_EQ(prompt->events, QStringList{"up to date"});
+    EXPECT_EQ(server.requests().size(), 2);
+
+    // The held check fails once the server goes away, silently, and the schedule goes on.
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 5000));
+    EXPECT_EQ(prompt->events, QStringList{"up to date"});
+}
+
 } // namespace
