@@ -1,9 +1,12 @@
 #include "start/app_entry.h"
 
+#include "app/app_navigator.h"
 #include "app/main_app.h"
+#include "services/custom/protocol_service.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"
 #include "start/main_utils.h"
+#include "start/main_window_close_guard.h"
 #include "start/register_instances.h"
 #include "start/start_up_failure.h"
 
@@ -35,6 +38,7 @@ QCoro::Task<> AppEntry::run()
         showFailure(std::current_exception());
         co_return;
     }
+    guardClosing();
     mainApp_ = new MainApp(registry_, &mainWindow_);
     mainWindow_.setCentralWidget(mainApp_);
 }
@@ -58,4 +62,14 @@ void AppEntry::showFailure(std::exception_ptr error)
         QCoreApplication::exit(1);
     });
     window->show();
+}
+
+void AppEntry::guardClosing()
+{
+    ServiceRegistry& registry = registry_;
+    new MainWindowCloseGuard(
+        mainWindow_, [&registry] { return registry.get<ProtocolService>().isUpdatingFirmware(); },
+        [&registry](const QString& message, std::function<void()> yesAction) {
+            registry.get<AppNavigator>().showSureDialog(message, std::move(yesAction));
+        });
 }

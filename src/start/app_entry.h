@@ -33,6 +33,8 @@ public:
 private:
     QCoro::Task<> run();
     void showFailure(std::exception_ptr error);
+    // While a firmware update runs, closing the main window (and so quitting) asks first.
+    void guardClosing();
     QMainWindow& mainWindow_;
     SystemClock clock_;
     ServiceRegistry registry_;
