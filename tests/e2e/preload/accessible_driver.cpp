@@ -43,6 +43,7 @@ QString AccessibleDriver::answer(const QString& request) const
     if (!listing && wanted.isEmpty())
         return QStringLiteral("error unknown request");
     QStringList names;
+    QWidget* found = nullptr;
     for (QWidget* widget : QApplication::allWidgets()) {
         if (!widget->isVisible() || !widget->window()->isVisible() || widget->window()->isMinimized())
             continue;
@@ -51,10 +52,16 @@ QString AccessibleDriver::answer(const QString& request) const
             continue;
         if (listing) {
             names << name;
-        } else if (name == wanted) {
-            const QPoint centre = widget->mapToGlobal(widget->rect().center());
-            return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
+        } else if (name == wanted &&
+                   (!found || (found->focusPolicy() == Qt::NoFocus && widget->focusPolicy() != Qt::NoFocus))) {
+            // A field's label often carries the field's name: the control that takes input wins.
+            found = widget;
         }
     }
-    return listing ? names.join(QStringLiteral(" | ")) : QStringLiteral("none");
+    if (listing)
+        return names.join(QStringLiteral(" | "));
+    if (!found)
+        return QStringLiteral("none");
+    const QPoint centre = found->mapToGlobal(found->rect().center());
+    return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
 }
