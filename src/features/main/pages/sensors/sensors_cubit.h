@@ -1,0 +1,121 @@
+#pragma once
+
+#include "features/common/ui/generic/utils/cubit.h"
+#include "features/main/models/assignment.h"
+#include "features/main/pages/sensors/sensors_gateway.h"
+#include "features/main/pages/sensors/sensors_overlays.h"
+#include "features/main/pages/sensors/sensors_state.h"
+#include "services/custom/task_queue/kx_queue.h"
+#include "services/generic/logger.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class AppInfoStore;
+class AppMessenger;
+class AppNavigator;
+class Clock;
+class ClockTimer;
+class CrashService;
+class FileStorageService;
+class LocalStore;
+class MainCubit;
+class ServiceRegistry;
+
+// State holder of the sensors tab: merges each scan list of the sensor link with what it knows
+// of each sensor (status, firmware version, first-seen time), reads unknown firmware versions,
+// runs syncs, erases and firmware updates through its queues, applies the auto-run action to
+// newly connected sensors, and turns the erase auto-run action off after 300 s without focus.
+// One per opening of the main route, which owns it; UI thread; QtCore only.
+class SensorsCubit final : public Cubit<SensorsState>
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds initialScanGrace{5};
+    static constexpr std::chrono::seconds successShownFor{15};
+    static constexpr std::chrono::seconds inactivityLimit{300};
+
+    // Reads the stored assignments, athletes, activity, firmware package and auto-run action;
+    // never throws for a missing activity or package. `mainCubit` is only handed on to the
+    // assign-athlete route.
+    SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std::unique_ptr<SensorsGateway> gateway,
+                 SensorsOverlays overlays, QObject* parent = nullptr);
+    ~SensorsCubit() override;
+
+    // Scanning and the lists.
+    void pageStarted();
+    void scanRequested();
+    void athletesUpdated(const QList<Athlete>& athletes);
+    // Also fed by the local store's assignment changes.
+    void assignmentsUpdated(const QList<Assignment>& assignments);
+    void customLogoUpdated();
+    void activityChanged(const QString& activity);
+    // Stops the timers and subscriptions; tasks already queued run on, their changes are dropped.
+    void close() override;
+
+    // Sensor operations: each sets a status and queues a task, and returns at once.
+    void syncRequested(const Sensor& sensor);
+    void eraseRequested(const Sensor& sensor);
+    void updateFirmwareRequested(const Sensor& sensor);
+    void unqueueRequested(const Sensor& sensor);
+    void assignRequested(const Sensor& sensor);
+    void moreRequested(const Sensor& sensor);
+    void unassignAthleteRequested(const Sensor& sensor);
+    void autoRunChanged(AutorunAction action);
+    // The sensor was just assigned (it carries its athlete): queues its sync under "Sync then erase".
+    void sensorAssignmentUpdated(const Sensor& sensor);
+    void updateVersionRequested();
+    // The application lost / regained the focus.
+    void appPaused();
+    void appResumed();
+
+private:
+    static SensorsState initialState(ServiceRegistry& registry);
+    template <typename Change> void emitChanged(Change change);
+
+    QCoro::Task<> startScan();
+    QCoro::Task<> showUpdateBannerIfNeeded();
+    void onScanningChanged(bool isScanning);
+    void onScanResults(const QList<ScanResult>& results);
+    QCoro::Task<> runScanPasses(QList<ScanResult> results);
+    QCoro::Task<> scanPass(QList<ScanResult> results);
+    QCoro::Task<std::optional<QString>> readFirmwareVersion(UsbDeviceDescription device, QString name);
+
+    void updateStatus(const QString& name, const ActionStatus& status);
+    void runAutorun(const Sensor& connected, const QList<Sensor>& assigned);
+    void queueSync(const Sensor& sensor);
+    void queueErase(const Sensor& sensor);
+    void queueUpdate(const Sensor& sensor);
+    std::optional<UsbDeviceDescription> connectedDevice(const QString& name) const;
+    QCoro::Task<> syncWithUIUpdate(Sensor sensor);
+    QCoro::Task<> eraseWithUIUpdate(Sensor sensor);
+    QCoro::Task<> updateFirmwareWithUIUpdate(Sensor sensor);
+    void inactivityElapsed();
+
+    LocalStore& store_;
+    FileStorageService& files_;
+    AppInfoStore& appInfo_;
+    AppNavigator& navigator_;
+    AppMessenger& messenger_;
+    CrashService& crash_;
+    Clock& clock_;
+    MainCubit* mainCubit_;
+    std::unique_ptr<SensorsGateway> gateway_;
+    SensorsOverlays overlays_;
+    Logger log_{QStringLiteral("SensorsCubit")};
+
+    KXQueue syncQueue_{5};
+    KXQueue eraseQueue_{5};
+    KXQueue updateQueue_{1};
+    KXQueue firmwareVersionQueue_{5};
+
+    bool subscribedToScans_ = false;
+    bool scanStarted_ = false; // set before the start is awaited, so it is asked for once
+    bool passRunning_ = false;
+    std::optional<QList<ScanResult>> pendingScan_; // the newest list that arrived during a pass
+    ClockTimer* initialScanTimer_;
+    ClockTimer* inactivityTimer_;
+};

@@ -1,0 +1,285 @@
+#include "sensors_fixture.h"
+
+using namespace ActionStatusCase;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+class SensorsScan : public SensorsFixture
+{
+};
+
+TEST_F(SensorsScan, FirstPlugInIsIdleNewAndGetsItsVersionBeforeTheListIsShown)
+{
+    link.versions[QStringLiteral("Tavrick_a1")] = QStringLiteral("0.15.0");
+    startCubit();
+    link.holdVersionReads = true;
+    const QDateTime pluggedAt = clock.now();
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+
+    ASSERT_EQ(link.versionReads.size(), 1u);
+    EXPECT_TRUE(state().liveSensors.isEmpty()) << "the pass shows its list only after the read";
+    clock.advance(2s);
+    link.versionReads[0].answer->release(QStringLiteral("0.15.0"));
+
+    ASSERT_NE(live(QStringLiteral("A1")), nullptr);
+    const Sensor& sensor = *live(QStringLiteral("A1"));
+    EXPECT_EQ(sensor.actionStatus, ActionStatus{Idle{}});
+    EXPECT_EQ(sensor.firmwareVersion, QStringLiteral("0.15.0"));
+    EXPECT_EQ(sensor.newlyConnectedDateTime, pluggedAt);
+    EXPECT_EQ(state().liveUnassignedSensors().size(), 1);
+    EXPECT_TRUE(state().visibleAssignedSensors().isEmpty());
+}
+
+TEST_F(SensorsScan, ReplugOfAnAssignedSensorKeepsItsVersionAndStatusAndGetsANewFirstSeenTime)
+{
+    assign(QStringLiteral("B2"), QStringLiteral("ath-1"));
+    link.versions[QStringLiteral("Tavrick_b2")] = QStringLiteral("0.16.1");
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_b2"))});
+    const QDateTime first = live(QStringLiteral("B2"))->newlyConnectedDateTime;
+    link.publish({});
+    ASSERT_EQ(live(QStringLiteral("B2")), nullptr);
+    EXPECT_EQ(assigned(QStringLiteral("B2"))->firmwareVersion, QStringLiteral("0.16.1"));
+
+    clock.advance(60s);
+    link.publish({scan(QStringLiteral("Tavrick_b2"))});
+
+    EXPECT_EQ(link.versionReads.size(), 1u) << "the assigned entry's version is taken over";
+    const Sensor* again = assigned(QStringLiteral("B2"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->firmwareVersion, QStringLiteral("0.16.1"));
+    EXPECT_EQ(again->newlyConnectedDateTime, first.addSecs(60));
+    EXPECT_EQ(again->athlete, anna());
+    EXPECT_EQ(again->device, state().liveSensors[0].device);
+    EXPECT_TRUE(state().liveUnassignedSensors().isEmpty());
+    ASSERT_EQ(state().visibleAssignedSensors().size(), 1);
+}
+
+TEST_F(SensorsScan, ASensorThatStaysKeepsItsFirstSeenTimeStatusAndVersion)
+{
+    link.versions[QStringLiteral("Tavrick_c3")] = QStringLiteral("0.9.7");
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_c3"))});
+    const Sensor before = *live(QStringLiteral("C3"));
+    cubit->eraseRequested(before);
+    clock.advance(5s);
+    link.publish({scan(QStringLiteral("Tavrick_c3"))});
+
+    const Sensor& after = *live(QStringLiteral("C3"));
+    EXPECT_EQ(after.newlyConnectedDateTime, before.newlyConnectedDateTime);
+    EXPECT_EQ(after.firmwareVersion, QStringLiteral("0.9.7"));
+    EXPECT_EQ(after.actionStatus, ActionStatus{InProgressErase{}});
+    EXPECT_EQ(link.versionReads.size(), 1u);
+    EXPECT_NE(after.device, before.device) << "the newest scan's device is used";
+    link.erases[0].answer->release(true);
+}
+
+TEST_F(SensorsScan, TwoNamesThatCleanToTheSameTextAreBothListedAndReadOnce)
+{
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_d-4")), scan(QStringLiteral("Tavrick_D4"))});
+
+    ASSERT_EQ(state().liveSensors.size(), 2);
+    EXPECT_EQ(state().liveSensors[0].name, QStringLiteral("D4"));
+    EXPECT_EQ(state().liveSensors[1].name, QStringLiteral("D4"));
+    EXPECT_EQ(link.versionReads.size(), 1u);
+}
+
+TEST_F(SensorsScan, AnAssignmentToAnUnknownAthleteLeavesTheSensorUnassigned)
+{
+    assign(QStringLiteral("E5"), QStringLiteral("ath-gone"));
+    startCubit();
+    EXPECT_TRUE(state().assignedSensors.isEmpty());
+    link.publish({scan(QStringLiteral("Tavrick_e5"))});
+    EXPECT_EQ(state().liveUnassignedSensors().size(), 1);
+    EXPECT_TRUE(state().visibleAssignedSensors().isEmpty());
+}
+
+TEST_F(SensorsScan, OverlappingListsRunOnePassAtATimeAndTheNewestWins)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
+    store->saveCurrentAutorunAction(AutorunAction::syncThenErase);
+    startCubit();
+    link.versions[QStringLiteral("Tavrick_b2")] = QStringLiteral("0.1.0");
+    link.holdVersionReads = true;
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    ASSERT_EQ(link.versionReads.size(), 1u);
+
+    // Two more lists arrive while pass 1 waits.
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    const ScanResult newest = scan(QStringLiteral("Tavrick_a1"));
+    link.holdVersionReads = false;
+    link.publish({newest, scan(QStringLiteral("Tavrick_b2"))});
+    EXPECT_EQ(link.versionReads.size(), 1u) << "no second read of A1 while the first runs";
+
+    link.versionReads[0].answer->release(QStringLiteral("0.16.1"));
+
+    EXPECT_EQ(link.versionReads.size(), 2u) << "one read for A1, one for B2 in the newest list";
+    ASSERT_EQ(state().liveSensors.size(), 2);
+    EXPECT_EQ(state().liveSensors[0].device, newest.device);
+    EXPECT_EQ(state().liveSensors[0].firmwareVersion, QStringLiteral("0.16.1"));
+    ASSERT_EQ(link.syncs.size(), 1u) << "auto-run ran once for A1";
+    EXPECT_EQ(statusOf(QStringLiteral("A1")), ActionStatus(InProgressSync{0, std::nullopt}));
+    link.syncs[0].script->push(SyncUploadResultCase::Success{true});
+    link.syncs[0].script->end();
+}
+
+TEST_F(SensorsScan, AStatusSetWhileAPassWaitsSurvivesItsEmit)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_a1"))}); // version unknown: read, none
+    link.holdVersionReads = true;
+    link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_z9"))});
+    ASSERT_EQ(link.versionReads.size(), 2u);
+    cubit->syncRequested(*assigned(QStringLiteral("A1")));
+    ASSERT_EQ(statusOf(QStringLiteral("A1")), ActionStatus(InProgressSync{0, std::nullopt}));
+    link.versionReads[1].answer->release(QStringLiteral("1.0.0"));
+    ASSERT_EQ(link.versionReads.size(), 3u);
+    link.versionReads[2].answer->release(std::nullopt);
+
+    EXPECT_EQ(statusOf(QStringLiteral("A1")), ActionStatus(InProgressSync{0, std::nullopt}));
+    EXPECT_EQ(live(QStringLiteral("Z9"))->actionStatus, ActionStatus{Idle{}});
+    link.syncs[0].script->end();
+}
+
+TEST_F(SensorsScan, AVersionClearedByAnUpdateWhileAPassWaitsIsNotBroughtBack)
+{
+    link.versions[QStringLiteral("Tavrick_u1")] = QStringLiteral("0.9.0");
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_u1"))});
+    cubit->updateFirmwareRequested(*live(QStringLiteral("U1")));
+    ASSERT_EQ(link.updates.size(), 1u);
+    link.holdVersionReads = true;
+    link.publish({scan(QStringLiteral("Tavrick_u1")), scan(QStringLiteral("Tavrick_w2"))});
+    link.updates[0].answer->release(UsbUpdateFirmwareSuccess{});
+    link.versionReads.back().answer->release(std::nullopt);
+
+    EXPECT_EQ(live(QStringLiteral("U1"))->firmwareVersion, std::nullopt);
+    EXPECT_EQ(live(QStringLiteral("U1"))->actionStatus, ActionStatus{SuccessUpdate{}});
+}
+
+TEST_F(SensorsScan, FailuresOfUnpluggedAssignedSensorsGoBackToIdleUnassignedOnesJustLeave)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_f6"))});
+    cubit->eraseRequested(*live(QStringLiteral("A1")));
+    cubit->eraseRequested(*live(QStringLiteral("F6")));
+    link.erases[0].answer->release(false);
+    link.erases[1].answer->release(false);
+    ASSERT_EQ(statusOf(QStringLiteral("A1")), ActionStatus{FailureErase{}});
+
+    link.publish({});
+
+    EXPECT_TRUE(state().liveSensors.isEmpty());
+    EXPECT_EQ(assigned(QStringLiteral("A1"))->actionStatus, ActionStatus{Idle{}});
+    EXPECT_TRUE(state().visibleAssignedSensors().isEmpty());
+}
+
+TEST_F(SensorsScan, ScanIsStartedOnceAndTheGraceTimeEndsAtFiveSeconds)
+{
+    makeCubit().pageStarted();
+    cubit->scanRequested();
+    cubit->appResumed();
+    EXPECT_EQ(link.startScanCalls, 1);
+
+    clock.advance(4999ms);
+    EXPECT_FALSE(state().initialScanTimeElapsed);
+    clock.advance(1ms);
+    EXPECT_TRUE(state().initialScanTimeElapsed);
+}
+
+TEST_F(SensorsScan, ScanningFlagFollowsTheSensorLinkFromItsCurrentValue)
+{
+    link.scanning = true;
+    makeCubit().scanRequested();
+    EXPECT_TRUE(state().isScanning);
+    EXPECT_EQ(link.startScanCalls, 0) << "already scanning";
+    link.setScanning(false);
+    EXPECT_FALSE(state().isScanning);
+}
+
+TEST_F(SensorsScan, AFailedStartIsReportedAndTheScanButtonTriesAgain)
+{
+    link.startScanError = "no libusb";
+    makeCubit().pageStarted();
+    ASSERT_EQ(messengerHost.requests.size(), 1u);
+    EXPECT_EQ(messengerHost.requests[0].message, QStringLiteral("Scan failure"));
+    EXPECT_EQ(messengerHost.requests[0].details, QStringLiteral("no libusb"));
+
+    link.startScanError.reset();
+    cubit->scanRequested();
+    EXPECT_EQ(link.startScanCalls, 2);
+    clock.advance(5s);
+    EXPECT_TRUE(state().initialScanTimeElapsed);
+}
+
+TEST_F(SensorsScan, UpdateBannerOnlyForAHigherPublishedBuild)
+{
+    const int ours = registry.get<AppInfoStore>().currentVersionCode();
+    for (const auto& [published, shown] : {std::pair{ours, false}, std::pair{ours + 1, true}}) {
+        SCOPED_TRACE(published);
+        link.publishedVersionCode = published;
+        makeCubit().pageStarted();
+        EXPECT_EQ(state().newVersionAvailable, shown);
+        cubit->close();
+    }
+}
+
+TEST_F(SensorsScan, ConstructionFallsBackWithoutStoredActivityOrPackage)
+{
+    store->saveActivities({});
+    store->saveFirmwareInfo(FirmwareInfo{}); // replaced below by "no package" through a fresh user
+    store->signedIn(
+        UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("x@example.com"),
+                        QDateTime::fromSecsSinceEpoch(4102444800)},
+        User{QStringLiteral("acc-2"), QStringLiteral("x@example.com"), QStringLiteral("X"), QStringLiteral("Y")}, {});
+    ASSERT_NO_THROW(makeCubit());
+    EXPECT_TRUE(state().activityItems().isEmpty());
+    EXPECT_EQ(state().currentActivityItem(), std::nullopt);
+}
+
+TEST_F(SensorsScan, AStoredActivityMissingFromTheListIsReplacedByTheFirstAndSaved)
+{
+    store->saveCurrentActivity(QStringLiteral("Cycling"));
+    startCubit();
+    EXPECT_EQ(state().currentActivity, QStringLiteral("Running"));
+    EXPECT_EQ(store->currentActivity(), QStringLiteral("Running"));
+}
+
+TEST_F(SensorsScan, InitialStateHasTheAssignedSensorsTagsLogoAndPackage)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-2"));
+    store->saveCustomLogoFileName(QStringLiteral("custom_logo_1.png"));
+    startCubit();
+    EXPECT_EQ(state().currentActivity, QStringLiteral("Rowing"));
+    ASSERT_EQ(state().assignedSensors.size(), 1);
+    EXPECT_EQ(state().assignedSensors[0].athlete, ben());
+    EXPECT_EQ(state().allTags, (QList<Tag>{Tag{QStringLiteral("t1"), QStringLiteral("Elite")},
+                                           Tag{QStringLiteral("t2"), QStringLiteral("U18")}}));
+    EXPECT_EQ(state().customLogoPath,
+              registry.get<FileStorageService>().appDocumentsFile(QStringLiteral("custom_logo_1.png")));
+    EXPECT_EQ(state().firmwareInfo, (FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")}));
+}
+
+TEST_F(SensorsScan, AssignmentChangesFollowTheStoreAndKeepKnownStatuses)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
+    link.versions[QStringLiteral("Tavrick_a1")] = QStringLiteral("0.16.1");
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    cubit->syncRequested(*assigned(QStringLiteral("A1")));
+
+    assign(QStringLiteral("C3"), QStringLiteral("ath-2"));
+    QCoreApplication::processEvents(); // the store reports changes from the event loop
+
+    ASSERT_EQ(state().assignedSensors.size(), 2);
+    EXPECT_EQ(assigned(QStringLiteral("A1"))->actionStatus, ActionStatus(InProgressSync{0, std::nullopt}));
+    EXPECT_EQ(assigned(QStringLiteral("C3"))->athlete, ben());
+    link.syncs[0].script->end();
+}
+
+} // namespace

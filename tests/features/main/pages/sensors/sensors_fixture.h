@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/app_messenger.h"
+#include "app/app_navigator.h"
+#include "fake_sensors_gateway.h"
+#include "features/common/data/local/app_info_store.h"
+#include "features/main/data/local/local_store.h"
+#include "features/main/pages/sensors/sensor_lists.h"
+#include "features/main/pages/sensors/sensors_cubit.h"
+#include "services/generic/crash/crash_service.h"
+#include "services/generic/file_storage_service.h"
+#include "start/service_registry.h"
+#include "support/fake_clock.h"
+#include "support/local_store_harness.h"
+#include "support/record_printers.h"
+#include "support/recording_messenger_host.h"
+#include "support/recording_navigator_host.h"
+#include "support/run_task.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A sensors tab over a real local store (one signed-in user with two athletes, activities and a
+// kept firmware package), a fake clock, recording navigator and messenger hosts and a fake
+// sensor link whose answers the test releases.
+class SensorsFixture : public ::testing::Test
+{
+protected:
+    SensorsFixture()
+    {
+        registry.add(std::make_unique<FileStorageService>()).init();
+        registry.add(std::make_unique<AppInfoStore>(prefsDir.filePath(QStringLiteral("preferences.ini")))).init();
+        store = &registry.add(std::make_unique<LocalStore>(harness.secureStore(), registry.get<FileStorageService>()));
+        runTask(store->init(false));
+        registry.add(std::make_unique<AppNavigator>()).attach(&navigatorHost);
+        registry.add(std::make_unique<AppMessenger>(registry)).attach(&messengerHost);
+        registry.add(std::make_unique<CrashService>(std::make_unique<CrashReporter>(crashDir.path()), [](int) {}));
+
+        store->signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("coach@example.com"),
+                                        QDateTime::fromSecsSinceEpoch(4102444800)},
+                        LocalStoreHarness::testUser(), {anna(), ben()});
+        store->saveActivities({QStringLiteral("Running"), QStringLiteral("Rowing")});
+        store->saveCurrentActivity(QStringLiteral("Rowing"));
+        store->saveFirmwareInfo(FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")});
+    }
+    ~SensorsFixture() override
+    {
+        if (cubit)
+            cubit->close();
+        cubit.reset();
+        registry.get<AppNavigator>().detach(&navigatorHost);
+        registry.get<AppMessenger>().detach(&messengerHost);
+    }
+
+    static Athlete anna()
+    {
+        return Athlete{QStringLiteral("ath-1"),
+                       QStringLiteral("anna@example.com"),
+                       QStringLiteral("Anna"),
+                       QStringLiteral("Lind"),
+                       {Tag{QStringLiteral("t2"), QStringLiteral("U18")}}};
+    }
+    static Athlete ben()
+    {
+        return Athlete{
+            QStringLiteral("ath-2"),
+            QStringLiteral("ben@example.com"),
+            QStringLiteral("Ben"),
+            QStringLiteral("Berg"),
+            {Tag{QStringLiteral("t1"), QStringLiteral("Elite")}, Tag{QStringLiteral("t2"), QStringLiteral("U18")}}};
+    }
+
+    // A connected sensor's scan entry; each call gives a device of its own.
+    ScanResult scan(const QString& product)
+    {
+        UsbDeviceDescription device;
+        device.device.identifier = QString::number(++deviceCount);
+        device.product = product;
+        return ScanResult{product, device, std::nullopt};
+    }
+
+    void assign(const QString& sensorName, const QString& athleteId)
+    {
+        store->saveAssignment(Assignment{sensorName, athleteId, std::nullopt});
+    }
+
+    SensorsCubit& makeCubit()
+    {
+        SensorsOverlays overlays;
+        overlays.sensorSheet = [this](const Sensor& sensor, const std::optional<FirmwareInfo>&, SensorsCubit&) {
+            sheetsFor << sensor.name;
+            return WidgetBuilder([] { return nullptr; });
+        };
+        overlays.inactivityDialog = [this](std::function<void()> turnEraseBackOn) {
+            yesAction = std::move(turnEraseBackOn);
+            return WidgetBuilder([] { return nullptr; });
+        };
+        cubit = std::make_unique<SensorsCubit>(registry, nullptr, std::make_unique<FakeSensorsGateway>(link),
+                                               std::move(overlays));
+        QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
+                         [this] { states.push_back(cubit->state()); });
+        return *cubit;
+    }
+
+    // A tab whose page has started: scanning, following the scan lists.
+    SensorsCubit& startCubit()
+    {
+        makeCubit().pageStarted();
+        return *cubit;
+    }
+
+    const SensorsState& state() const { return cubit->state(); }
+    const Sensor* live(const QString& name) const { return SensorLists::firstNamed(state().liveSensors, name); }
+    const Sensor* assigned(const QString& name) const { return SensorLists::firstNamed(state().assignedSensors, name); }
+    ActionStatus statusOf(const QString& name) const
+    {
+        const Sensor* sensor = live(name) ? live(name) : assigned(name);
+        return sensor ? sensor->actionStatus : ActionStatus{ActionStatusCase::Idle{}};
+    }
+    QStringList errorMessages() const
+    {
+        QStringList messages;
+        for (const auto& request : messengerHost.requests)
+            messages << request.message;
+        return messages;
+    }
+
+    LocalStoreHarness harness;
+    FakeClock clock;
+    ServiceRegistry registry{clock};
+    QTemporaryDir prefsDir;
+    QTemporaryDir crashDir;
+    RecordingNavigatorHost navigatorHost;
+    RecordingMessengerHost messengerHost;
+    LocalStore* store = nullptr;
+    FakeSensorLink link;
+    int deviceCount = 0;
+    QStringList sheetsFor;
+    std::function<void()> yesAction;
+    std::vector<SensorsState> states;
+    std::unique_ptr<SensorsCubit> cubit; // last: goes first
+};
