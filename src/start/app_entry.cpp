@@ -1,6 +1,7 @@
 #include "start/app_entry.h"
 
 #include "app/app_navigator.h"
+#include "app/main_app.h"
 #include "services/custom/protocol_service.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"
@@ -10,7 +11,6 @@
 #include "start/start_up_failure.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -18,9 +18,16 @@
 
 AppEntry::AppEntry(QMainWindow& mainWindow) : mainWindow_(mainWindow), registry_(clock_) {}
 
-AppEntry::~AppEntry() = default;
+AppEntry::~AppEntry()
+{
+    // The screens hold services of the registry, which ends with this entry point.
+    delete mainApp_.data();
+}
 
-void AppEntry::start() { spawn(run()); }
+void AppEntry::start()
+{
+    spawn(run());
+}
 
 QCoro::Task<> AppEntry::run()
 {
@@ -32,9 +39,8 @@ QCoro::Task<> AppEntry::run()
         co_return;
     }
     guardClosing();
-    auto* placeholder = new QLabel(QStringLiteral("Tavrick Sync"), &mainWindow_);
-    placeholder->setAlignment(Qt::AlignCenter);
-    mainWindow_.setCentralWidget(placeholder);
+    mainApp_ = new MainApp(registry_, &mainWindow_);
+    mainWindow_.setCentralWidget(mainApp_);
 }
 
 void AppEntry::showFailure(std::exception_ptr error)

@@ -3,16 +3,20 @@
 #include "services/generic/clock.h"
 #include "start/service_registry.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include <exception>
 #include <memory>
 
+class MainApp;
 class QMainWindow;
 
 // The entry point of the app library: runs the start-up sequence inside the host's main window
 // and then shows the root of the UI. Owns the registry for the life of the process.
-class AppEntry final {
+class AppEntry final
+{
 public:
     explicit AppEntry(QMainWindow& mainWindow);
     ~AppEntry();
@@ -34,4 +38,5 @@ private:
     QMainWindow& mainWindow_;
     SystemClock clock_;
     ServiceRegistry registry_;
+    QPointer<MainApp> mainApp_;
 };
