@@ -191,3 +191,10 @@ e2e_sign_in_to_main_page() {
     e2e_click "Skip"
     e2e_expect_control "Sensors" 20
 }
+
+# Waits up to `seconds` until exactly `n` visible controls are named `name`.
+e2e_expect_count() {
+    local name="$1" n="$2" seconds="${3:-20}"
+    e2e_wait_for "$seconds" sh -c "[ \"\$('$TAVRICK_E2E_DRIVER' '$e2e_socket' count '$name' 2>/dev/null)\" = '$n' ]" ||
+        e2e_fail "not $n controls named '$name'; visible: $(e2e_names)"
+}
