@@ -10,6 +10,7 @@
 #include "features/common/pages/onboarding/onboarding_cubit.h"
 #include "features/common/pages/onboarding/onboarding_page.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_route.h"
 #include "features/main/usecases/sign_in.h"
 #include "services/generic/launcher_service.h"
 #include "start/service_registry.h"
@@ -53,6 +54,7 @@ QList<AppRoute> appRoutes()
         {RouteNames::logIn, logInRoute},
         {RouteNames::onboarding, onboardingRoute},
         {RouteNames::migrated, migratedRoute},
+        {RouteNames::main, mainRoute},
     };
 }
 
