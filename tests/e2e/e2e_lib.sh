@@ -9,7 +9,7 @@ e2e_work="$(mktemp -d)"
 e2e_shot=0
 
 e2e_cleanup() {
-    local pid
+    local pid i
     for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
         pid="${e2e_pids[$i]}"
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -28,8 +28,8 @@ e2e_fail() {
 e2e_wait_for() {
     local seconds="$1"
     shift
-    local tries=$((seconds * 10))
-    for ((n = 0; n < tries; n++)); do
+    local tries=$((seconds * 10)) try
+    for ((try = 0; try < tries; try++)); do
         "$@" && return 0
         sleep 0.1
     done
@@ -124,9 +124,9 @@ e2e_names() {
 
 # Waits up to `seconds` (default 20) for a visible control named `name`; prints its centre.
 e2e_wait_control() {
-    local name="$1" seconds="${2:-20}" tries at
+    local name="$1" seconds="${2:-20}" tries at try
     tries=$((seconds * 10))
-    for ((n = 0; n < tries; n++)); do
+    for ((try = 0; try < tries; try++)); do
         at="$(e2e_driver find "$name")"
         if [ -n "$at" ] && [ "$at" != "none" ]; then
             echo "$at"
