@@ -73,6 +73,7 @@ public:
 private:
     void serve()
     {
+        pthread_setname_np(pthread_self(), "storage-sink");
         std::vector<char> buffer(256 * 1024);
         while (!stopping_) {
             const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -80,18 +81,20 @@ private:
                 continue;
             std::string head;
             qint64 body = 0;
+            qint64 expected = -1; // known once the head is in
             ssize_t n = 0;
             while ((n = ::read(connection, buffer.data(), buffer.size())) > 0) {
-                if (head.find("\r\n\r\n") == std::string::npos) {
+                if (expected < 0) {
                     head.append(buffer.data(), size_t(n));
                     const size_t end = head.find("\r\n\r\n");
                     if (end == std::string::npos)
                         continue;
                     body = qint64(head.size() - end - 4);
+                    expected = contentLength(head.substr(0, end));
                 } else {
                     body += n;
                 }
-                if (body >= contentLength(head))
+                if (body >= expected)
                     break;
             }
             lastBodySize_ = body;

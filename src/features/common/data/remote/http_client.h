@@ -17,8 +17,9 @@ class QNetworkAccessManager;
 // HTTP over QNetworkAccessManager with a chain of queued interceptors. A request passes the
 // request handlers in the order the interceptors were added, is sent, and its answer (status
 // 200-299) or failure passes the answer or error handlers in the same order. `request` returns
-// the answer or throws HttpError. Follows at most 5 redirects, keeps no cookies, and fails a
-// request after its inactivity timeout without progress. UI thread; owned by its service.
+// the answer or throws HttpError. Follows at most 5 redirects (not for a file body, which goes
+// out over a connection of its own), keeps no cookies, and fails a request after its inactivity
+// timeout without progress. UI thread; owned by its service.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ private:
     using Outcome = std::variant<HttpResponse, HttpError>;
 
     QCoro::Task<Outcome> send(RequestOptions options);
+    // A file body goes out through a FileUploadExchange of its own, not through Qt's network access.
+    QCoro::Task<Outcome> sendFile(RequestOptions options);
     Clock& clock_;
     QNetworkAccessManager* network_;
     std::vector<std::unique_ptr<Link>> links_;
