@@ -3,6 +3,7 @@
 #include "features/common/data/remote/http_exchange.h"
 #include "services/generic/clock.h"
 
+#include <QScopedValueRollback>
 #include <QSslSocket>
 
 namespace {
@@ -108,15 +109,17 @@ void FileUploadExchange::sendHead()
     if (!headers_.contains("content-length"))
         head += "Content-Length: " + QByteArray::number(length_) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket_->write(head);
     headSent_ = true;
+    socket_->write(head);
     pump();
 }
 
 void FileUploadExchange::pump()
 {
-    if (finished_ || !headSent_)
+    // A flush may report the bytes written at once, which calls this again: the loop below goes on.
+    if (finished_ || !headSent_ || pumping_)
         return;
+    const QScopedValueRollback guard(pumping_, true);
     while (sent_ < length_ && socket_->bytesToWrite() == 0) {
         // A fresh array for every part: the socket queues the array itself, not a copy of it.
         QByteArray part(qsizetype(std::min(uploadPartSize, length_ - sent_)), Qt::Uninitialized);
@@ -126,9 +129,11 @@ void FileUploadExchange::pump()
             return;
         }
         part.truncate(qsizetype(read));
+        sent_ += read;
         socket_->write(part);
         socket_->flush(); // to the system now, while the part is still in the cache
-        sent_ += read;
+        if (finished_)
+            return;
     }
 }
 

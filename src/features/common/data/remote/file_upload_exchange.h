@@ -69,6 +69,7 @@ private:
     std::chrono::milliseconds inactivityTimeout_{0};
     QByteArray received_;
     bool headSent_ = false;
+    bool pumping_ = false;
     bool finished_ = false;
     std::optional<Answer> answer_;
     Failure failure_ = Failure::none;
