@@ -26,9 +26,15 @@ NavigatorView::~NavigatorView()
     }
 }
 
-void NavigatorView::addRoute(const QString& name, RouteBuilder builder) { table_.insert(name, std::move(builder)); }
+void NavigatorView::addRoute(const QString& name, RouteBuilder builder)
+{
+    table_.insert(name, std::move(builder));
+}
 
-void NavigatorView::setHome(const QString& name, BuiltRoute route) { add(name, std::move(route)); }
+void NavigatorView::setHome(const QString& name, BuiltRoute route)
+{
+    add(name, std::move(route));
+}
 
 QStringList NavigatorView::routeNames() const
 {
@@ -38,7 +44,10 @@ QStringList NavigatorView::routeNames() const
     return names;
 }
 
-QWidget* NavigatorView::currentPage() const { return stack_.isEmpty() ? nullptr : stack_.last().page.data(); }
+QWidget* NavigatorView::currentPage() const
+{
+    return stack_.isEmpty() ? nullptr : stack_.last().page.data();
+}
 
 BuiltRoute NavigatorView::build(const QString& name, const std::any& arguments) const
 {
@@ -74,6 +83,10 @@ void NavigatorView::remove(Entry& entry)
 
 void NavigatorView::replaceAll(const QString& routeName, std::any arguments)
 {
+    // A second move to the screen on top (a double click) must not build it again: two main
+    // pages would both scan.
+    if (!stack_.isEmpty() && stack_.last().name == routeName)
+        return;
     BuiltRoute route = build(routeName, arguments); // an unknown name leaves the stack as it is
     for (auto* overlay : findChildren<OverlayRoute*>(Qt::FindDirectChildrenOnly))
         overlay->close();
@@ -103,14 +116,20 @@ void NavigatorView::pop()
         observer_->didPop(top.name, stack_.last().name);
 }
 
-void NavigatorView::showDialog(WidgetBuilder dialog) { OverlayRoute::showDialog(this, dialog()); }
+void NavigatorView::showDialog(WidgetBuilder dialog)
+{
+    OverlayRoute::showDialog(this, dialog());
+}
 
 void NavigatorView::showSureDialog(const QString& message, std::function<void()> yesAction)
 {
     OverlayRoute::showDialog(this, SureDialog::create(message, std::move(yesAction)));
 }
 
-void NavigatorView::showSheet(WidgetBuilder content) { OverlayRoute::showSheet(this, content()); }
+void NavigatorView::showSheet(WidgetBuilder content)
+{
+    OverlayRoute::showSheet(this, content());
+}
 
 void NavigatorView::showErrorDetails(const QString& message, const QString& details)
 {

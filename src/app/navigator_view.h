@@ -21,7 +21,8 @@ using RouteBuilder = std::function<BuiltRoute(const std::any& arguments)>;
 // The navigator of the main window: a stack of named routes (only the top one shows) with the
 // dialogs and sheets over it. Removing a route closes its state holders and deletes its page.
 // UI thread; owned by the root of the UI.
-class NavigatorView final : public QWidget, public NavigatorHost {
+class NavigatorView final : public QWidget, public NavigatorHost
+{
     Q_OBJECT
 public:
     explicit NavigatorView(QWidget* parent = nullptr);
@@ -35,6 +36,7 @@ public:
     // Told of every push and pop from now on.
     void setObserver(RouteObserver* observer) { observer_ = observer; }
 
+    // Ignored when the route on top already has that name.
     void replaceAll(const QString& routeName, std::any arguments) override;
     void push(const QString& routeName, std::any arguments) override;
     void pop() override;

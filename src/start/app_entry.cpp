@@ -1,13 +1,16 @@
 #include "start/app_entry.h"
 
+#include "app/app_navigator.h"
+#include "app/main_app.h"
+#include "services/custom/protocol_service.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"
 #include "start/main_utils.h"
+#include "start/main_window_close_guard.h"
 #include "start/register_instances.h"
 #include "start/start_up_failure.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -15,9 +18,16 @@
 
 AppEntry::AppEntry(QMainWindow& mainWindow) : mainWindow_(mainWindow), registry_(clock_) {}
 
-AppEntry::~AppEntry() = default;
+AppEntry::~AppEntry()
+{
+    // The screens hold services of the registry, which ends with this entry point.
+    delete mainApp_.data();
+}
 
-void AppEntry::start() { spawn(run()); }
+void AppEntry::start()
+{
+    spawn(run());
+}
 
 QCoro::Task<> AppEntry::run()
 {
@@ -28,9 +38,9 @@ QCoro::Task<> AppEntry::run()
         showFailure(std::current_exception());
         co_return;
     }
-    auto* placeholder = new QLabel(QStringLiteral("Tavrick Sync"), &mainWindow_);
-    placeholder->setAlignment(Qt::AlignCenter);
-    mainWindow_.setCentralWidget(placeholder);
+    guardClosing();
+    mainApp_ = new MainApp(registry_, &mainWindow_);
+    mainWindow_.setCentralWidget(mainApp_);
 }
 
 void AppEntry::showFailure(std::exception_ptr error)
@@ -52,4 +62,14 @@ void AppEntry::showFailure(std::exception_ptr error)
         QCoreApplication::exit(1);
     });
     window->show();
+}
+
+void AppEntry::guardClosing()
+{
+    ServiceRegistry& registry = registry_;
+    new MainWindowCloseGuard(
+        mainWindow_, [&registry] { return registry.get<ProtocolService>().isUpdatingFirmware(); },
+        [&registry](const QString& message, std::function<void()> yesAction) {
+            registry.get<AppNavigator>().showSureDialog(message, std::move(yesAction));
+        });
 }

@@ -3,16 +3,20 @@
 #include "services/generic/clock.h"
 #include "start/service_registry.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include <exception>
 #include <memory>
 
+class MainApp;
 class QMainWindow;
 
 // The entry point of the app library: runs the start-up sequence inside the host's main window
 // and then shows the root of the UI. Owns the registry for the life of the process.
-class AppEntry final {
+class AppEntry final
+{
 public:
     explicit AppEntry(QMainWindow& mainWindow);
     ~AppEntry();
@@ -29,7 +33,10 @@ public:
 private:
     QCoro::Task<> run();
     void showFailure(std::exception_ptr error);
+    // While a firmware update runs, closing the main window (and so quitting) asks first.
+    void guardClosing();
     QMainWindow& mainWindow_;
     SystemClock clock_;
     ServiceRegistry registry_;
+    QPointer<MainApp> mainApp_;
 };

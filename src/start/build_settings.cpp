@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 QString setting(const char* name, const char* fallback)
 {
@@ -14,26 +15,61 @@ QString setting(const char* name, const char* fallback)
 
 } // namespace
 
-namespace BuildSettings {
+namespace BuildSettings
+{
 
-QString appVersion() { return setting("TAVRICK_APP_VERSION", TAVRICK_APP_VERSION); }
-QString buildNumber() { return setting("TAVRICK_BUILD_NUMBER", TAVRICK_BUILD_NUMBER); }
-QString apiBaseUrl() { return setting("TAVRICK_API_BASE_URL", TAVRICK_API_BASE_URL_DEFAULT); }
-QString storageHost() { return setting("TAVRICK_STORAGE_HOST", TAVRICK_STORAGE_HOST_DEFAULT); }
+QString appVersion()
+{
+    return setting("TAVRICK_APP_VERSION", TAVRICK_APP_VERSION);
+}
+QString buildNumber()
+{
+    return setting("TAVRICK_BUILD_NUMBER", TAVRICK_BUILD_NUMBER);
+}
+QString apiBaseUrl()
+{
+    return setting("TAVRICK_API_BASE_URL", TAVRICK_API_BASE_URL_DEFAULT);
+}
+QString storageHost()
+{
+    return setting("TAVRICK_STORAGE_HOST", TAVRICK_STORAGE_HOST_DEFAULT);
+}
 QString documentStoreBaseUrl()
 {
     return setting("TAVRICK_DOCUMENT_STORE_BASE_URL", TAVRICK_DOCUMENT_STORE_BASE_URL_DEFAULT);
 }
-QString remoteConfigUrl() { return setting("TAVRICK_REMOTE_CONFIG_URL", TAVRICK_REMOTE_CONFIG_URL_DEFAULT); }
-QString installationsUrl() { return setting("TAVRICK_INSTALLATIONS_URL", TAVRICK_INSTALLATIONS_URL_DEFAULT); }
-QString projectId() { return setting("TAVRICK_PROJECT_ID", TAVRICK_PROJECT_ID_DEFAULT); }
-QString apiKey() { return setting("TAVRICK_API_KEY", TAVRICK_API_KEY_DEFAULT); }
+QString remoteConfigUrl()
+{
+    return setting("TAVRICK_REMOTE_CONFIG_URL", TAVRICK_REMOTE_CONFIG_URL_DEFAULT);
+}
+QString installationsUrl()
+{
+    return setting("TAVRICK_INSTALLATIONS_URL", TAVRICK_INSTALLATIONS_URL_DEFAULT);
+}
+QString projectId()
+{
+    return setting("TAVRICK_PROJECT_ID", TAVRICK_PROJECT_ID_DEFAULT);
+}
+QString apiKey()
+{
+    return setting("TAVRICK_API_KEY", TAVRICK_API_KEY_DEFAULT);
+}
 QString firmwareToolAssetPath()
 {
     return setting("TAVRICK_FIRMWARE_TOOL_ASSET_PATH", TAVRICK_FIRMWARE_TOOL_ASSET_PATH_DEFAULT);
 }
-QString appId() { return setting("TAVRICK_APP_ID", TAVRICK_APP_ID_DEFAULT); }
-QString appcastBaseUrl() { return setting("TAVRICK_APPCAST_BASE_URL", TAVRICK_APPCAST_BASE_URL_DEFAULT); }
+QString appId()
+{
+    return setting("TAVRICK_APP_ID", TAVRICK_APP_ID_DEFAULT);
+}
+QString appcastBaseUrl()
+{
+    return setting("TAVRICK_APPCAST_BASE_URL", TAVRICK_APPCAST_BASE_URL_DEFAULT);
+}
+QString supportBaseUrl()
+{
+    return setting("TAVRICK_SUPPORT_BASE_URL", TAVRICK_SUPPORT_BASE_URL_DEFAULT);
+}
 QStringList probeUrls()
 {
     return setting("TAVRICK_PROBE_URLS", TAVRICK_PROBE_URLS_DEFAULT).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -45,14 +81,23 @@ int documentStorePollSeconds()
         setting("TAVRICK_DOCUMENT_STORE_POLL_SECONDS", TAVRICK_DOCUMENT_STORE_POLL_SECONDS_DEFAULT).toInt(&ok);
     return ok && seconds > 0 ? seconds : 20;
 }
-QChar assignmentsKeySeparator() { return QChar(TAVRICK_ASSIGNMENTS_KEY_SEPARATOR); }
-QChar assignmentsKeyPad() { return QChar(TAVRICK_ASSIGNMENTS_KEY_PAD); }
+QChar assignmentsKeySeparator()
+{
+    return QChar(TAVRICK_ASSIGNMENTS_KEY_SEPARATOR);
+}
+QChar assignmentsKeyPad()
+{
+    return QChar(TAVRICK_ASSIGNMENTS_KEY_PAD);
+}
 QString externalAssetsDir()
 {
     return setting("TAVRICK_EXTERNAL_ASSETS_DIR", TAVRICK_EXTERNAL_ASSETS_DIR_DEFAULT);
 }
 
-QString libusbFileName() { return setting("TAVRICK_LIBUSB_FILE_NAME", TAVRICK_LIBUSB_FILE_NAME_DEFAULT); }
+QString libusbFileName()
+{
+    return setting("TAVRICK_LIBUSB_FILE_NAME", TAVRICK_LIBUSB_FILE_NAME_DEFAULT);
+}
 qint64 maxRecordingBytes()
 {
     bool ok = false;

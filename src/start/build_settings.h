@@ -5,7 +5,8 @@
 // Endpoints and project settings of this build. Each value comes from the generated
 // build-settings header unless the environment variable of the same name is set
 // (tests and development point them at loopback servers).
-namespace BuildSettings {
+namespace BuildSettings
+{
 
 QString appVersion();
 QString buildNumber();
@@ -21,6 +22,8 @@ QString apiKey();
 QString firmwareToolAssetPath();
 QString appId();
 QString appcastBaseUrl();
+// Scheme and host of the maker's support pages.
+QString supportBaseUrl();
 QStringList probeUrls();
 // Seconds between two reads of a followed cloud document.
 int documentStorePollSeconds();

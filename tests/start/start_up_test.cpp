@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "support/qt_printers.h"
+#include "support/start_up_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,50 @@ TEST(StartUpDeathTest, AFailingInitShowsAWindowAndEndsTheProcessWithNonZeroStatu
         "Cannot create the application-support directory.*failure window: Tavrick Sync could not start");
 }
 
-namespace {
+namespace
+{
 
 // The fixed start-up order of every registered entry.
-const QStringList fixedOrder = {
-    "AppInfoStore", "FireService", "CrashService", "FileStorageService", "LogService", "SecureStore", "LocalStore",
-    "LegacyLocalStore", "RouteObserver", "AppMessenger", "AppNavigator", "LauncherService", "PickerService",
-    "AutoUpdateService", "WindowService", "ProtocolService", "DeviceService", "PermissionService",
-    "RemoteConfigService", "OnlineService", "SignOut", "RemoteDataStore", "FirebaseStore", "SaveAssignmentsToCloud",
-    "SyncAssignments", "SaveAssignment", "DeleteAssignment", "ExportAssignments", "ImportAssignments", "SignIn",
-    "UploadFile", "DeleteOldUploads", "SyncUpload", "AppCubit"};
+const QStringList fixedOrder = {"AppInfoStore",
+                                "FireService",
+                                "CrashService",
+                                "FileStorageService",
+                                "LogService",
+                                "SecureStore",
+                                "LocalStore",
+                                "LegacyLocalStore",
+                                "RouteObserver",
+                                "AppMessenger",
+                                "AppNavigator",
+                                "LauncherService",
+                                "PickerService",
+                                "AutoUpdateService",
+                                "WindowService",
+                                "ProtocolService",
+                                "DeviceService",
+                                "PermissionService",
+                                "RemoteConfigService",
+                                "OnlineService",
+                                "SignOut",
+                                "RemoteDataStore",
+                                "FirebaseStore",
+                                "SaveAssignmentsToCloud",
+                                "SyncAssignments",
+                                "SaveAssignment",
+                                "DeleteAssignment",
+                                "ExportAssignments",
+                                "ImportAssignments",
+                                "SignIn",
+                                "UploadFile",
+                                "DeleteOldUploads",
+                                "SyncUpload",
+                                "AppCubit"};
 
 } // namespace
 
 TEST(StartUp, RegistersEachServiceOnceInTheFixedOrderAndShowsTheWindow)
 {
+    StartUpEnvironment environment;
     QMainWindow window;
     AppEntry entry(window);
     entry.start();

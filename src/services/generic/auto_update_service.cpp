@@ -13,7 +13,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
 const Logger& log()
 {
@@ -26,13 +27,8 @@ const Logger& log()
 AutoUpdateService::AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> opener,
                                      std::shared_ptr<UpdatePrompt> prompt, int currentBuild, QString feedBaseUrl,
                                      QObject* parent)
-    : QObject(parent),
-      opener_(std::move(opener)),
-      prompt_(std::move(prompt)),
-      currentBuild_(currentBuild),
-      feedBaseUrl_(std::move(feedBaseUrl)),
-      timer_(clock.createTimer(this)),
-      network_(new QNetworkAccessManager(this))
+    : QObject(parent), opener_(std::move(opener)), prompt_(std::move(prompt)), currentBuild_(currentBuild),
+      feedBaseUrl_(std::move(feedBaseUrl)), timer_(clock.createTimer(this)), network_(new QNetworkAccessManager(this))
 {
     connect(timer_, &ClockTimer::timeout, this, [this] { spawn(scheduledCheck()); });
 }
@@ -105,7 +101,9 @@ QCoro::Task<QList<AppcastItem>> AutoUpdateService::readFeed()
 
 QCoro::Task<> AutoUpdateService::check(bool inBackground)
 {
-    if (checking_)
+    // A scheduled check gives way to any running check; a check the user asked for always runs
+    // and answers, even while a scheduled one is under way.
+    if (inBackground && runningChecks_ > 0)
         co_return;
     QPointer self(this);
     if (!feedUrl_.isValid()) {
@@ -113,7 +111,7 @@ QCoro::Task<> AutoUpdateService::check(bool inBackground)
             prompt_->showCheckFailed(QStringLiteral("No update feed is set."));
         co_return;
     }
-    checking_ = true;
+    ++runningChecks_;
     std::optional<AppcastItem> update;
     QString error;
     try {
@@ -124,7 +122,7 @@ QCoro::Task<> AutoUpdateService::check(bool inBackground)
     }
     if (!self)
         co_return;
-    checking_ = false;
+    --runningChecks_;
 
     if (!error.isEmpty()) {
         log().warning(error);

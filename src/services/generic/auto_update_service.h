@@ -21,7 +21,8 @@ class UrlOpener;
 // release by opening its download page in the browser — it never downloads or installs code.
 // Only https feeds are read (http only to this computer), and a release at or below our build
 // number is never offered. UI thread; owned by the registry.
-class AutoUpdateService final : public QObject {
+class AutoUpdateService final : public QObject
+{
     Q_OBJECT
 public:
     AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> opener, std::shared_ptr<UpdatePrompt> prompt,
@@ -33,7 +34,7 @@ public:
     // Points the updater at "<host>/appcast.xml" and checks every hour from then on. A feed
     // address that is not allowed turns the updater off (logged), it does not fail start-up.
     QCoro::Task<> init();
-    // A check in the foreground: the result is always shown.
+    // A check in the foreground: the result is always shown, also while a scheduled check runs.
     QCoro::Task<> checkForUpdates();
 
     static constexpr std::chrono::seconds checkInterval{3600};
@@ -53,6 +54,6 @@ private:
     std::chrono::milliseconds interval_{checkInterval};
     ClockTimer* timer_;
     QNetworkAccessManager* network_;
-    bool checking_ = false;
+    int runningChecks_ = 0;
     QSet<int> offeredInBackground_;
 };

@@ -11,7 +11,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QString inDirectory(const QString& dir, const QString& name)
 {
@@ -49,23 +50,45 @@ bool FileStorageService::isPlainFileName(const QString& name)
            !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
 }
 
-QString FileStorageService::appSupportFile(const QString& name) const { return inDirectory(appSupportDir_, name); }
+QString FileStorageService::appSupportFile(const QString& name) const
+{
+    return inDirectory(appSupportDir_, name);
+}
 
 QString FileStorageService::appDocumentsFile(const QString& name) const
 {
     return inDirectory(appDocumentsDir_, name);
 }
 
-QString FileStorageService::newRecordingFileName()
+QString FileStorageService::newTimeUuid()
 {
     uuid_t uuid;
     uuid_generate_time(uuid);
     char text[37];
     uuid_unparse_lower(uuid, text);
-    return QString::fromLatin1(text) + QStringLiteral(".asi");
+    return QString::fromLatin1(text);
 }
 
-QString FileStorageService::randomAppDocumentsFile() const { return appDocumentsFile(newRecordingFileName()); }
+QString FileStorageService::newRecordingFileName()
+{
+    return newTimeUuid() + QStringLiteral(".asi");
+}
+
+void FileStorageService::copyFile(const QString& source, const QString& target)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read " + source.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("Cannot read " + source.toStdString() + ": " + file.errorString().toStdString());
+    writeAtomically(target, bytes);
+}
+
+QString FileStorageService::randomAppDocumentsFile() const
+{
+    return appDocumentsFile(newRecordingFileName());
+}
 
 QString FileStorageService::saveFileFromString(const QString& content, const QString& name) const
 {
@@ -87,8 +110,8 @@ QByteArray FileStorageService::loadAsset(const QString& assetPath)
 {
     // Bundled assets are Qt resources; the large ones that are not part of the repository
     // (firmware package and tool) come from the external assets directory.
-    for (const QString& candidate : {QStringLiteral(":/") + assetPath,
-                                     BuildSettings::externalAssetsDir() + QLatin1Char('/') + assetPath}) {
+    for (const QString& candidate :
+         {QStringLiteral(":/") + assetPath, BuildSettings::externalAssetsDir() + QLatin1Char('/') + assetPath}) {
         QFile file(candidate);
         if (file.open(QIODevice::ReadOnly))
             return file.readAll();

@@ -6,7 +6,8 @@
 // Knows the app's directories and creates the files other classes write. On the desktop every
 // file lives in the application-support directory, which also serves as documents and downloads.
 // Immutable after init, so a worker's own copy may be used on its thread.
-class FileStorageService final {
+class FileStorageService final
+{
 public:
     void init();
 
@@ -31,6 +32,11 @@ public:
     // No "/", no "..", no NUL, not empty.
     static bool isPlainFileName(const QString& name);
     static QString newRecordingFileName();
+    // A new version-1 UUID as lower-case text.
+    static QString newTimeUuid();
+    // Copies `source` to `target`, replacing any file there; written to a temporary file and
+    // renamed. Throws std::runtime_error when the source cannot be read or the copy not written.
+    static void copyFile(const QString& source, const QString& target);
 
 private:
     static QByteArray loadAsset(const QString& assetPath);

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class PageCubit final : public Cubit<int> {
+class PageCubit final : public Cubit<int>
+{
 public:
     PageCubit() : Cubit(0) {}
 };
@@ -84,6 +86,22 @@ TEST_F(Ui, MoveToMainFromADeepStackLeavesOneRouteAndClosesTheOldStateHolders)
     for (const auto& holder : old)
         EXPECT_TRUE(holder.isNull()); // deleted with their pages
     EXPECT_EQ(qobject_cast<QLabel*>(navigatorView->currentPage())->text(), "Main");
+}
+
+TEST_F(Ui, AMoveToTheRouteOnTopIsIgnored)
+{
+    navigator.moveToMain();
+    navigator.moveToMain(); // a double click
+    EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"});
+    ASSERT_EQ(holders.size(), 1) << "built once";
+    EXPECT_FALSE(holders[0]->isClosed());
+
+    navigator.goToDev();
+    navigator.moveToMain(); // "Main" lies below "Dev": a new stack
+    EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"});
+    ASSERT_EQ(holders.size(), 3);
+    EXPECT_TRUE(holders[0]->isClosed());
+    EXPECT_FALSE(holders[2]->isClosed());
 }
 
 TEST_F(Ui, GoToDevKeepsTheRoutesBelowAndPopClosesOnlyTheTop)
@@ -200,8 +218,8 @@ TEST_F(Ui, SnackBarsQueueInOrderWithTheirDurations)
         int advanceMs;
         const char* shown;
     };
-    const Step steps[] = {{0, "first"},     {3999, "first"}, {1, "second"}, {9999, "second"},
-                          {1, "third"},     {3999, "third"}, {1, ""}};
+    const Step steps[] = {{0, "first"}, {3999, "first"}, {1, "second"}, {9999, "second"},
+                          {1, "third"}, {3999, "third"}, {1, ""}};
     for (const Step& step : steps) {
         clock.advance(std::chrono::milliseconds(step.advanceMs));
         SCOPED_TRACE(step.shown);

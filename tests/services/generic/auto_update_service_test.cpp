@@ -15,7 +15,8 @@ void PrintTo(const AppcastItem& item, std::ostream* os)
     *os << item.toString().toStdString();
 }
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 
@@ -23,26 +24,26 @@ QByteArray feed(const QByteArray& items)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
-           "<channel><title>Tavrick Sync</title>"
-        + items + "</channel></rss>";
+           "<channel><title>Tavrick Sync</title>" +
+           items + "</channel></rss>";
 }
 
 QByteArray item(int build, const QByteArray& link = "https://www.tavrick.com/download")
 {
     const QByteArray number = QByteArray::number(build);
-    return "<item><title>Version " + number + "</title><sparkle:version>" + number
-        + "</sparkle:version><sparkle:shortVersionString>2.2." + number.right(2)
-        + "</sparkle:shortVersionString><link>" + link + "</link><enclosure url=\"https://www.tavrick.com/"
-        + number + ".dmg\" sparkle:os=\"macos\" type=\"application/octet-stream\"/></item>";
+    return "<item><title>Version " + number + "</title><sparkle:version>" + number +
+           "</sparkle:version><sparkle:shortVersionString>2.2." + number.right(2) +
+           "</sparkle:shortVersionString><link>" + link + "</link><enclosure url=\"https://www.tavrick.com/" + number +
+           ".dmg\" sparkle:os=\"macos\" type=\"application/octet-stream\"/></item>";
 }
 
 TEST(Appcast, ParsesItemsWithTheirFallbacks)
 {
     const QByteArray document = feed(
-        item(2231)
-        + "<item><title>Enclosure only</title><enclosure url=\"https://www.tavrick.com/x.dmg\" sparkle:version=\"2232\" "
-          "sparkle:shortVersionString=\"2.2.32\"/></item>"
-          "<item><title>No build number</title><link>https://www.tavrick.com/</link></item>");
+        item(2231) +
+        "<item><title>Enclosure only</title><enclosure url=\"https://www.tavrick.com/x.dmg\" sparkle:version=\"2232\" "
+        "sparkle:shortVersionString=\"2.2.32\"/></item>"
+        "<item><title>No build number</title><link>https://www.tavrick.com/</link></item>");
     const QList<AppcastItem> items = Appcast::parse(document);
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0], (AppcastItem{"Version 2231", 2231, "2.2.31", QUrl("https://www.tavrick.com/download")}));
@@ -70,7 +71,9 @@ TEST(Appcast, OffersOnlyNewerHttpsReleases)
         {"newer", {at(2231, "https://a.example/")}, 2231},
         {"equal", {at(2230, "https://a.example/")}, std::nullopt},
         {"older", {at(2229, "https://a.example/")}, std::nullopt},
-        {"newest of several", {at(2231, "https://a.example/"), at(2240, "https://a.example/"), at(2235, "https://a.example/")}, 2240},
+        {"newest of several",
+         {at(2231, "https://a.example/"), at(2240, "https://a.example/"), at(2235, "https://a.example/")},
+         2240},
         {"plain http page is skipped", {at(2240, "http://a.example/"), at(2231, "https://a.example/")}, 2231},
         {"no page", {at(2240, "")}, std::nullopt},
     };
@@ -137,14 +140,23 @@ TEST_F(AutoUpdateServiceTest, ACheckNowShowsItsResult)
         QStringList opened;
     };
     const QList<Case> cases = {
-        {"newer, accepted", LoopbackHttpServer::always(200, feed(item(2231)), "application/xml"), true,
-         {"offer 2231"}, {"https://www.tavrick.com/download"}},
-        {"newer, declined", LoopbackHttpServer::always(200, feed(item(2231)), "application/xml"), false,
-         {"offer 2231"}, {}},
+        {"newer, accepted",
+         LoopbackHttpServer::always(200, feed(item(2231)), "application/xml"),
+         true,
+         {"offer 2231"},
+         {"https://www.tavrick.com/download"}},
+        {"newer, declined",
+         LoopbackHttpServer::always(200, feed(item(2231)), "application/xml"),
+         false,
+         {"offer 2231"},
+         {}},
         {"equal", LoopbackHttpServer::always(200, feed(item(2230)), "application/xml"), true, {"up to date"}, {}},
         {"older", LoopbackHttpServer::always(200, feed(item(2100)), "application/xml"), true, {"up to date"}, {}},
-        {"newer with a plain http page", LoopbackHttpServer::always(200, feed(item(2231, "http://www.tavrick.com/d")), "application/xml"),
-         true, {"up to date"}, {}},
+        {"newer with a plain http page",
+         LoopbackHttpServer::always(200, feed(item(2231, "http://www.tavrick.com/d")), "application/xml"),
+         true,
+         {"up to date"},
+         {}},
         {"malformed", LoopbackHttpServer::always(200, "<rss><channel>", "application/xml"), true, {"failed"}, {}},
         {"missing feed", LoopbackHttpServer::always(404, "", "text/plain"), true, {"failed"}, {}},
     };
@@ -205,6 +217,27 @@ TEST_F(AutoUpdateServiceTest, ChecksHourlyAndOffersANewReleaseOnce)
     server.setHandler(LoopbackHttpServer::always(500, ""));
     hour(4);
     EXPECT_EQ(prompt->events, QStringList{"offer 2231"}) << "scheduled failures stay silent";
+}
+
+TEST_F(AutoUpdateServiceTest, ACheckNowAnswersWhileAScheduledCheckRuns)
+{
+    // The scheduled check's request is held; the user's own check is answered.
+    server.setHandler(
+        [](const LoopbackHttpServer::Request&) -> std::optional<LoopbackHttpServer::Response> { return std::nullopt; });
+    auto service = make(server.url());
+    runTask(service->init());
+    clock.advance(1h);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+
+    server.setHandler(LoopbackHttpServer::always(200, feed(item(2230)), "application/xml"));
+    runTask(service->checkForUpdates());
+    EXPECT_EQ(prompt->events, QStringList{"up to date"});
+    EXPECT_EQ(server.requests().size(), 2);
+
+    // The held check fails once the server goes away, silently, and the schedule goes on.
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 5000));
+    EXPECT_EQ(prompt->events, QStringList{"up to date"});
 }
 
 } // namespace

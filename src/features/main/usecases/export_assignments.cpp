@@ -1,6 +1,7 @@
 #include "features/main/usecases/export_assignments.h"
 
 #include "app/app_texts.h"
+#include "features/common/ui/generic/utils/file_ext.h"
 #include "features/common/utils/csv_codec.h"
 #include "features/main/data/local/local_store.h"
 #include "services/generic/file_storage_service.h"
@@ -31,12 +32,5 @@ QString ExportAssignments::fileName(const User& user)
     const QString name = user.name();
     if (name.trimmed().isEmpty())
         return QStringLiteral("assignments.csv");
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name + QStringLiteral("-assignments.csv")) {
-        const bool unsafe = c == QLatin1Char('/') || c == QLatin1Char(':') || c.category() == QChar::Other_Control ||
-                            (c == QLatin1Char('.') && (safe.isEmpty() || safe.endsWith(QLatin1Char('.'))));
-        safe.append(unsafe ? QChar(u'_') : c);
-    }
-    return safe;
+    return toPlainFileName(name + QStringLiteral("-assignments.csv"));
 }

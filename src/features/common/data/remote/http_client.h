@@ -17,9 +17,10 @@ class QNetworkAccessManager;
 // HTTP over QNetworkAccessManager with a chain of queued interceptors. A request passes the
 // request handlers in the order the interceptors were added, is sent, and its answer (status
 // 200-299) or failure passes the answer or error handlers in the same order. `request` returns
-// the answer or throws HttpError. Follows at most 5 redirects (not for a file body, which goes
-// out over a connection of its own), keeps no cookies, and fails a request after its inactivity
-// timeout without progress. UI thread; owned by its service.
+// the answer or throws HttpError. Follows at most 5 redirects (credential headers only to the
+// first request's origin, never from https to http), keeps no cookies, never sends a POST twice
+// on its own, and fails a request after its inactivity timeout without progress. UI thread;
+// owned by its service.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,9 @@ private:
     };
     using Outcome = std::variant<HttpResponse, HttpError>;
 
+    // Follows redirects; `sendOnce` makes one exchange.
     QCoro::Task<Outcome> send(RequestOptions options);
+    QCoro::Task<Outcome> sendOnce(RequestOptions options);
     // A file body goes out through a FileUploadExchange of its own, not through Qt's network access.
     QCoro::Task<Outcome> sendFile(RequestOptions options);
     Clock& clock_;

@@ -1,5 +1,6 @@
 #include "features/common/ui/generic/modal_barrier.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,69 @@ ModalBarrier::ModalBarrier(QWidget* parent, QColor colour, bool dismissible)
     setGeometry(parent->rect());
     parent->installEventFilter(this);
     raise();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (isShowing() && covers(now))
+            takeFocus();
+    });
+}
+
+bool ModalBarrier::covers(const QWidget* widget) const
+{
+    if (!widget || widget->window() != window() || widget == this || isAncestorOf(widget))
+        return false;
+    // Below the nearest common ancestor, siblings are stacked in the order of its children.
+    QList<const QWidget*> mine;
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        mine << w;
+    const QWidget* theirs = nullptr;
+    for (const QWidget* w = widget; w; theirs = w, w = w->parentWidget()) {
+        const qsizetype at = mine.indexOf(w);
+        if (at < 0)
+            continue;
+        if (!theirs)
+            return true; // an ancestor of the barrier: the ground it lies on
+        const QObjectList& order = w->children();
+        return order.indexOf(theirs) < order.indexOf(mine[at - 1]);
+    }
+    return false;
+}
+
+QList<QWidget*> ModalBarrier::focusStops() const
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            stops << w;
+    }
+    if (stops.isEmpty())
+        stops << const_cast<ModalBarrier*>(this);
+    return stops;
+}
+
+void ModalBarrier::takeFocus()
+{
+    focusStops().first()->setFocus(Qt::OtherFocusReason);
+}
+
+bool ModalBarrier::focusNextPrevChild(bool next)
+{
+    // Qt also asks here for a new focus when the barrier is being hidden: then it may leave.
+    if (!isShowing())
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget*> stops = focusStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ModalBarrier::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || covers(focus))
+        takeFocus();
 }
 
 bool ModalBarrier::eventFilter(QObject* watched, QEvent* event)
@@ -43,9 +107,15 @@ void ModalBarrier::mouseReleaseEvent(QMouseEvent* event)
         emit dismissRequested();
 }
 
-void ModalBarrier::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void ModalBarrier::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
-void ModalBarrier::wheelEvent(QWheelEvent* event) { event->accept(); }
+void ModalBarrier::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
 
 void ModalBarrier::keyPressEvent(QKeyEvent* event)
 {

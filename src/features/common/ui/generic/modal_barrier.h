@@ -5,11 +5,17 @@
 
 // A layer that covers its whole parent, follows its size, paints a translucent colour and takes
 // every mouse and key event, so nothing underneath reacts. Children placed on it (a dialog, a
-// sheet, a spinner) stay usable. UI thread; owned by its parent.
-class ModalBarrier final : public QWidget {
+// sheet, a spinner) stay usable. While it shows, the keyboard focus stays on it or its children:
+// Tab cycles through them, and focus that lands on a widget it covers is taken back. UI thread;
+// owned by its parent.
+class ModalBarrier final : public QWidget
+{
     Q_OBJECT
 public:
     ModalBarrier(QWidget* parent, QColor colour, bool dismissible);
+
+    // Whether `widget` lies under this barrier: in the area it covers and drawn below it.
+    bool covers(const QWidget* widget) const;
 
 signals:
     // A tap on the barrier itself (outside its children) while dismissible.
@@ -23,8 +29,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    bool isShowing() const { return !isHidden() && isVisible(); }
+    // The widgets Tab visits while this barrier shows: its focusable children, else itself.
+    QList<QWidget*> focusStops() const;
+    void takeFocus();
     QColor colour_;
     bool dismissible_;
     bool pressedOnBarrier_ = false;

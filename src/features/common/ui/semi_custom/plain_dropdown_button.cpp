@@ -4,15 +4,18 @@
 #include "app/app_theme_data.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
+namespace
+{
 constexpr int minFontSize = 12;
 
-class DownArrow final : public QWidget {
+class DownArrow final : public QWidget
+{
 public:
     explicit DownArrow(QWidget* parent) : QWidget(parent)
     {
@@ -38,6 +41,7 @@ PlainDropdownButton::PlainDropdownButton(double fontSize, double menuFontSize, d
 {
     setObjectName(QStringLiteral("plainDropdown"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppThemeExt::scaled(parent, 8));
@@ -64,23 +68,48 @@ void PlainDropdownButton::setEntries(const QStringList& labels, int selectedInde
 {
     menu_->clear();
     for (int i = 0; i < labels.size(); ++i) {
-        QAction* action = menu_->addAction(labels[i]);
+        // Entries are outside text ("R&D"): a menu would take "&" for a shortcut marker.
+        QAction* action = menu_->addAction(QString(labels[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(action, &QAction::triggered, this, [this, i] { emit picked(i); });
     }
     label_->setText(labels.value(selectedIndex));
+    setAccessibleName(label_->text());
     fitLabel();
 }
 
-QString PlainDropdownButton::shownLabel() const { return label_->text(); }
+QString PlainDropdownButton::shownLabel() const
+{
+    return label_->text();
+}
 
-int PlainDropdownButton::shownFontSize() const { return label_->font().pixelSize(); }
+int PlainDropdownButton::shownFontSize() const
+{
+    return label_->font().pixelSize();
+}
 
-void PlainDropdownButton::openMenu() { menu_->popup(mapToGlobal(QPoint(0, height()))); }
+void PlainDropdownButton::openMenu()
+{
+    menu_->popup(mapToGlobal(QPoint(0, height())));
+}
 
 void PlainDropdownButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         openMenu();
+}
+
+void PlainDropdownButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        openMenu();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void PlainDropdownButton::resizeEvent(QResizeEvent* event)

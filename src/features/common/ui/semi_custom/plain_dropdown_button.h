@@ -7,8 +7,10 @@ class QMenu;
 
 // The face and menu of the house drop-down: the chosen label underlined in dark text (shrinking
 // to fit down to 12) with a down arrow at the end; the menu lists the labels at 48 per entry.
-// Reports which entry was picked; PlainDropdown decides whether that is a change.
-class PlainDropdownButton final : public QWidget {
+// Reports which entry was picked; PlainDropdown decides whether that is a change. Opens by mouse
+// or, with the focus, by Space, Enter or Down; its accessible name is the chosen label.
+class PlainDropdownButton final : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr double unboundedWidth = -1;
@@ -25,6 +27,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "features/common/ui/custom/utils/formatters.h"
 
+#include "features/common/utils/text_form.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -10,6 +12,14 @@ QString formatDouble(double value)
         return QString::number(static_cast<long long>(value));
     // Halves round away from zero (2.25 -> 2.3).
     return QString::number(std::round(value * 10.0) / 10.0, 'f', 1);
+}
+
+QString formatFileSize(double kilobytes)
+{
+    if (kilobytes > 102.4)
+        return formatDouble(kilobytes / 1024) + QStringLiteral(" MB");
+    // The records' text form of a real is exactly this shortest form.
+    return TextForm::of(kilobytes) + QStringLiteral(" KB");
 }
 
 QString formatDateTime(const QDateTime& dateTime, bool use24HourFormat)

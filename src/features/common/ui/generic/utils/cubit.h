@@ -3,12 +3,14 @@
 #include <QObject>
 
 // The non-template part of every state holder: the change signal pages subscribe to.
-class CubitBase : public QObject {
+class CubitBase : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
     bool isClosed() const { return closed_; }
-    // After close, nothing is emitted any more.
+    // After close, nothing is emitted any more. A holder that owns subscriptions or timers ends
+    // them first, then calls this.
     virtual void close();
 
 signals:
@@ -20,8 +22,8 @@ protected:
 
 // A state holder: keeps the current immutable state record and emits a new one only while open
 // and only when it differs from the last. Lives on the UI thread; depends on QtCore only.
-template <typename State>
-class Cubit : public CubitBase {
+template <typename State> class Cubit : public CubitBase
+{
 public:
     explicit Cubit(State initial, QObject* parent = nullptr) : CubitBase(parent), state_(std::move(initial)) {}
 

@@ -12,3 +12,6 @@ QString fileName(const QString& path);
 QString fileNameWithoutExtension(const QString& path);
 // The file name after its last "."; none when it holds no dot ("asi" for "a.b.asi").
 std::optional<QString> fileExtension(const QString& path);
+// `name` made a plain file name: "/", ":" and control characters become "_", as do a leading "."
+// and the second of two dots in a row ("a/b:c..d" -> "a_b_c._d").
+QString toPlainFileName(const QString& name);

@@ -235,6 +235,17 @@ void Box::removeAll(const QList<BoxKey>& keys)
     write(operations);
 }
 
+void Box::update(const QList<BoxKey>& removed, const QList<std::pair<BoxKey, BoxValue>>& entries)
+{
+    QList<Operation> operations;
+    operations.reserve(removed.size() + entries.size());
+    for (const BoxKey& key : removed)
+        operations.append({key, std::nullopt});
+    for (const auto& [key, value] : entries)
+        operations.append({key, value});
+    write(operations);
+}
+
 void Box::write(const QList<Operation>& operations)
 {
     ensureOpen();

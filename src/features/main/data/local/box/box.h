@@ -64,6 +64,8 @@ public:
     // Keys that are not in the box write nothing.
     void remove(const BoxKey& key);
     void removeAll(const QList<BoxKey>& keys);
+    // Removes `removed` and stores `entries` in one write: all of it or, on failure, none.
+    void update(const QList<BoxKey>& removed, const QList<std::pair<BoxKey, BoxValue>>& entries);
     void clear();
     // Closes the file and releases the lock; later use throws BoxError.
     void close();

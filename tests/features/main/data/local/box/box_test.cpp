@@ -84,6 +84,19 @@ TEST_F(BoxStoreTest, ValuesSurviveReopenInKeyOrder)
     EXPECT_EQ(again.deadFrameCount(), 1);
 }
 
+TEST_F(BoxStoreTest, ALeadingByteOrderMarkStaysPartOfKeysAndTexts)
+{
+    const QString bom(QChar(0xFEFF));
+    Box& box = store().open("other");
+    box.put(BoxKey(bom + "key"), BoxValue::text(bom + "value"));
+    box.put(BoxKey("plain"), BoxValue::text(bom));
+
+    Box& again = reopen("other");
+    EXPECT_EQ(again.keys(), (QList<BoxKey>{BoxKey("plain"), BoxKey(bom + "key")}));
+    EXPECT_EQ(again.get(BoxKey(bom + "key")), BoxValue::text(bom + "value"));
+    EXPECT_EQ(again.get(BoxKey("plain")), BoxValue::text(bom));
+}
+
 TEST_F(BoxStoreTest, ChangeNoticesFollowSuccessfulWritesOnly)
 {
     Box& box = store().open("assignments");

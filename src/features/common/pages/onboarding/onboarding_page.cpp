@@ -1,0 +1,137 @@
+#include "features/common/pages/onboarding/onboarding_page.h"
+
+#include "app/app_colors.h"
+#include "app/app_texts.h"
+#include "app/app_theme_data.h"
+#include "features/common/pages/onboarding/onboarding_cubit.h"
+#include "features/common/pages/onboarding/onboarding_item.h"
+#include "features/common/ui/generic/page_view.h"
+#include "features/common/ui/semi_custom/plain_buttons.h"
+#include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_page_view_indicator.h"
+#include "features/common/ui/semi_custom/plain_text_button.h"
+#include "services/generic/logger.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QLabel* onboardingText(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(AppThemeData::font(pixelSize, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    return label;
+}
+
+// One page: the image in a white circle, then title, subtitle and (but on the last page) the
+// message; the free space split 1 : 2 : 2 above, between and below.
+QWidget* onboardingItemPage(const OnboardingItem& item, QWidget* context)
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("onboardingItem%1").arg(item.index));
+    auto* column = new QVBoxLayout(page);
+    const int side = AppThemeExt::scaled(context, 25);
+    column->setContentsMargins(side, 0, side, 0);
+    column->addStretch(1);
+
+    auto* circle = new QWidget(page);
+    circle->setObjectName(QStringLiteral("onboardingCircle"));
+    const int diameter = AppThemeExt::scaled(context, 160);
+    circle->setFixedSize(diameter, diameter);
+    circle->setAttribute(Qt::WA_StyledBackground);
+    circle->setStyleSheet(
+        QStringLiteral("#onboardingCircle { background: white; border-radius: %1px; }").arg(diameter / 2));
+    auto* inCircle = new QVBoxLayout(circle);
+    const double imageHeight = item.index == 3 ? 50 : 100;
+    auto* image = UniversalImage::create(item.imageUri, std::nullopt, std::nullopt, imageHeight);
+    image->setObjectName(QStringLiteral("onboardingImage"));
+    inCircle->addWidget(image, 0, Qt::AlignCenter);
+    column->addWidget(circle, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+
+    column->addWidget(onboardingText(item.title, 24, 500, AppColors::dark, page));
+    const bool last = item.index == OnboardingItems::doneOnboardingIndex;
+    column->addWidget(onboardingText(item.subtitle, 16, last ? 400 : 700, AppColors::secondaryText, page));
+    if (!last)
+        column->addWidget(onboardingText(item.msg, 16, 400, AppColors::dark, page));
+    column->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+OnboardingPage::OnboardingPage(OnboardingCubit& cubit, QWidget* parent)
+    : QWidget(parent), cubit_(&cubit),
+      dots_(new PlainPageViewIndicator(static_cast<int>(OnboardingItems::items().size()),
+                                       QColor::fromRgba(AppColors::primary), QColor::fromRgba(AppColors::lightGrey))),
+      pager_(new PageView()), button_(nullptr), skip_(nullptr)
+{
+    setObjectName(QStringLiteral("onboardingPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#onboardingPage { background: %1; }").arg(QColor::fromRgba(AppColors::pageBackground).name()));
+    for (const OnboardingItem& item : OnboardingItems::items())
+        pager_->addPage(onboardingItemPage(item, this));
+
+    button_ = PlainElevatedButton::create(nullptr, AppTexts::gotIt());
+    skip_ = new PlainTextButton(
+        [this] {
+            if (cubit_ && !onLastPage())
+                cubit_->skipRequested();
+        },
+        AppTexts::skip());
+    skip_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; text-decoration: underline;")
+                             .arg(QColor::fromRgba(AppColors::secondaryText).name()));
+
+    auto* column = new QVBoxLayout(this);
+    const int margin = AppThemeExt::scaled(this, 25);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->addWidget(dots_, 0, Qt::AlignHCenter);
+    column->addWidget(pager_, 1);
+    column->addWidget(button_);
+    column->addWidget(skip_, 0, Qt::AlignHCenter);
+
+    // The dots follow the pager itself; the state only records the page it reported.
+    connect(pager_, &PageView::positionChanged, dots_, &PlainPageViewIndicator::setPosition);
+    connect(pager_, &PageView::currentPageChanged, this, [this](int index) {
+        if (cubit_)
+            cubit_->pageChanged(index);
+    });
+    connect(&cubit, &CubitBase::stateChanged, this, &OnboardingPage::render);
+    render();
+}
+
+bool OnboardingPage::onLastPage() const
+{
+    return cubit_ && cubit_->state().currentPageIndex == OnboardingItems::doneOnboardingIndex;
+}
+
+void OnboardingPage::render()
+{
+    if (!cubit_)
+        return;
+    Logger("OnboardingPage").info(QStringLiteral("rebuild state=") + cubit_->state().toString());
+    if (onLastPage()) {
+        button_->setText(AppTexts::getStarted());
+        button_->setAction([this] {
+            if (cubit_)
+                cubit_->startRequested();
+        });
+    } else {
+        button_->setText(AppTexts::gotIt());
+        button_->setAction([this] {
+            if (cubit_)
+                pager_->animateToPage(cubit_->state().currentPageIndex + 1);
+        });
+    }
+    // On the last page "Skip" is an empty text with no action: nothing to see or reach.
+    skip_->setText(onLastPage() ? QString() : AppTexts::skip());
+    skip_->setEnabled(!onLastPage());
+    skip_->setFocusPolicy(onLastPage() ? Qt::NoFocus : Qt::StrongFocus);
+}

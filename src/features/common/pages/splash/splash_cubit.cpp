@@ -1,0 +1,151 @@
+#include "features/common/pages/splash/splash_cubit.h"
+
+#include "app/app_navigator.h"
+#include "app/app_texts.h"
+#include "features/common/pages/splash/start_up_services.h"
+#include "features/common/ui/generic/utils/file_ext.h"
+#include "services/generic/crash/crash_rules.h"
+#include "services/generic/crash/error_hooks.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+
+#include <QPointer>
+
+namespace
+{
+const Logger splashLog("SplashCubit");
+// Each migration applies when the stored version code is below its threshold.
+constexpr int perUserKeysVersion = 213;
+constexpr int assignmentsFormatVersion = 2200;
+constexpr int assignmentsCloudVersion = 2209;
+constexpr int firmwarePackageVersion = 2229;
+} // namespace
+
+SplashCubit::SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, QObject* parent)
+    : Cubit(SplashState::initial(), parent), services_(std::move(services)), navigator_(navigator)
+{
+}
+
+SplashCubit::~SplashCubit() = default;
+
+QCoro::Task<> SplashCubit::appStarted()
+{
+    QPointer self(this);
+    std::exception_ptr error;
+    try {
+        co_await onAppStart();
+        if (self)
+            decideWhatToDo();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        self ? self->failed(error) : ErrorHooks::handleAppError(error);
+}
+
+QCoro::Task<> SplashCubit::refreshRequested()
+{
+    try {
+        decideWhatToDo();
+    } catch (...) {
+        failed(std::current_exception());
+    }
+    co_return;
+}
+
+void SplashCubit::failed(std::exception_ptr error)
+{
+    // The crash rules decide whether the app ends; if it goes on, the screen must not stay a
+    // spinner without a way forward.
+    ErrorHooks::handleAppError(error);
+    safeEmit(SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), CrashRules::describe(error)}});
+}
+
+QCoro::Task<> SplashCubit::onAppStart()
+{
+    QPointer self(this);
+    co_await services_->initLocale();
+    if (!self)
+        co_return;
+    services_->startReachabilityMonitoring();
+    co_await services_->initSensorLink();
+    if (!self)
+        co_return;
+    const AppInfo info = services_->appInfo();
+    splashLog.fine(QStringLiteral("version code = ") + QString::number(info.currentVersionCode));
+
+    if (info.isFirstTime) {
+        splashLog.info(QStringLiteral("First time running the app"));
+        spawn(services_->saveAppInfo(info.currentVersionCode));
+        co_await saveFirmwareLocally();
+        if (!self)
+            co_return;
+        services_->saveShownCloudAssignments();
+        migrateLegacyDataIfNeeded();
+    } else if (info.storedVersionCode < info.currentVersionCode) {
+        splashLog.info(QStringLiteral("Old version code %1 replaced with %2")
+                           .arg(info.storedVersionCode)
+                           .arg(info.currentVersionCode));
+        co_await services_->saveAppInfo(info.currentVersionCode);
+        if (self && info.storedVersionCode < perUserKeysVersion)
+            co_await migrateBelow213();
+        if (self && info.storedVersionCode < assignmentsFormatVersion)
+            co_await migrateAssignmentsUpdated();
+        if (self && info.storedVersionCode < assignmentsCloudVersion)
+            co_await migrateAssignmentsUpdated();
+        if (self && info.storedVersionCode < firmwarePackageVersion)
+            co_await saveFirmwareLocally();
+    } else {
+        splashLog.info(QStringLiteral("Just a basic cold start"));
+    }
+    // Also on later starts: a run that ended between the first-run steps would otherwise leave
+    // the firmware update without its package for good.
+    if (self && !services_->firmwareInfo())
+        co_await saveFirmwareLocally();
+}
+
+void SplashCubit::decideWhatToDo()
+{
+    if (!services_->hasUserCredentials()) {
+        navigator_.moveToLogIn();
+    } else if (services_->shownOnboarding()) {
+        navigator_.moveToMain();
+    } else if (services_->migrated()) {
+        services_->saveShownOnboarding();
+        navigator_.moveToMain();
+    } else {
+        navigator_.moveToOnboarding();
+    }
+}
+
+QCoro::Task<> SplashCubit::migrateBelow213()
+{
+    splashLog.info(QStringLiteral("Migrate below 213"));
+    services_->migrateBelow213();
+    co_return;
+}
+
+QCoro::Task<> SplashCubit::migrateAssignmentsUpdated()
+{
+    const std::optional<User> user = services_->user();
+    if (!user)
+        co_return;
+    splashLog.info(QStringLiteral("Migrating assignments for user ") + user->emailAddress);
+    services_->replaceAssignments(services_->assignments());
+    co_await services_->syncAssignments();
+}
+
+void SplashCubit::migrateLegacyDataIfNeeded()
+{
+    splashLog.info(QStringLiteral("Here is the legacy data that we found: ") + services_->legacyData().toString());
+}
+
+QCoro::Task<> SplashCubit::saveFirmwareLocally()
+{
+    QPointer self(this);
+    splashLog.info(QStringLiteral("Saving firmware locally"));
+    const QString file = co_await services_->saveFileFromAssets(QString::fromLatin1(firmwareAssetPath));
+    if (!self)
+        co_return;
+    services_->saveFirmwareInfo(FirmwareInfo{QString::fromLatin1(firmwareVersion), fileName(file)});
+}

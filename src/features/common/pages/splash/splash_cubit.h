@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/common/pages/splash/splash_state.h"
+#include "features/common/ui/generic/utils/cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+
+class AppNavigator;
+class StartUpServices;
+
+// The state holder of the start-up screen. Runs the start-up sequence once per process (locale,
+// reachability, sensor link, the work of a first run or the migrations of an upgrade) and then
+// moves to log-in, onboarding or the main page. A step that fails ends the sequence without a
+// route decision: the error goes to the crash hooks and, when the app goes on, the screen shows
+// it with a retry of the route decision. UI thread; owned by its route.
+class SplashCubit final : public Cubit<SplashState>
+{
+public:
+    // The firmware package that comes with the app, and its version.
+    static constexpr const char* firmwareAssetPath = "assets/firmware/appTavrick-0_16_1.zip";
+    static constexpr const char* firmwareVersion = "0.16.1";
+
+    SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, QObject* parent = nullptr);
+    ~SplashCubit() override;
+
+    // The sequence, then the route decision. Called once, by the root of the UI.
+    QCoro::Task<> appStarted();
+    // The route decision only: the retry of the screen.
+    QCoro::Task<> refreshRequested();
+
+private:
+    QCoro::Task<> onAppStart();
+    void decideWhatToDo();
+    QCoro::Task<> migrateBelow213();
+    QCoro::Task<> migrateAssignmentsUpdated();
+    void migrateLegacyDataIfNeeded();
+    QCoro::Task<> saveFirmwareLocally();
+    void failed(std::exception_ptr error);
+
+    std::unique_ptr<StartUpServices> services_;
+    AppNavigator& navigator_;
+};

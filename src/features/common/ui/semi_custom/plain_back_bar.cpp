@@ -1,0 +1,29 @@
+#include "features/common/ui/semi_custom/plain_back_bar.h"
+
+#include "app/app_theme_data.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+PlainBackBar::PlainBackBar(const QString& title, std::function<void()> back, QWidget* parent)
+    : QWidget(parent), back_(new QToolButton(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppThemeExt::scaled(this, 8), AppThemeExt::scaled(this, 8), AppThemeExt::scaled(this, 8),
+                            AppThemeExt::scaled(this, 8));
+    back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back_->setAutoRaise(true);
+    back_->setAccessibleName(QStringLiteral("Back"));
+    back_->setToolTip(QStringLiteral("Back"));
+    row->addWidget(back_);
+    connect(back_, &QToolButton::clicked, this, [back] { back(); });
+    if (!title.isEmpty()) {
+        auto* label = new QLabel(title, this);
+        label->setFont(AppThemeData::font(AppThemeExt::scaled(this, 20), 600));
+        row->addWidget(label, 1);
+    } else {
+        row->addStretch(1);
+    }
+}

@@ -1,0 +1,82 @@
+#include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
+
+#include "app/app_navigator.h"
+#include "app/app_texts.h"
+#include "features/main/data/local/local_store.h"
+#include "features/main/usecases/delete_assignment.h"
+#include "features/main/usecases/save_assignment.h"
+#include "services/generic/crash/spawn.h"
+#include "start/service_registry.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent)
+    : Cubit(AssignAthleteState(std::move(sensor), registry.get<LocalStore>().getAthletes(),
+                               registry.get<LocalStore>().getAssignments()),
+            parent),
+      localStore_(registry.get<LocalStore>()), navigator_(registry.get<AppNavigator>()),
+      saveAssignment_(registry.get<SaveAssignment>()), deleteAssignment_(registry.get<DeleteAssignment>()),
+      mainPage_(std::move(mainPage))
+{
+}
+
+void AssignAthleteCubit::queryChanged(const QString& query)
+{
+    safeEmit(state().withQuery(query.trimmed()));
+}
+
+void AssignAthleteCubit::athleteSelected(const Athlete& athlete)
+{
+    if (!state().isAssigned(athlete)) {
+        safeEmit(state().withSelectedAthlete(athlete));
+        return;
+    }
+    const QList<Assignment>& assignments = state().assignments();
+    const auto other = std::find_if(assignments.begin(), assignments.end(),
+                                    [&](const Assignment& a) { return a.athleteId == athlete.id; });
+    const QString otherSensor = other->sensorName;
+    navigator_.showSureDialog(AppTexts::alreadyAssigned(athlete.name(), otherSensor, state().sensor().name),
+                              [self = QPointer(this), athlete, otherSensor] {
+                                  if (!self)
+                                      return;
+                                  spawn(self->deleteAssignment_.call(otherSensor));
+                                  self->safeEmit(self->state().withSelectedAthlete(athlete));
+                              });
+}
+
+QCoro::Task<> AssignAthleteCubit::assignRequested()
+{
+    // A second tap while the first is stored would close two routes and queue two syncs.
+    if (assigning_ || !state().selectedAthlete())
+        co_return;
+    assigning_ = true;
+    QPointer self(this);
+    const Sensor sensor = state().sensor().withAthlete(state().selectedAthlete());
+    const MainPageLink mainPage = mainPage_;
+    const Assignment assignment{sensor.name, sensor.athlete->id, std::nullopt};
+    try {
+        co_await saveAssignment_.call(assignment);
+    } catch (...) {
+        if (self)
+            assigning_ = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    navigator_.pop();
+    // The pop may have closed and destroyed this screen: only copies are used from here on.
+    if (mainPage.sensorAssignmentUpdated)
+        mainPage.sensorAssignmentUpdated(sensor);
+}
+
+QCoro::Task<> AssignAthleteCubit::refreshRequested()
+{
+    QPointer self(this);
+    if (mainPage_.refreshAthletes)
+        co_await mainPage_.refreshAthletes();
+    if (!self)
+        co_return;
+    safeEmit(state().withAllAthletes(localStore_.getAthletes()));
+}

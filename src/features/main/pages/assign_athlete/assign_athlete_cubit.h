@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/common/ui/generic/utils/cubit.h"
+#include "features/main/pages/assign_athlete/assign_athlete_args.h"
+#include "features/main/pages/assign_athlete/assign_athlete_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class AppNavigator;
+class DeleteAssignment;
+class LocalStore;
+class SaveAssignment;
+class ServiceRegistry;
+
+// State holder of the assign-athlete screen: searching and choosing an athlete, confirming the
+// move of one already on another sensor, and storing the assignment. UI thread; owned by the
+// "AssignAthlete" route.
+class AssignAthleteCubit final : public Cubit<AssignAthleteState>
+{
+    Q_OBJECT
+public:
+    // What the screen needs of the main page below it.
+    struct MainPageLink {
+        // Fetches the athletes again; completes when they are stored (or the failure was shown).
+        std::function<QCoro::Task<>()> refreshAthletes;
+        // Tells the sensors tab that the sensor now has its athlete.
+        std::function<void(const Sensor&)> sensorAssignmentUpdated;
+    };
+
+    AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent = nullptr);
+
+    void queryChanged(const QString& query);
+    // Selects the athlete; one already assigned to a sensor is selected only after "Yes", which
+    // also deletes that other assignment.
+    void athleteSelected(const Athlete& athlete);
+    // Stores the assignment, closes the screen, then tells the sensors tab. A second request
+    // while one runs is ignored.
+    QCoro::Task<> assignRequested();
+    // Fetches the athletes again; ends normally also when the fetch failed.
+    QCoro::Task<> refreshRequested();
+
+private:
+    LocalStore& localStore_;
+    AppNavigator& navigator_;
+    SaveAssignment& saveAssignment_;
+    DeleteAssignment& deleteAssignment_;
+    MainPageLink mainPage_;
+    bool assigning_ = false;
+};

@@ -1,0 +1,182 @@
+#include "features/main/pages/assign_athlete/assign_athlete_page.h"
+
+#include "app/app_texts.h"
+#include "app/app_theme_data.h"
+#include "features/common/ui/semi_custom/plain_back_bar.h"
+#include "features/common/ui/semi_custom/plain_buttons.h"
+#include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_rows.h"
+#include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const Logger& assignAthletePageLog()
+{
+    static const Logger logger(QStringLiteral("AssignAthletePage"));
+    return logger;
+}
+
+QLabel* assignHeading(const QString& text, int pixelSize, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), 700));
+    return label;
+}
+
+// Runs the refresh and keeps the indicator up until it ends, whatever the outcome.
+QCoro::Task<> refreshWithIndicator(QPointer<AssignAthleteCubit> cubit, QPointer<QProgressBar> indicator)
+{
+    if (indicator)
+        indicator->show();
+    if (cubit)
+        co_await cubit->refreshRequested();
+    if (indicator)
+        indicator->hide();
+}
+
+} // namespace
+
+AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<void()> back, QWidget* parent)
+    : QWidget(parent), cubit_(cubit)
+{
+    setObjectName(QStringLiteral("assignAthletePage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#assignAthletePage { background: white; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, AppThemeExt::scaled(this, 16));
+    column->addWidget(new PlainBackBar(QString(), std::move(back), this));
+
+    auto* body = new QVBoxLayout;
+    const int margin = AppThemeExt::scaled(this, 16);
+    body->setContentsMargins(margin, 0, margin, 0);
+    body->setSpacing(AppThemeExt::scaled(this, 12));
+    heading_ = assignHeading(QString(), 22, this);
+    body->addWidget(heading_);
+
+    auto* searchIcon = new QLabel;
+    searchIcon->setPixmap(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(AppThemeExt::scaled(this, 18)));
+    auto* search = PlainTextFormField::create({AppTexts::searchAthlete(),
+                                               GenericPlainTextFormField::Keyboard::text,
+                                               false,
+                                               [this](const QString& text) {
+                                                   if (cubit_)
+                                                       cubit_->queryChanged(text);
+                                               },
+                                               {},
+                                               searchIcon,
+                                               {}},
+                                              this);
+    search->edit()->setAccessibleName(AppTexts::searchAthlete());
+    body->addWidget(search);
+
+    auto* listHeader = new QHBoxLayout;
+    listHeader->addWidget(assignHeading(AppTexts::yourAthletes(), 16, this), 1);
+    refreshButton_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this);
+    refreshButton_->setFlat(true);
+    refreshButton_->setAccessibleName(QStringLiteral("Refresh athletes"));
+    refreshButton_->setToolTip(QStringLiteral("Refresh athletes (F5)"));
+    connect(refreshButton_, &QPushButton::clicked, this, &AssignAthletePage::refresh);
+    listHeader->addWidget(refreshButton_);
+    body->addLayout(listHeader);
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &AssignAthletePage::refresh);
+
+    refreshIndicator_ = new QProgressBar(this);
+    refreshIndicator_->setRange(0, 0);
+    refreshIndicator_->setTextVisible(false);
+    refreshIndicator_->setMaximumHeight(AppThemeExt::scaled(this, 4));
+    refreshIndicator_->hide();
+    body->addWidget(refreshIndicator_);
+
+    auto* list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setAlignment(Qt::AlignTop);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    body->addWidget(scroll, 1);
+
+    assign_ = PlainElevatedButton::create({}, AppTexts::assign(), nullptr, GenericPlainElevatedButton::unbounded, 48,
+                                          std::nullopt, this);
+    assign_->setAccessibleName(AppTexts::assign());
+    body->addWidget(assign_);
+    column->addLayout(body, 1);
+
+    connect(cubit, &CubitBase::stateChanged, this, [this] {
+        if (cubit_)
+            render(cubit_->state());
+    });
+    render(cubit->state());
+}
+
+bool AssignAthletePage::isRefreshing() const
+{
+    return !refreshIndicator_->isHidden();
+}
+
+void AssignAthletePage::refresh()
+{
+    if (isRefreshing())
+        return;
+    spawn(refreshWithIndicator(cubit_, refreshIndicator_));
+}
+
+void AssignAthletePage::render(const AssignAthleteState& state)
+{
+    assignAthletePageLog().info(QStringLiteral("rebuild state=") + state.toString());
+    heading_->setText(AppTexts::assignAthleteToSensor(state.sensor().name));
+    // The rows are built anew; the keyboard focus moves to the new row of the same athlete.
+    QString focusedAthlete;
+    for (int i = 0; i < rows_->count(); ++i) {
+        if (QWidget* row = rows_->itemAt(i)->widget(); row && row->hasFocus())
+            focusedAthlete = row->property("athleteId").toString();
+    }
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    QWidget* previous = refreshButton_;
+    for (const Athlete& athlete : state.filteredAthletes()) {
+        auto* label = new QLabel(athlete.name());
+        label->setTextFormat(Qt::PlainText);
+        auto* row = PlainRadio::create(state.selectedAthlete() == athlete, label, [this, athlete] {
+            if (cubit_)
+                cubit_->athleteSelected(athlete);
+        });
+        row->setAccessibleName(athlete.name());
+        row->setProperty("athleteId", athlete.id);
+        rows_->addWidget(row);
+        if (!focusedAthlete.isEmpty() && athlete.id == focusedAthlete)
+            QTimer::singleShot(0, row, [row] { row->setFocus(); }); // once the new row is shown
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, assign_);
+    if (state.canAssign())
+        assign_->setAction([this] {
+            if (cubit_)
+                spawn(cubit_->assignRequested());
+        });
+    else
+        assign_->setAction({});
+}

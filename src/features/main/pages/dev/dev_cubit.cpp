@@ -1,0 +1,123 @@
+#include "features/main/pages/dev/dev_cubit.h"
+
+#include "app/app_messenger.h"
+#include "app/app_texts.h"
+#include "features/common/data/local/app_info_store.h"
+#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/main/data/local/local_store.h"
+#include "services/generic/clock.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/launcher_service.h"
+#include "services/generic/log_service.h"
+#include "services/generic/logger.h"
+#include "services/generic/picker_service.h"
+#include "start/service_registry.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace
+{
+
+const Logger& devCubitLog()
+{
+    static const Logger logger(QStringLiteral("DevCubit"));
+    return logger;
+}
+
+bool isPickedKeptCopy(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+DevCubit::DevCubit(ServiceRegistry& registry, QObject* parent)
+    : Cubit(DevState{registry.get<AppInfoStore>().trackLogsInFile(), registry.get<AppInfoStore>().eraseSensorData()},
+            parent),
+      appInfo_(registry.get<AppInfoStore>()), messenger_(registry.get<AppMessenger>()),
+      logService_(registry.get<LogService>()), launcher_(registry.get<LauncherService>()),
+      picker_(registry.get<PickerService>()), localStore_(registry.get<LocalStore>()),
+      files_(registry.get<FileStorageService>()), clock_(registry.clock())
+{
+}
+
+void DevCubit::trackLogsChanged()
+{
+    const bool value = !state().trackLogsInFile;
+    safeEmit(DevState{value, state().eraseSensorData});
+    appInfo_.saveTrackLogsInFile(value);
+    logService_.setTrackLogsInFile(value);
+}
+
+void DevCubit::eraseSensorDataChanged()
+{
+    const bool value = !state().eraseSensorData;
+    safeEmit(DevState{state().trackLogsInFile, value});
+    appInfo_.saveEraseSensorData(value);
+}
+
+QCoro::Task<> DevCubit::sendLogsRequested()
+{
+    const QString logFile = files_.appSupportFile(LogService::logFileName);
+    const QString name = QStringLiteral("Tavrick_Sync_desktop_logs_") +
+                         clock_.now().toLocalTime().toString(QStringLiteral("yyMMdd_HH-mm-ss")) + QLatin1Char('.') +
+                         fileExtension(LogService::logFileName).value_or(QString());
+    co_await launcher_.saveFile(logFile, name);
+}
+
+QCoro::Task<> DevCubit::loadFirmwareRequested()
+{
+    QPointer self(this);
+    const PickResult result = co_await picker_.pick(PickerFileType::zip);
+    if (!self)
+        co_return;
+    if (const auto* failure = std::get_if<PickResults::Failure>(&result)) {
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), failure->errorDetails);
+        co_return;
+    }
+    const auto* picked = std::get_if<PickResults::Success>(&result);
+    if (!picked)
+        co_return;
+    QString version;
+    try {
+        version = keepFirmware(picked->file);
+    } catch (const std::exception& e) {
+        // A package that cannot be copied or recorded leaves the kept one in place.
+        devCubitLog().warning(QStringLiteral("Failed to load firmware: ") + QString::fromStdString(e.what()));
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), QString::fromStdString(e.what()));
+        co_return;
+    }
+    messenger_.showInfoSnackBar(AppTexts::firmwareLoaded(version));
+}
+
+QString DevCubit::keepFirmware(const QString& pickedFile)
+{
+    const QString name = fileName(pickedFile);
+    const QString target = files_.appSupportFile(name);
+    // Picking the kept copy itself needs no copy (and must not truncate it).
+    if (!isPickedKeptCopy(pickedFile, target))
+        FileStorageService::copyFile(pickedFile, target);
+    QString version;
+    try {
+        version = firmwareVersionFromFileName(name);
+    } catch (const std::exception& e) {
+        devCubitLog().warning(QStringLiteral("Failed to extract firmware version from file name ") + name +
+                              QStringLiteral(": ") + QString::fromStdString(e.what()));
+        version = QStringLiteral("unknown");
+    }
+    localStore_.saveFirmwareInfo(FirmwareInfo{version, name});
+    return version;
+}
+
+QString DevCubit::firmwareVersionFromFileName(const QString& fileName)
+{
+    const QStringList pieces = fileName.section(QLatin1Char('.'), 0, 0).split(QLatin1Char('-'));
+    if (pieces.size() < 2)
+        throw std::invalid_argument("the name has no \"-\" before the version");
+    return QString(pieces[1]).replace(QLatin1Char('_'), QLatin1Char('.'));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/common/ui/generic/utils/cubit.h"
+#include "features/main/pages/dev/dev_state.h"
+
+#include <QCoro/QCoroTask>
+
+class AppInfoStore;
+class AppMessenger;
+class Clock;
+class FileStorageService;
+class LauncherService;
+class LocalStore;
+class LogService;
+class PickerService;
+class ServiceRegistry;
+
+// State holder of the developer tools: the log-file and erase-after-download switches, saving a
+// copy of the log file, and loading a firmware package of the developer's choice. UI thread;
+// owned by the "Dev" route.
+class DevCubit final : public Cubit<DevState>
+{
+    Q_OBJECT
+public:
+    explicit DevCubit(ServiceRegistry& registry, QObject* parent = nullptr);
+
+    void trackLogsChanged();
+    void eraseSensorDataChanged();
+    // Offers the log file in the save dialog as "Tavrick_Sync_desktop_logs_<yyMMdd_HH-mm-ss>.log".
+    QCoro::Task<> sendLogsRequested();
+    // Copies a picked zip package into app-support and makes it the package of firmware updates.
+    QCoro::Task<> loadFirmwareRequested();
+
+    // "appTavrick-0_16_1.zip" -> "0.16.1": the name up to its first "." split at "-", the second
+    // piece with "_" read as ".". Throws std::invalid_argument when the name holds no "-".
+    static QString firmwareVersionFromFileName(const QString& fileName);
+
+private:
+    // Copies and records the package; returns its version.
+    QString keepFirmware(const QString& pickedFile);
+
+    AppInfoStore& appInfo_;
+    AppMessenger& messenger_;
+    LogService& logService_;
+    LauncherService& launcher_;
+    PickerService& picker_;
+    LocalStore& localStore_;
+    FileStorageService& files_;
+    Clock& clock_;
+};

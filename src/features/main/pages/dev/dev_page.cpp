@@ -1,0 +1,95 @@
+#include "features/main/pages/dev/dev_page.h"
+
+#include "app/app_colors.h"
+#include "app/app_texts.h"
+#include "features/common/ui/semi_custom/plain_back_bar.h"
+#include "features/common/ui/semi_custom/plain_buttons.h"
+#include "features/common/ui/semi_custom/plain_rows.h"
+#include "features/common/ui/semi_custom/plain_scaffold.h"
+#include "features/main/pages/dev/dev_cubit.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const Logger& devPageLog()
+{
+    static const Logger logger(QStringLiteral("DevPage"));
+    return logger;
+}
+
+const QString trackLogsText = QStringLiteral("Track logs in local storage");
+const QString downloadLogsText = QStringLiteral("DOWNLOAD AVAILABLE LOGS");
+const QString eraseText = QStringLiteral("Erase sensor data after syncing");
+
+} // namespace
+
+DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) : QWidget(parent), cubit_(cubit)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->setSpacing(AppThemeExt::scaled(this, 12));
+
+    trackLogs_ = PlainCheckbox::create(false, new QLabel(trackLogsText), [this] {
+        if (cubit_)
+            cubit_->trackLogsChanged();
+    });
+    trackLogs_->setAccessibleName(trackLogsText);
+    column->addWidget(trackLogs_, 0, Qt::AlignHCenter);
+
+    download_ = PlainElevatedButton::create({}, downloadLogsText, nullptr, 0);
+    download_->setAccessibleName(downloadLogsText);
+    column->addWidget(download_, 0, Qt::AlignHCenter);
+
+    hint_ = new QLabel(QStringLiteral("Navigate through the app and then come back here to send the logs."));
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint_);
+
+    erase_ = PlainCheckbox::create(true, new QLabel(eraseText), [this] {
+        if (cubit_)
+            cubit_->eraseSensorDataChanged();
+    });
+    erase_->setAccessibleName(eraseText);
+    column->addWidget(erase_, 0, Qt::AlignHCenter);
+
+    auto* loadFirmware = PlainElevatedButton::create(
+        [this] {
+            if (cubit_)
+                spawn(cubit_->loadFirmwareRequested());
+        },
+        AppTexts::loadFirmware(), nullptr, 0);
+    loadFirmware->setAccessibleName(AppTexts::loadFirmware());
+    column->addWidget(loadFirmware, 0, Qt::AlignHCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PlainScaffold(nullptr, body, QColor(Qt::white)));
+    layout->insertWidget(0, new PlainBackBar(QStringLiteral("Developer Tools"), std::move(back)));
+
+    connect(cubit, &CubitBase::stateChanged, this, [this] {
+        if (cubit_)
+            render(cubit_->state());
+    });
+    render(cubit->state());
+}
+
+void DevPage::render(const DevState& state)
+{
+    devPageLog().info(QStringLiteral("rebuild state=") + state.toString());
+    trackLogs_->setTicked(state.trackLogsInFile);
+    erase_->setTicked(state.eraseSensorData);
+    hint_->setVisible(state.trackLogsInFile);
+    if (state.trackLogsInFile)
+        download_->setAction([this] {
+            if (cubit_)
+                spawn(cubit_->sendLogsRequested());
+        });
+    else
+        download_->setAction({});
+}

@@ -1,0 +1,328 @@
+#include "features/main/pages/main/main_cubit.h"
+
+#include "app/app_messenger.h"
+#include "app/app_navigator.h"
+#include "app/app_texts.h"
+#include "features/common/ui/generic/utils/date_time_ext.h"
+#include "features/common/utils/overloaded.h"
+#include "features/main/data/local/local_store.h"
+#include "features/main/data/remote/assignments_feed.h"
+#include "features/main/data/remote/firebase_store.h"
+#include "features/main/data/remote/remote_data_store.h"
+#include "features/main/usecases/delete_old_uploads.h"
+#include "features/main/usecases/upload_file.h"
+#include "services/generic/clock.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/launcher_service.h"
+#include "services/generic/logger.h"
+#include "services/generic/online_service.h"
+#include "services/generic/online_status_stream.h"
+#include "start/build_settings.h"
+#include "start/service_registry.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace
+{
+
+const Logger mainCubitLog(QStringLiteral("MainCubit"));
+
+// Token and activity types are refreshed here only once they are this many days old.
+constexpr int staleAfterDays = 2;
+
+QString supportPage()
+{
+    return BuildSettings::supportBaseUrl() + QStringLiteral("/tavrick-sync-for-mac-and-pc");
+}
+
+QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
+{
+    co_await launcher.openExternalUrl(std::move(url));
+}
+
+// The cloud decides which athlete is on which sensor; the last-sync times stay local.
+QList<Assignment> mergedWithLocalSyncTimes(const QList<AssignmentDto>& cloud, const QList<Assignment>& local)
+{
+    QList<Assignment> merged;
+    for (const AssignmentDto& entry : cloud) {
+        const auto same = std::find_if(local.cbegin(), local.cend(),
+                                       [&](const Assignment& a) { return a.sensorName == entry.sensorName; });
+        merged << Assignment{entry.sensorName, entry.athleteId,
+                             same == local.cend() ? std::nullopt : same->lastSyncDateTime};
+    }
+    return merged;
+}
+
+} // namespace
+
+QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete>& athletes)
+{
+    QList<Upload> kept;
+    for (const Upload& upload : uploads) {
+        const auto athlete = std::find_if(athletes.cbegin(), athletes.cend(),
+                                          [&](const Athlete& a) { return a.id == upload.athleteId; });
+        if (athlete != athletes.cend())
+            kept << upload.withAthlete(*athlete);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Upload& a, const Upload& b) {
+        return a.uploadDateTime.toMSecsSinceEpoch() > b.uploadDateTime.toMSecsSinceEpoch();
+    });
+    return kept;
+}
+
+MainCubit::MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
+    : MainCubit(Services{registry.get<LocalStore>(), registry.get<AppNavigator>(), registry.get<AppMessenger>(),
+                         registry.get<RemoteDataStore>(), registry.get<OnlineService>(), registry.get<UploadFile>(),
+                         registry.get<FirebaseStore>(), registry.get<DeleteOldUploads>(),
+                         registry.get<LauncherService>(), registry.clock()},
+                std::move(cloudAssignmentsDialog), parent)
+{
+}
+
+MainCubit::MainCubit(Services services, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
+    : Cubit(MainState::initial(), parent), services_(services),
+      cloudAssignmentsDialog_(std::move(cloudAssignmentsDialog))
+{
+}
+
+MainCubit::~MainCubit() = default;
+
+QCoro::Task<> MainCubit::pageStarted()
+{
+    QPointer self(this);
+    const bool canGoOn = co_await refresh();
+    if (!self || !canGoOn || isClosed())
+        co_return;
+    spawn(refreshAthletes());
+    if (isBeforeNow(plusDays(services_.localStore.lastRefreshActivities(), staleAfterDays), services_.clock))
+        spawn(silentRefreshActivities());
+    onlineSubscription_ = services_.onlineService.statusChanged();
+    connect(onlineSubscription_.get(), &OnlineStatusStream::status, this, &MainCubit::onOnlineStatus);
+    listenToCloudAssignmentChanges();
+    showCloudAssignmentsDialogIfNeeded();
+    spawn(services_.deleteOldUploads.call());
+}
+
+QCoro::Task<bool> MainCubit::refresh()
+{
+    QPointer self(this);
+    safeEmit(state().withRefreshState(RefreshStates::InProgress{}));
+    const std::optional<UserCredentials> credentials = services_.localStore.getUserCredentials();
+    if (!credentials) {
+        // Not while the route that builds this page is still being set up: after this turn.
+        mainCubitLog.warning(QStringLiteral("No stored credentials: back to the log-in screen"));
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isClosed())
+                    services_.navigator.moveToLogIn();
+            },
+            Qt::QueuedConnection);
+        co_return false;
+    }
+    mainCubitLog.info(QStringLiteral("Credentials: ") + credentials->toString());
+    RefreshState result = RefreshStates::Success{};
+    if (isBeforeNow(plusDays(credentials->accessTokenExpiration, staleAfterDays), services_.clock)) {
+        result = co_await refreshToken();
+        if (!self)
+            co_return false;
+    }
+    safeEmit(state().withRefreshState(result));
+    co_return true;
+}
+
+QCoro::Task<RefreshState> MainCubit::refreshToken()
+{
+    QPointer self(this);
+    const std::optional<UserCredentials> credentials = services_.localStore.getUserCredentials();
+    if (!credentials)
+        co_return RefreshStates::Error{AppTexts::genericErrorMsg(), std::nullopt};
+    const UserCredentialsResult result = co_await services_.remoteDataStore.refreshToken(*credentials);
+    if (!self)
+        co_return RefreshStates::Error{AppTexts::genericErrorMsg(), std::nullopt};
+    using Case = RemoteResultCase::UserCredentialsRemote;
+    co_return std::visit(
+        Overloaded{
+            [&](const RemoteResultCase::SignedIn<Case>& success) -> RefreshState {
+                mainCubitLog.info(QStringLiteral("New credentials: ") + success.userCredentials.toString());
+                services_.localStore.saveUserCredentials(success.userCredentials);
+                return RefreshStates::Success{};
+            },
+            [](const RemoteResultCase::NoInternet<Case>&) -> RefreshState {
+                return RefreshStates::Error{AppTexts::noInternetMsg(), AppTexts::limitedFunctionalityDesktop()};
+            },
+            [](const RemoteResultCase::Failure<Case>& failure) -> RefreshState {
+                return RefreshStates::Error{failure.errorMsg.value_or(AppTexts::genericErrorMsg()),
+                                            failure.errorDetails};
+            },
+        },
+        result);
+}
+
+QCoro::Task<> MainCubit::refreshAthletes()
+{
+    QPointer self(this);
+    const AthletesResult result = co_await services_.remoteDataStore.getAthletes();
+    // A closed page belongs to a user who may have signed out meanwhile: store nothing.
+    if (!self || isClosed())
+        co_return;
+    using Case = RemoteResultCase::AthletesRemote;
+    std::visit(Overloaded{
+                   [&](const RemoteResultCase::Athletes& success) {
+                       emit athletesUpdated(success.athletes);
+                       services_.localStore.saveAthletes(success.athletes);
+                   },
+                   [](const RemoteResultCase::NoInternet<Case>&) {},
+                   [&](const RemoteResultCase::Failure<Case>& failure) {
+                       showFetchError(failure.errorMsg, failure.errorDetails);
+                   },
+               },
+               result);
+}
+
+QCoro::Task<> MainCubit::silentRefreshActivities()
+{
+    QPointer self(this);
+    const ActivitiesResult result = co_await services_.remoteDataStore.getActivities();
+    if (!self || isClosed())
+        co_return;
+    using Case = RemoteResultCase::ActivitiesRemote;
+    std::visit(Overloaded{
+                   [&](const RemoteResultCase::Activities& success) {
+                       services_.localStore.saveActivities(success.activities);
+                       services_.localStore.saveLastRefreshActivities(services_.clock.now());
+                   },
+                   [](const RemoteResultCase::NoInternet<Case>&) {},
+                   [&](const RemoteResultCase::Failure<Case>& failure) {
+                       showFetchError(failure.errorMsg, failure.errorDetails);
+                   },
+               },
+               result);
+}
+
+void MainCubit::showFetchError(const std::optional<QString>& message, const QString& details)
+{
+    services_.messenger.showErrorSnackBar(message.value_or(AppTexts::genericErrorMsg()), details);
+}
+
+void MainCubit::retryRequested()
+{
+    spawn([](QPointer<MainCubit> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->refresh();
+    }(this));
+}
+
+void MainCubit::onOnlineStatus(const OnlineStatus& status)
+{
+    mainCubitLog.fine(QStringLiteral("Online update: isInternetConnected: ") +
+                      (status.isConnected ? QStringLiteral("true") : QStringLiteral("false")));
+    safeEmit(state().withInternetConnected(status.isConnected));
+    if (status.isConnected)
+        retryPendingUploads();
+    else
+        services_.messenger.showErrorSnackBar(AppTexts::noInternetMsg(), AppTexts::limitedFunctionalityDesktop());
+}
+
+void MainCubit::retryPendingUploads()
+{
+    const QList<Upload> uploads =
+        processedUploads(services_.localStore.getUploads(), services_.localStore.getAthletes());
+    for (const Upload& upload : uploads) {
+        if (upload.status == UploadStatus::error)
+            spawn(services_.uploadFile.call(upload));
+    }
+}
+
+void MainCubit::tabChangeRequested(int index)
+{
+    if (index < 0 || index >= MainTab::tabs.size())
+        return;
+    safeEmit(state().withCurrentTab(MainTab::tabs[index]));
+}
+
+void MainCubit::helpRequested()
+{
+    spawn(openIgnoringAnswer(services_.launcher, supportPage()));
+}
+
+void MainCubit::customLogoUpdated()
+{
+    emit customLogoChanged();
+}
+
+void MainCubit::appResumed()
+{
+    if (isClosed())
+        return;
+    spawn(refreshAthletes());
+    listenToCloudAssignmentChanges();
+    showCloudAssignmentsDialogIfNeeded();
+}
+
+void MainCubit::appPaused()
+{
+    stopListeningToCloudAssignmentChanges();
+}
+
+void MainCubit::close()
+{
+    onlineSubscription_.reset();
+    stopListeningToCloudAssignmentChanges();
+    Cubit::close();
+}
+
+void MainCubit::listenToCloudAssignmentChanges()
+{
+    stopListeningToCloudAssignmentChanges();
+    const std::optional<User> user = services_.localStore.getUser();
+    if (!user)
+        return;
+    const quint64 generation = cloudGeneration_;
+    cloudFeed_ = services_.firebaseStore.assignmentsChanges(user->emailAddress, user->id).release();
+    cloudFeed_->setParent(this);
+    connect(cloudFeed_, &AssignmentsFeed::changed, this, [this, generation](const AssignmentsUpdate& update) {
+        if (generation == cloudGeneration_ && !isClosed())
+            applyCloudAssignments(update);
+    });
+    cloudFeed_->start();
+}
+
+void MainCubit::stopListeningToCloudAssignmentChanges()
+{
+    ++cloudGeneration_;
+    // Later: the feed may be the one whose update is being handled right now; the generation
+    // keeps whatever it still delivers from being applied.
+    if (cloudFeed_)
+        std::exchange(cloudFeed_, nullptr)->deleteLater();
+}
+
+void MainCubit::applyCloudAssignments(const AssignmentsUpdate& update)
+{
+    if (const auto* error = std::get_if<AssignmentsError>(&update)) {
+        mainCubitLog.warning(QStringLiteral("Cloud assignments not readable: ") + error->message);
+        services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), error->message);
+        return;
+    }
+    const auto& cloud = std::get<QList<AssignmentDto>>(update);
+    LocalStore& store = services_.localStore;
+    try {
+        const QList<Assignment> local = store.getAssignments();
+        store.replaceAssignments(mergedWithLocalSyncTimes(cloud, local));
+        // At once and also for an empty list, which the store does not report (it only deleted).
+        emit assignmentsReplaced(store.getAssignments());
+    } catch (const std::exception& error) {
+        mainCubitLog.warning(QStringLiteral("Cloud assignments not stored: ") + QString::fromUtf8(error.what()));
+        services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QString::fromUtf8(error.what()));
+    }
+}
+
+void MainCubit::showCloudAssignmentsDialogIfNeeded()
+{
+    if (services_.localStore.shownCloudAssignments())
+        return;
+    services_.navigator.showPlainDialog(cloudAssignmentsDialog_, true);
+    services_.localStore.saveShownCloudAssignments();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/navigator_host.h"
+#include "features/common/ui/generic/utils/cubit.h"
+#include "features/main/data/remote/assignments_feed.h"
+#include "features/main/models/assignment.h"
+#include "features/main/models/athlete.h"
+#include "features/main/models/upload.h"
+#include "features/main/pages/main/main_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class AppMessenger;
+class AppNavigator;
+class Clock;
+class DeleteOldUploads;
+class FirebaseStore;
+class LauncherService;
+class LocalStore;
+class OnlineStatusStream;
+class OnlineService;
+class RemoteDataStore;
+class ServiceRegistry;
+class UploadFile;
+struct OnlineStatus;
+
+// The main page's state holder: the selected tab and the page-wide refresh state, plus the
+// page's background work: renewing a long-expired token, refreshing athletes and activity types,
+// retrying failed uploads when the Internet returns, mirroring the user's cloud assignment list
+// into the local store while the app is active, the one-time cloud-assignments notice and the
+// clean-up of old uploads. QtCore only; UI thread; one per opening of the main route.
+class MainCubit final : public Cubit<MainState>
+{
+    Q_OBJECT
+public:
+    struct Services {
+        LocalStore& localStore;
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        RemoteDataStore& remoteDataStore;
+        OnlineService& onlineService;
+        UploadFile& uploadFile;
+        FirebaseStore& firebaseStore;
+        DeleteOldUploads& deleteOldUploads;
+        LauncherService& launcher;
+        Clock& clock;
+    };
+
+    // `cloudAssignmentsDialog` builds the one-time notice; the screen side supplies it.
+    MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent = nullptr);
+    MainCubit(Services services, WidgetBuilder cloudAssignmentsDialog, QObject* parent = nullptr);
+    ~MainCubit() override;
+
+    // Completes after the token step; the rest is started without waiting. Called once.
+    QCoro::Task<> pageStarted();
+    QCoro::Task<RefreshState> refreshToken();
+    QCoro::Task<> refreshAthletes();
+    // The retry of the page's error panel: the token step again.
+    void retryRequested();
+    void tabChangeRequested(int index);
+    void helpRequested();
+    void customLogoUpdated();
+    // The window regained the focus: athletes again, the cloud list followed anew, the notice.
+    void appResumed();
+    // The window lost the focus: stop following the cloud list.
+    void appPaused();
+    void close() override;
+
+    // Whether the cloud assignment list is being followed now.
+    bool isFollowingCloudAssignments() const { return cloudFeed_ != nullptr; }
+
+signals:
+    // For the sensors tab (the route connects them). Athletes: before they are stored.
+    void athletesUpdated(const QList<Athlete>& athletes);
+    void customLogoChanged();
+    // The local list after a cloud list was applied.
+    void assignmentsReplaced(const QList<Assignment>& assignments);
+
+private:
+    // False when the page cannot go on (no credentials: the log-in screen replaces it).
+    QCoro::Task<bool> refresh();
+    void onOnlineStatus(const OnlineStatus& status);
+    void retryPendingUploads();
+    QCoro::Task<> silentRefreshActivities();
+    void listenToCloudAssignmentChanges();
+    void stopListeningToCloudAssignmentChanges();
+    void applyCloudAssignments(const AssignmentsUpdate& update);
+    void showCloudAssignmentsDialogIfNeeded();
+    void showFetchError(const std::optional<QString>& message, const QString& details);
+
+    Services services_;
+    WidgetBuilder cloudAssignmentsDialog_;
+    std::unique_ptr<OnlineStatusStream> onlineSubscription_;
+    AssignmentsFeed* cloudFeed_ = nullptr; // a child of this holder
+    // Bumped on every start and stop of following, so an update of an earlier feed is ignored.
+    quint64 cloudGeneration_ = 0;
+};
+
+// Orders uploads newest first and attaches their athletes; uploads whose athlete is not among
+// `athletes` are dropped.
+QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete>& athletes);

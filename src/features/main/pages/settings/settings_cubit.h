@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/common/ui/generic/utils/cubit.h"
+#include "features/main/pages/settings/settings_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class AppInfoStore;
+class AppMessenger;
+class AppNavigator;
+class AutoUpdateService;
+class DeleteOldUploads;
+class ExportAssignments;
+class FileStorageService;
+class ImportAssignments;
+class LocalStore;
+class MainCubit;
+class PickerService;
+class ServiceRegistry;
+class SignOut;
+
+// State holder of the settings tab: account, team logo, keep-uploads choice, assignment files,
+// update check and the door to the developer tools. Long operations set `isActionInProgress`
+// for as long as they run, cleared however they end. UI thread; owned by the main route.
+class SettingsCubit final : public Cubit<SettingsState>
+{
+    Q_OBJECT
+public:
+    // `customLogoUpdated` tells the sensors tab that the team logo changed.
+    SettingsCubit(ServiceRegistry& registry, std::function<void()> customLogoUpdated, QObject* parent = nullptr);
+
+    void pageStarted();
+    void signOutRequested();
+    QCoro::Task<> customLogoEditRequested();
+    void numDaysChanged(int numDays);
+    void deleteAllUploadsRequested();
+    QCoro::Task<> exportAssignmentsRequested();
+    QCoro::Task<> importAssignmentsRequested();
+    void overwriteInCaseOfConflictToggled();
+    QCoro::Task<> checkForUpdatesRequested();
+    // Every fifth call opens the developer tools.
+    void devRequested();
+
+    static constexpr int tapsToOpenDevTools = 5;
+
+private:
+    class BusyScope;
+    void setBusy(bool busy);
+    QCoro::Task<> deleteAllUploadsConfirmed();
+    QCoro::Task<> signOutConfirmed();
+    void keepLogo(const QString& pickedFile);
+
+    AppNavigator& navigator_;
+    AppMessenger& messenger_;
+    AppInfoStore& appInfo_;
+    LocalStore& localStore_;
+    FileStorageService& files_;
+    PickerService& picker_;
+    SignOut& signOut_;
+    AutoUpdateService& autoUpdate_;
+    ExportAssignments& exportAssignments_;
+    ImportAssignments& importAssignments_;
+    DeleteOldUploads& deleteOldUploads_;
+    std::function<void()> customLogoUpdated_;
+};

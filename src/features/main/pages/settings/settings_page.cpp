@@ -1,0 +1,253 @@
+#include "features/main/pages/settings/settings_page.h"
+
+#include "app/app_colors.h"
+#include "app/app_texts.h"
+#include "app/app_theme_data.h"
+#include "features/common/ui/semi_custom/plain_buttons.h"
+#include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_dropdown.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
+#include "features/common/ui/semi_custom/plain_rows.h"
+#include "features/common/ui/semi_custom/plain_text_button.h"
+#include "features/main/pages/settings/settings_cubit.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const Logger& settingsPageLog()
+{
+    static const Logger logger(QStringLiteral("SettingsPage"));
+    return logger;
+}
+
+QLabel* settingsText(const QString& text, int pixelSize, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), weight));
+    return label;
+}
+
+QPushButton* settingsIconButton(const QIcon& icon, const QString& name, std::function<void()> action, QWidget* parent)
+{
+    auto* button = new QPushButton(icon, QString(), parent);
+    button->setFlat(true);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setIconSize(QSize(AppThemeExt::scaled(parent, 24), AppThemeExt::scaled(parent, 24)));
+    QObject::connect(button, &QPushButton::clicked, parent, std::move(action));
+    return button;
+}
+
+QWidget* roundedBox(QWidget* parent, QRgb colour)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("settingsBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(
+        QStringLiteral("#settingsBox { background: %1; border-radius: 8px; }").arg(QColor::fromRgba(colour).name()));
+    return box;
+}
+
+} // namespace
+
+SettingsPage::SettingsPage(SettingsCubit* cubit, QWidget* parent) : QWidget(parent), cubit_(cubit)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("settingsContent"));
+    content->setStyleSheet(QStringLiteral("#settingsContent { background: white; }"));
+    auto* column = new QVBoxLayout(content);
+    const int margin = AppThemeExt::scaled(this, 16);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(AppThemeExt::scaled(this, 12));
+    column->addWidget(userCard());
+    column->addWidget(logoTile());
+    column->addWidget(keepUploadsCard());
+    column->addWidget(tile(AppTexts::exportAssignments(), nullptr,
+                           settingsIconButton(
+                               style()->standardIcon(QStyle::SP_ArrowUp), AppTexts::exportAssignments(),
+                               [this] {
+                                   if (cubit_)
+                                       spawn(cubit_->exportAssignmentsRequested());
+                               },
+                               this)));
+    column->addWidget(importTile());
+    column->addWidget(versionArea());
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    hud_ = ModalProgressHUD::create(false, scroll, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(hud_);
+
+    connect(cubit, &CubitBase::stateChanged, this, [this] {
+        if (cubit_)
+            render(cubit_->state());
+    });
+    render(cubit->state());
+}
+
+QWidget* SettingsPage::userCard()
+{
+    auto* card = roundedBox(this, AppColors::pageBackground);
+    auto* row = new QHBoxLayout(card);
+    auto* texts = new QVBoxLayout;
+    userName_ = settingsText(QString(), 16, 600, card);
+    userEmail_ = settingsText(QString(), 13, 300, card);
+    texts->addWidget(userName_);
+    texts->addWidget(userEmail_);
+    row->addLayout(texts, 1);
+    auto* logOut = PlainElevatedButton::create(
+        [this] {
+            if (cubit_)
+                cubit_->signOutRequested();
+        },
+        AppTexts::logOut(), nullptr, 0, 0, std::nullopt, card);
+    logOut->setAccessibleName(AppTexts::logOut());
+    row->addWidget(logOut);
+    return card;
+}
+
+QWidget* SettingsPage::tile(const QString& title, QWidget* footer, QPushButton* button)
+{
+    auto* box = roundedBox(this, AppColors::lightGrey);
+    box->setMinimumHeight(AppThemeExt::scaled(this, 48));
+    auto* row = new QHBoxLayout(box);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(settingsText(title, 15, 500, box));
+    if (footer)
+        texts->addWidget(footer);
+    row->addLayout(texts, 1);
+    row->addWidget(button);
+    return box;
+}
+
+QWidget* SettingsPage::logoTile()
+{
+    auto* edit = settingsIconButton(
+        style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Edit team logo"),
+        [this] {
+            if (cubit_)
+                spawn(cubit_->customLogoEditRequested());
+        },
+        this);
+    QWidget* box = tile(AppTexts::teamLogo(), nullptr, edit);
+    // The logo sits between the title and the edit button.
+    auto* row = static_cast<QHBoxLayout*>(box->layout());
+    logoSlot_ = new QHBoxLayout;
+    row->insertLayout(1, logoSlot_);
+    return box;
+}
+
+QWidget* SettingsPage::keepUploadsCard()
+{
+    auto* card = roundedBox(this, AppColors::pageBackground);
+    auto* column = new QVBoxLayout(card);
+    auto* row = new QHBoxLayout;
+    row->addWidget(settingsText(AppTexts::keepAsiFiles(), 15, 500, card), 1);
+    const QList<PlainDropdownItem<int>> choices = SettingsState::keepUploadsChoices();
+    numDays_ = makePlainDropdown<int>(
+        choices, choices.value(2), AppThemeExt::scaled(this, 15), AppThemeExt::scaled(this, 15), 120,
+        [this](const PlainDropdownItem<int>& item) {
+            if (cubit_)
+                cubit_->numDaysChanged(item.value);
+        },
+        card);
+    numDays_->widget()->setAccessibleName(AppTexts::keepAsiFiles());
+    row->addWidget(numDays_->widget());
+    column->addLayout(row);
+    column->addWidget(PlainDivider::create(QColor::fromRgba(AppColors::lightGrey), card));
+    auto* deleteAll = PlainOutlinedButton::create(
+        [this] {
+            if (cubit_)
+                cubit_->deleteAllUploadsRequested();
+        },
+        AppTexts::deleteAllAsiFiles(), nullptr, QColor::fromRgba(AppColors::primary), std::nullopt, card);
+    deleteAll->setAccessibleName(AppTexts::deleteAllAsiFiles());
+    column->addWidget(deleteAll);
+    return card;
+}
+
+QWidget* SettingsPage::importTile()
+{
+    overwrite_ = PlainCheckbox::create(
+        true, settingsText(AppTexts::overwriteConflict(), 12, 300, this),
+        [this] {
+            if (cubit_)
+                cubit_->overwriteInCaseOfConflictToggled();
+        },
+        8, {}, 0.8, this);
+    overwrite_->setAccessibleName(AppTexts::overwriteConflict());
+    auto* button = settingsIconButton(
+        style()->standardIcon(QStyle::SP_ArrowDown), AppTexts::importAssignments(),
+        [this] {
+            if (cubit_)
+                spawn(cubit_->importAssignmentsRequested());
+        },
+        this);
+    QWidget* box = tile(AppTexts::importAssignments(), overwrite_, button);
+    // The check box comes after the import button in the tab order, as it sits below the title.
+    QWidget::setTabOrder(button, overwrite_);
+    return box;
+}
+
+QWidget* SettingsPage::versionArea()
+{
+    auto* area = new QWidget(this);
+    auto* column = new QVBoxLayout(area);
+    auto* check = new PlainTextButton(
+        [this] {
+            if (cubit_)
+                spawn(cubit_->checkForUpdatesRequested());
+        },
+        AppTexts::checkForUpdates(), nullptr, std::nullopt, area);
+    check->setAccessibleName(AppTexts::checkForUpdates());
+    column->addWidget(check, 0, Qt::AlignHCenter);
+    version_ = new PlainTextButton(
+        [this] {
+            if (cubit_)
+                cubit_->devRequested();
+        },
+        QStringLiteral("v"), nullptr, std::nullopt, area);
+    version_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::grey).name()));
+    column->addWidget(version_, 0, Qt::AlignHCenter);
+    return area;
+}
+
+void SettingsPage::render(const SettingsState& state)
+{
+    settingsPageLog().info(QStringLiteral("rebuild state=") + state.toString());
+    hud_->setBusy(state.isActionInProgress);
+    userName_->setText(state.user.name());
+    userEmail_->setText(state.user.emailAddress);
+    if (state.customLogoPath != shownLogoPath_ || (!logo_ && state.customLogoPath)) {
+        if (logo_)
+            logo_->deleteLater();
+        logo_ = nullptr;
+        if (state.customLogoPath) {
+            logo_ = UniversalImage::create(*state.customLogoPath, std::nullopt, 96, 40, Qt::KeepAspectRatio, this);
+            logo_->setAccessibleName(AppTexts::teamLogo());
+            logoSlot_->addWidget(logo_);
+        }
+        shownLogoPath_ = state.customLogoPath;
+    }
+    const auto selected = state.selectedNumDaysItem();
+    numDays_->setItems(state.numDaysItems, selected.value_or(PlainDropdownItem<int>{state.numDaysKeepUploads, {}}));
+    overwrite_->setTicked(state.overwriteInCaseOfConflict);
+    version_->setText(QStringLiteral("v") + state.versionName);
+    version_->setAccessibleName(QStringLiteral("Version ") + state.versionName);
+}

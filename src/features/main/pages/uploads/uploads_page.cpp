@@ -1,0 +1,133 @@
+#include "features/main/pages/uploads/uploads_page.h"
+
+#include "app/app_colors.h"
+#include "app/app_texts.h"
+#include "app/app_theme_data.h"
+#include "features/common/ui/generic/overlay_route.h"
+#include "features/main/pages/uploads/upload_card.h"
+#include "features/main/pages/uploads/upload_sheet.h"
+#include "features/main/pages/uploads/uploads_cubit.h"
+#include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const Logger& uploadsPageLog()
+{
+    static const Logger logger(QStringLiteral("UploadsPage"));
+    return logger;
+}
+
+QLabel* uploadsHeading(const QString& text, int pixelSize, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), 700));
+    return label;
+}
+
+// The controls of the cards in a section, top to bottom.
+QList<QWidget*> focusableIn(QVBoxLayout* cards)
+{
+    QList<QWidget*> controls;
+    for (int i = 0; i < cards->count(); ++i) {
+        for (QWidget* child : cards->itemAt(i)->widget()->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                controls << child;
+        }
+    }
+    return controls;
+}
+
+void clearCards(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+bool UploadsPage::systemUses24HourFormat()
+{
+    return !QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("AP"), Qt::CaseInsensitive);
+}
+
+UploadsPage::UploadsPage(UploadsCubit* cubit, std::function<QString(const QString&)> recordingPath, QWidget* parent)
+    : QWidget(parent), cubit_(cubit)
+{
+    cubit->setSheetFactory([cubit = QPointer(cubit), recordingPath](const Upload& upload) -> WidgetBuilder {
+        return [cubit, recordingPath, upload]() -> QWidget* {
+            return cubit ? new UploadSheet(upload, *cubit, recordingPath(upload.asiFileName)) : nullptr;
+        };
+    });
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    const int margin = AppThemeExt::scaled(this, 16);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(AppThemeExt::scaled(this, 8));
+    column->addWidget(uploadsHeading(AppTexts::yourUploads(), 22, content));
+
+    inProgressHeading_ = uploadsHeading(AppTexts::inProgress(), 16, content);
+    column->addWidget(inProgressHeading_);
+    inProgressCards_ = new QVBoxLayout;
+    column->addLayout(inProgressCards_);
+
+    column->addWidget(uploadsHeading(AppTexts::uploaded(), 16, content));
+    auto* link = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), AppTexts::viewPerformance(), content);
+    link->setFlat(true);
+    link->setLayoutDirection(Qt::RightToLeft); // the open-in-a-new-window icon after the text
+    link->setAccessibleName(AppTexts::viewPerformance());
+    link->setStyleSheet(
+        QStringLiteral("color: %1; text-align: left;").arg(QColor::fromRgba(AppColors::primary).name()));
+    connect(link, &QPushButton::clicked, this, [this] {
+        if (cubit_)
+            spawn(cubit_->viewPerformanceRequested());
+    });
+    column->addWidget(link, 0, Qt::AlignLeft);
+    link_ = link;
+    uploadedCards_ = new QVBoxLayout;
+    column->addLayout(uploadedCards_);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(cubit, &CubitBase::stateChanged, this, [this] {
+        if (cubit_)
+            render(cubit_->state());
+    });
+    render(cubit->state());
+}
+
+void UploadsPage::render(const UploadsState& state)
+{
+    uploadsPageLog().info(QStringLiteral("rebuild state=") + state.toString());
+    const bool use24Hours = systemUses24HourFormat();
+    clearCards(inProgressCards_);
+    clearCards(uploadedCards_);
+    for (const Upload& upload : state.inProgressErrorOrCancelledUploads())
+        inProgressCards_->addWidget(new UploadCard(upload, *cubit_, use24Hours));
+    for (const Upload& upload : state.successfulUploads())
+        uploadedCards_->addWidget(new UploadCard(upload, *cubit_, use24Hours));
+    inProgressHeading_->setVisible(!state.inProgressErrorOrCancelledUploads().isEmpty());
+    // New cards would otherwise come last in the tab order, whatever their place on screen.
+    const QList<QWidget*> order = focusableIn(inProgressCards_) + QList<QWidget*>{link_} + focusableIn(uploadedCards_);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}

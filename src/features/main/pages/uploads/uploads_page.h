@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+class UploadsCubit;
+class UploadsState;
+
+// The uploads tab: "Your latest uploads", the uploads still to be sent ("In progress", only when
+// there are any) and the uploaded ones under "Uploaded" with the link to the web application.
+// Rebuilds its cards whenever the state holder emits. UI thread; owned by the main page.
+class UploadsPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    // `recordingPath` gives the path of a recording file by its name (for the sheet's size row).
+    UploadsPage(UploadsCubit* cubit, std::function<QString(const QString&)> recordingPath, QWidget* parent = nullptr);
+
+    // The system's clock format: true for "14:07", false for "2:07 PM".
+    static bool systemUses24HourFormat();
+
+private:
+    void render(const UploadsState& state);
+
+    QPointer<UploadsCubit> cubit_;
+    QLabel* inProgressHeading_;
+    QWidget* link_;
+    QVBoxLayout* inProgressCards_;
+    QVBoxLayout* uploadedCards_;
+};

@@ -1,0 +1,130 @@
+#include "app/main_app.h"
+
+#include "app/app_colors.h"
+#include "app/app_cubit.h"
+#include "app/app_delegate.h"
+#include "app/app_lifecycle_listener.h"
+#include "app/app_messenger.h"
+#include "app/app_navigator.h"
+#include "app/app_texts.h"
+#include "app/navigator_view.h"
+#include "app/route_observer.h"
+#include "features/common/pages/splash/splash_page.h"
+#include "features/common/ui/generic/generic_refresh_container.h"
+#include "start/service_registry.h"
+#include "support/fake_clock.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+#include "support/recording_error_handler.h"
+#include "support/recording_start_up_services.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The root of the UI in a main window over a registry with the services it attaches to. Its
+// start-up screen fails at the sensor link, so no route is built from the table.
+struct MainAppTest : ::testing::Test {
+    MainAppTest()
+    {
+        registry.add(std::make_unique<RouteObserver>());
+        registry.add(std::make_unique<AppMessenger>(registry));
+        registry.add(std::make_unique<AppNavigator>());
+        registry.add(std::make_unique<AppCubit>());
+    }
+    // The root sets the application's font.
+    ~MainAppTest() override { QApplication::setFont(systemFont); }
+    MainApp& start()
+    {
+        auto services = std::make_unique<RecordingStartUpServices>();
+        services->failingCall = QStringLiteral("initSensorLink");
+        app = new MainApp(registry, std::move(services), &window);
+        window.setCentralWidget(app);
+        window.resize(750, 600);
+        window.show();
+        QApplication::processEvents();
+        return *app;
+    }
+
+    const QFont systemFont = QApplication::font();
+    FakeClock clock;
+    ServiceRegistry registry{clock};
+    RecordingErrorHandler errors;
+    QMainWindow window;
+    MainApp* app = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainAppTest, StartsOnTheStartUpScreenAndAttachesTheNavigatorAndMessengerWhileItLives)
+{
+    start();
+    EXPECT_EQ(app->navigator()->routeNames(), QStringList{"Splash"});
+    EXPECT_NE(qobject_cast<SplashPage*>(app->navigator()->currentPage()), nullptr);
+    EXPECT_TRUE(registry.get<AppNavigator>().isAttached());
+    EXPECT_TRUE(registry.get<AppMessenger>().isAttached());
+
+    delete app;
+    EXPECT_FALSE(registry.get<AppNavigator>().isAttached());
+    EXPECT_FALSE(registry.get<AppMessenger>().isAttached());
+}
+
+TEST_F(MainAppTest, AFailedStartUpStepIsShownWithARetry)
+{
+    start();
+    EXPECT_EQ(errors.errors, QStringList{"initSensorLink failed"});
+    auto* page = qobject_cast<SplashPage*>(app->navigator()->currentPage());
+    ASSERT_NE(page, nullptr);
+    GenericRefreshContainer* container = page->refreshContainer();
+    EXPECT_EQ(container->errorMessage()->text(), AppTexts::genericErrorMsg());
+    EXPECT_TRUE(container->retryButton()->isVisible());
+    EXPECT_EQ(container->retryButton()->text(), "Retry");
+}
+
+TEST_F(MainAppTest, AppliesTheThemeWithPixelFontsWhateverTheSystemTextSize)
+{
+    QFont large = systemFont;
+    large.setPointSize(30);
+    QApplication::setFont(large);
+    start();
+    auto* text = new QLabel(QStringLiteral("text"), app);
+    text->show();
+    text->ensurePolished();
+
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor::fromRgba(AppColors::pageBackground));
+    EXPECT_EQ(text->font().pixelSize(), 14);
+    EXPECT_EQ(text->font().family(), "Roboto");
+}
+
+TEST_F(MainAppTest, LogsTheScreenSizeOnEveryBuildOfTheFrame)
+{
+    LogCapture log;
+    start();
+    window.resize(800, 640);
+    QApplication::processEvents();
+
+    const QStringList lines = log.lines(QStringLiteral("App"));
+    EXPECT_TRUE(lines.contains("App FINE Device size 750.0 x 600.0")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), "App FINE Device size 800.0 x 640.0");
+}
+
+TEST_F(MainAppTest, WritesTheLifecycleNoticesOnLoggerApp)
+{
+    start();
+    AppLifecycleListener* lifecycle = app->delegate()->lifecycle();
+    // From a known state, whatever the window system told the app so far.
+    lifecycle->handleState(Qt::ApplicationHidden);
+    LogCapture log;
+    for (Qt::ApplicationState state : {Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationHidden,
+                                       Qt::ApplicationInactive, Qt::ApplicationActive})
+        lifecycle->handleState(state);
+
+    EXPECT_EQ(log.lines(QStringLiteral("App")),
+              (QStringList{"App FINE app resumed", "App FINE app paused", "App FINE app resumed"}));
+}

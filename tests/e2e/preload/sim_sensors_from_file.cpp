@@ -1,0 +1,59 @@
+#include "sim_sensors_from_file.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+} // namespace
+
+SimSensorsFromFile::SimSensorsFromFile(const QString& sensorsFile, const QString& commandLog)
+{
+    const QJsonArray list = QJsonDocument::fromJson(readAll(sensorsFile)).array();
+    quint8 nextAddress = 7;
+    for (const QJsonValue& value : list) {
+        const QJsonObject entry = value.toObject();
+        SimUsbDeviceSpec spec;
+        spec.product = entry.value("product").toString(QStringLiteral("Tavrick_A1B2"));
+        spec.serialNumber = entry.value("serial").toString(QStringLiteral("D2C4A1B2"));
+        spec.address = quint8(entry.value("address").toInt(nextAddress));
+        nextAddress = quint8(spec.address + 1);
+        SimSensor& sensor = sensors_.emplace_back(testbed_, spec);
+
+        const QStringList firmware = entry.value("firmware").toString(QStringLiteral("1.0.0")).split('.');
+        if (firmware.size() == 3)
+            sensor.setFirmwareVersion(quint8(firmware[0].toUInt()), quint8(firmware[1].toUInt()),
+                                      quint8(firmware[2].toUInt()));
+        if (entry.contains("recording"))
+            sensor.setRecording(readAll(entry.value("recording").toString()));
+        else if (entry.contains("generatedRecordingBytes"))
+            sensor.setGeneratedRecording(entry.value("generatedRecordingBytes").toInteger());
+        if (entry.contains("stallAfterBytes"))
+            sensor.setFaults({.stallAfterBytes = entry.value("stallAfterBytes").toInteger()});
+
+        if (!commandLog.isEmpty()) {
+            const QByteArray prefix = spec.product->toUtf8();
+            const QByteArray path = commandLog.toLocal8Bit();
+            sensor.setCommandObserver([prefix, path](quint8 command) {
+                if (FILE* log = std::fopen(path.constData(), "a")) {
+                    std::fprintf(log, "%s 0x%02x\n", prefix.constData(), command);
+                    std::fclose(log);
+                }
+            });
+        }
+    }
+}

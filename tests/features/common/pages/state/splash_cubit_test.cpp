@@ -1,0 +1,237 @@
+#include "features/common/pages/splash/splash_cubit.h"
+
+#include "app/app_navigator.h"
+#include "app/app_texts.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+#include "support/recording_error_handler.h"
+#include "support/recording_navigator_host.h"
+#include "support/recording_start_up_services.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString firmwareCopy = QStringLiteral("saveFileFromAssets(assets/firmware/appTavrick-0_16_1.zip)");
+const QString firmwareSaved =
+    QStringLiteral("saveFirmwareInfo(FirmwareInfo(version: 0.16.1, fileName: appTavrick-0_16_1.zip))");
+const QStringList firmware = {firmwareCopy, firmwareSaved};
+const QStringList sequenceStart = {"initLocale", "startReachabilityMonitoring", "initSensorLink", "appInfo"};
+const QStringList migrateAssignments = {"user", "assignments", "replaceAssignments(2)", "syncAssignments"};
+
+User ada()
+{
+    return User{"u1", "ada@example.com", "Ada", "Lovelace"};
+}
+
+// A start-up screen's state holder over recording services and a recording navigator.
+struct SplashCubitTest : ::testing::Test {
+    SplashCubitTest()
+    {
+        navigator.attach(&host);
+        setup.storedAssignments = {Assignment{"S1", "a1", std::nullopt}, Assignment{"S2", "a2", std::nullopt}};
+        setup.storedFirmware = FirmwareInfo{"0.15.0", "old.zip"};
+    }
+
+    // Builds the cubit over a copy of `setup` and runs appStarted to its end.
+    SplashCubit& appStarted()
+    {
+        auto owned = std::make_unique<RecordingStartUpServices>(setup);
+        services = owned.get();
+        cubit = std::make_unique<SplashCubit>(std::move(owned), navigator);
+        runTask(cubit->appStarted());
+        return *cubit;
+    }
+
+    RecordingStartUpServices setup;
+    RecordingNavigatorHost host;
+    AppNavigator navigator;
+    RecordingErrorHandler errors;
+    std::unique_ptr<SplashCubit> cubit;
+    RecordingStartUpServices* services = nullptr;
+};
+
+struct SequenceCase {
+    const char* name;
+    bool firstRun;
+    int storedCode;
+    int currentCode;
+    bool withUser;
+    bool firmwareStored;
+    QStringList expectedAfterAppInfo; // every call after appInfo up to the route decision
+};
+
+} // namespace
+
+TEST_F(SplashCubitTest, EachKindOfStartRunsItsStepsInOrderBeforeTheRouteDecision)
+{
+    const SequenceCase table[] = {
+        {"first run", true, 1, 2300, false, false,
+         QStringList{"saveAppInfo(2300)"} + firmware +
+             QStringList{"saveShownCloudAssignments", "legacyData", "firmwareInfo"}},
+        {"upgrade from 212 with a user", false, 212, 2300, true, true,
+         QStringList{"saveAppInfo(2300)", "migrateBelow213"} + migrateAssignments + migrateAssignments + firmware +
+             QStringList{"firmwareInfo"}},
+        {"upgrade from 212 without a user", false, 212, 2300, false, true,
+         QStringList{"saveAppInfo(2300)", "migrateBelow213", "user", "user"} + firmware + QStringList{"firmwareInfo"}},
+        {"no stored code counts as 1", false, 1, 2300, true, true,
+         QStringList{"saveAppInfo(2300)", "migrateBelow213"} + migrateAssignments + migrateAssignments + firmware +
+             QStringList{"firmwareInfo"}},
+        {"upgrade from 213", false, 213, 2300, true, true,
+         QStringList{"saveAppInfo(2300)"} + migrateAssignments + migrateAssignments + firmware +
+             QStringList{"firmwareInfo"}},
+        {"upgrade from 2200", false, 2200, 2300, true, true,
+         QStringList{"saveAppInfo(2300)"} + migrateAssignments + firmware + QStringList{"firmwareInfo"}},
+        {"upgrade from 2209", false, 2209, 2230, true, true,
+         QStringList{"saveAppInfo(2230)"} + firmware + QStringList{"firmwareInfo"}},
+        {"upgrade from 2228", false, 2228, 2229, true, true,
+         QStringList{"saveAppInfo(2229)"} + firmware + QStringList{"firmwareInfo"}},
+        {"upgrade from 2229", false, 2229, 2300, true, true, {"saveAppInfo(2300)", "firmwareInfo"}},
+        {"same code", false, 2300, 2300, true, true, {"firmwareInfo"}},
+        {"stored code above the current one", false, 2400, 2300, true, true, {"firmwareInfo"}},
+        {"cold start that finds no firmware information", false, 2300, 2300, true, false,
+         QStringList{"firmwareInfo"} + firmware},
+    };
+    for (const SequenceCase& c : table) {
+        SCOPED_TRACE(c.name);
+        setup.info = AppInfo{c.firstRun, c.storedCode, c.currentCode};
+        setup.signedInUser = c.withUser ? std::optional(ada()) : std::nullopt;
+        setup.storedFirmware = c.firmwareStored ? std::optional(FirmwareInfo{"0.15.0", "old.zip"}) : std::nullopt;
+        host.log.clear();
+
+        appStarted();
+
+        EXPECT_EQ(services->calls, sequenceStart + c.expectedAfterAppInfo + QStringList{"hasUserCredentials"});
+        EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"});
+        EXPECT_EQ(cubit->state(), SplashState::initial());
+    }
+    EXPECT_TRUE(errors.errors.isEmpty());
+}
+
+TEST_F(SplashCubitTest, TheRouteDecisionFollowsCredentialsOnboardingAndTheMigratedMarker)
+{
+    struct Case {
+        const char* name;
+        bool credentials;
+        bool shownOnboarding;
+        bool migrated;
+        QStringList decisionCalls;
+        QString route;
+    } table[] = {
+        {"no credentials", false, true, true, {"hasUserCredentials"}, "replaceAll:LogIn"},
+        {"onboarding shown", true, true, true, {"hasUserCredentials", "shownOnboarding"}, "replaceAll:Main"},
+        {"migrated marker",
+         true,
+         false,
+         true,
+         {"hasUserCredentials", "shownOnboarding", "migrated", "saveShownOnboarding"},
+         "replaceAll:Main"},
+        {"neither", true, false, false, {"hasUserCredentials", "shownOnboarding", "migrated"}, "replaceAll:Onboarding"},
+    };
+    setup.info = AppInfo{false, 2300, 2300};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        setup.credentials = c.credentials;
+        setup.onboardingShown = c.shownOnboarding;
+        setup.migratedMarker = c.migrated;
+        host.log.clear();
+
+        appStarted();
+        EXPECT_EQ(services->calls.mid(services->calls.indexOf("hasUserCredentials")), c.decisionCalls);
+        EXPECT_EQ(host.log, QStringList{c.route});
+
+        // The retry runs the decision alone, not the start-up steps.
+        services->calls.clear();
+        runTask(cubit->refreshRequested());
+        EXPECT_EQ(services->calls, c.decisionCalls);
+        EXPECT_EQ(host.log, (QStringList{c.route, c.route}));
+    }
+}
+
+TEST_F(SplashCubitTest, AFailingStepMakesNoRouteDecisionAndShowsTheErrorWithARetry)
+{
+    struct Case {
+        const char* name;
+        bool firstRun;
+        int storedCode;
+        const char* failingCall;
+        QString lastCall;
+    } table[] = {
+        {"locale", false, 2300, "initLocale", "initLocale"},
+        {"sensor link", false, 2300, "initSensorLink", "initSensorLink"},
+        {"preferences", false, 2300, "appInfo", "appInfo"},
+        {"firmware copy", true, 1, "saveFileFromAssets", firmwareCopy},
+        {"migration", false, 212, "migrateBelow213", "migrateBelow213"},
+        {"assignment sync", false, 2208, "syncAssignments", "syncAssignments"},
+        {"saving the version code of an upgrade", false, 2208, "saveAppInfo", "saveAppInfo(2300)"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        setup.info = AppInfo{c.firstRun, c.storedCode, 2300};
+        setup.signedInUser = ada();
+        setup.failingCall = QString::fromLatin1(c.failingCall);
+        errors.errors.clear();
+        host.log.clear();
+
+        appStarted();
+
+        EXPECT_EQ(services->calls.last(), c.lastCall);
+        EXPECT_TRUE(host.log.isEmpty());
+        EXPECT_EQ(errors.errors, QStringList{QString::fromLatin1(c.failingCall) + " failed"});
+        EXPECT_EQ(cubit->state(), (SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(),
+                                                                    QString::fromLatin1(c.failingCall) + " failed"}}));
+        runTask(cubit->refreshRequested());
+        EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"}) << "the retry still finds a way forward";
+    }
+}
+
+TEST_F(SplashCubitTest, AFailingSaveOfTheFirstRunIsReportedWithoutStoppingTheSequence)
+{
+    setup.info = AppInfo{true, 1, 2300};
+    setup.failingCall = QStringLiteral("saveAppInfo");
+    appStarted();
+
+    EXPECT_EQ(errors.errors, QStringList{"saveAppInfo failed"});
+    EXPECT_TRUE(services->calls.contains(firmwareSaved));
+    EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"});
+    EXPECT_EQ(cubit->state(), SplashState::initial());
+}
+
+TEST_F(SplashCubitTest, LogsTheStepsOfTheSequence)
+{
+    struct Case {
+        const char* name;
+        AppInfo info;
+        QStringList lines;
+    } table[] = {
+        {"first run",
+         {true, 1, 2300},
+         {"FINE version code = 2300", "INFO First time running the app", "INFO Saving firmware locally",
+          "INFO Here is the legacy data that we found: " + LegacyData{}.toString()}},
+        {"upgrade",
+         {false, 2208, 2300},
+         {"FINE version code = 2300", "INFO Old version code 2208 replaced with 2300",
+          "INFO Migrating assignments for user ada@example.com", "INFO Saving firmware locally"}},
+        {"cold start", {false, 2300, 2300}, {"FINE version code = 2300", "INFO Just a basic cold start"}},
+    };
+    setup.signedInUser = ada();
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        setup.info = c.info;
+        LogCapture log;
+        appStarted();
+        QStringList expected;
+        for (const QString& line : c.lines)
+            expected << "SplashCubit " + line;
+        EXPECT_EQ(log.lines(QStringLiteral("SplashCubit")), expected);
+    }
+}
+
+TEST(SplashState, TextFormAndEquality)
+{
+    EXPECT_EQ(SplashState::initial().toString(), "SplashState(refreshState: RefreshState.inProgress())");
+    EXPECT_EQ(SplashState::initial(), SplashState{RefreshStates::InProgress{}});
+    EXPECT_NE(SplashState::initial(), SplashState{RefreshStates::Success{}});
+}

@@ -1,0 +1,158 @@
+#include "features/main/pages/dev/dev_cubit.h"
+
+#include "features/common/data/local/app_info_store.h"
+#include "features/main/data/local/local_store.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/log_service.h"
+#include "support/file_contents.h"
+#include "support/log_capture.h"
+#include "support/record_printers.h"
+#include "support/run_task.h"
+#include "support/screen_services.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+
+TEST(FirmwareFileNames, VersionIsTheSecondDashPieceWithDots)
+{
+    const QList<std::pair<const char*, const char*>> cases = {
+        {"appTavrick-0_16_1.zip", "0.16.1"},
+        {"fw-1_2_3-beta.zip", "1.2.3"},
+        {"fw-2_0.tar.zip", "2.0"},
+        {"fw-.zip", ""},
+    };
+    for (const auto& [name, version] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DevCubit::firmwareVersionFromFileName(QString::fromUtf8(name)), QString::fromUtf8(version));
+    }
+    EXPECT_THROW(DevCubit::firmwareVersionFromFileName(QStringLiteral("firmware.zip")), std::invalid_argument);
+    EXPECT_THROW(DevCubit::firmwareVersionFromFileName(QStringLiteral("firmware.v-1.zip")), std::invalid_argument)
+        << "only the name up to its first dot counts";
+}
+
+class DevCubitTest : public testing::Test
+{
+protected:
+    std::optional<FirmwareInfo> kept() const { return services.store().getFirmwareInfo(); }
+
+    ScreenServices services;
+};
+
+TEST_F(DevCubitTest, LoadsAPickedPackageAndAnnouncesItsVersion)
+{
+    struct Case {
+        const char* fileName;
+        const char* version;
+    };
+    for (const Case& c : QList<Case>{{"appTavrick-0_16_1.zip", "0.16.1"}, {"firmware.zip", "unknown"}}) {
+        SCOPED_TRACE(c.fileName);
+        services.messengerHost.requests.clear();
+        const QString name = QString::fromUtf8(c.fileName);
+        services.pickNext(services.writeOutside(name, "package " + QByteArray(c.fileName)));
+        LogCapture logs;
+        DevCubit cubit(*services.registry);
+
+        runTask(cubit.loadFirmwareRequested());
+        EXPECT_EQ(readFile(services.files().appSupportFile(name)), "package " + QByteArray(c.fileName));
+        EXPECT_EQ(kept(), (FirmwareInfo{QString::fromUtf8(c.version), name}));
+        EXPECT_EQ(services.messages(),
+                  QStringList{QStringLiteral("info: Successfully loaded firmware with version ") + c.version});
+        const bool warned = logs.lines(QStringLiteral("DevCubit"))
+                                .contains(QStringLiteral("DevCubit WARNING Failed to extract firmware version from "
+                                                         "file name firmware.zip: the name has no \"-\" before the "
+                                                         "version"));
+        EXPECT_EQ(warned, QLatin1String(c.version) == QLatin1String("unknown"));
+        EXPECT_EQ(cubit.state(), DevState{}) << "loading does not change the switches";
+    }
+}
+
+TEST_F(DevCubitTest, PickingTheKeptCopyItselfKeepsItIntact)
+{
+    const QString kept = services.files().appSupportFile(QStringLiteral("fw-1_2_3.zip"));
+    writeFile(kept, "the kept package");
+    services.pickNext(kept);
+    DevCubit cubit(*services.registry);
+
+    runTask(cubit.loadFirmwareRequested());
+    EXPECT_EQ(readFile(kept), QByteArray("the kept package"));
+    EXPECT_EQ(this->kept(), (FirmwareInfo{QStringLiteral("1.2.3"), QStringLiteral("fw-1_2_3.zip")}));
+    EXPECT_EQ(services.messages(), QStringList{"info: Successfully loaded firmware with version 1.2.3"});
+}
+
+TEST_F(DevCubitTest, NothingIsKeptWhenPickingOrCopyingFails)
+{
+    struct Case {
+        const char* name;
+        std::function<std::optional<FileDialogs::ChosenFile>()> answer;
+        QStringList messages;
+    };
+    const QString missing = services.home.filePath(QStringLiteral("gone-1_0.zip"));
+    const QList<Case> cases = {
+        {"cancelled dialog", [] { return std::nullopt; }, {}},
+        {"failing dialog",
+         []() -> std::optional<FileDialogs::ChosenFile> { throw std::runtime_error("no portal"); },
+         {"error: Something unexpected happened. Please try again."}},
+        {"unreadable file",
+         [missing] {
+             return FileDialogs::ChosenFile{missing, 10};
+         },
+         {"error: Something unexpected happened. Please try again."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.messengerHost.requests.clear();
+        services.dialogs->openAnswer = c.answer;
+        DevCubit cubit(*services.registry);
+
+        runTask(cubit.loadFirmwareRequested());
+        EXPECT_EQ(kept(), std::nullopt);
+        EXPECT_EQ(services.messages(), c.messages);
+        for (const SnackBarRequest& request : services.messengerHost.requests)
+            EXPECT_TRUE(request.details.has_value() && !request.details->isEmpty()) << "details explain the failure";
+    }
+    EXPECT_FALSE(QFile::exists(services.files().appSupportFile(QStringLiteral("gone-1_0.zip"))));
+}
+
+TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
+{
+    auto& appInfo = services.registry->get<AppInfoStore>();
+    auto& logService = services.registry->get<LogService>();
+    DevCubit cubit(*services.registry);
+    EXPECT_EQ(cubit.state(), (DevState{false, true})) << "the defaults of both preferences";
+
+    cubit.trackLogsChanged();
+    EXPECT_EQ(cubit.state(), (DevState{true, true}));
+    EXPECT_TRUE(appInfo.trackLogsInFile());
+    EXPECT_TRUE(logService.trackLogsInFile());
+
+    cubit.eraseSensorDataChanged();
+    EXPECT_EQ(cubit.state(), (DevState{true, false}));
+    EXPECT_FALSE(appInfo.eraseSensorData());
+
+    // A new screen starts from what was stored.
+    EXPECT_EQ(DevCubit(*services.registry).state(), (DevState{true, false}));
+
+    cubit.trackLogsChanged();
+    EXPECT_FALSE(appInfo.trackLogsInFile());
+    EXPECT_FALSE(logService.trackLogsInFile());
+}
+
+TEST_F(DevCubitTest, OffersTheLogFileUnderATimeStampedName)
+{
+    DevCubit cubit(*services.registry);
+    cubit.trackLogsChanged();
+    writeFile(services.files().appSupportFile(LogService::logFileName), "12:0:0.0 App: line\n");
+    services.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));
+    const QString target = services.home.filePath(QStringLiteral("saved.log"));
+    services.dialogs->saveAnswer = target;
+
+    runTask(cubit.sendLogsRequested());
+    EXPECT_EQ(services.dialogs->saveRequests, QStringList{"Tavrick_Sync_desktop_logs_240305_09-08-07.log"});
+    EXPECT_EQ(readFile(target), QByteArray("12:0:0.0 App: line\n"));
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "app/app_theme_data.h"
+#include "features/common/data/local/app_info_store.h"
+#include "features/common/ui/generic/generic_modal_progress_hud.h"
+#include "features/common/ui/generic/generic_plain_checkbox.h"
+#include "features/common/ui/generic/generic_plain_radio.h"
+#include "features/main/data/local/local_store.h"
+#include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
+#include "features/main/pages/assign_athlete/assign_athlete_page.h"
+#include "features/main/pages/dev/dev_cubit.h"
+#include "features/main/pages/dev/dev_page.h"
+#include "features/main/pages/settings/settings_cubit.h"
+#include "features/main/pages/settings/settings_page.h"
+#include "features/main/pages/uploads/upload_sheet.h"
+#include "features/main/pages/uploads/uploads_cubit.h"
+#include "features/main/pages/uploads/uploads_page.h"
+#include "services/generic/file_storage_service.h"
+#include "support/file_contents.h"
+#include "support/run_task.h"
+#include "support/screen_services.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QDateTime march5 = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+const Athlete anna{"a1", "anna@example.com", "Anna", "Lindqvist", {}};
+const Athlete bo{"a2", "bo@example.com", "Bo", "Berg", {}};
+
+Upload upload(const char* id, UploadStatus status)
+{
+    return {QString::fromUtf8(id),
+            QStringLiteral("SENSOR1"),
+            anna.id,
+            QString::fromUtf8(id) + QStringLiteral(".asi"),
+            march5,
+            status,
+            anna};
+}
+
+// A themed window holding one screen over the screen services.
+class Screens : public testing::Test
+{
+protected:
+    Screens()
+    {
+        window.resize(700, 900);
+        AppThemeData::apply(window, AppTheme::initial());
+        layout = new QVBoxLayout(&window);
+        services.store().saveAthletes({anna, bo});
+    }
+    template <typename W> W* show(W* widget)
+    {
+        layout->addWidget(widget);
+        window.show();
+        QApplication::processEvents();
+        return widget;
+    }
+    // The visible texts of labels and buttons, in creation order.
+    QStringList visibleTexts() const
+    {
+        QStringList texts;
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&window))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+                texts << label->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty())
+                texts << button->text();
+        }
+        return texts;
+    }
+    QAbstractButton* button(const QString& name) const
+    {
+        for (auto* b : window.findChildren<QAbstractButton*>()) {
+            if (b->accessibleName() == name && b->isVisibleTo(&window))
+                return b;
+        }
+        return nullptr;
+    }
+    // Every control the keyboard can reach has a name for screen readers and tests.
+    void expectEveryControlNamed() const
+    {
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&window) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled())
+                continue;
+            if (qobject_cast<QAbstractScrollArea*>(w))
+                continue;
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+        }
+    }
+
+    ScreenServices services;
+    QWidget window;
+    QVBoxLayout* layout;
+};
+
+TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
+{
+    UploadsCubit cubit(*services.registry);
+    auto recording = [this](const QString& name) { return services.files().appDocumentsFile(name); };
+    show(new UploadsPage(&cubit, recording));
+    EXPECT_TRUE(visibleTexts().contains("Your latest uploads"));
+    EXPECT_TRUE(visibleTexts().contains("Uploaded"));
+    EXPECT_FALSE(visibleTexts().contains("In progress"));
+    ASSERT_NE(button(QStringLiteral("View your athletes' performance in the Tavrick web app")), nullptr);
+
+    services.store().saveUpload(upload("u1", UploadStatus::error).withAthlete(std::nullopt));
+    services.store().saveUpload(upload("u2", UploadStatus::success).withAthlete(std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return visibleTexts().count("Anna Lindqvist") == 2 && button(QStringLiteral("Try again")) != nullptr; }));
+    EXPECT_TRUE(visibleTexts().contains("In progress"));
+    expectEveryControlNamed();
+}
+
+TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
+{
+    struct Case {
+        UploadStatus status;
+        QStringList rows;
+    };
+    const QList<Case> cases = {
+        {UploadStatus::inProgress, {"Cancel", "Download .asi file"}},
+        {UploadStatus::success, {"Download .asi file"}},
+        {UploadStatus::error, {"Try again", "Cancel", "Download .asi file"}},
+        {UploadStatus::cancelled, {"Try again", "Delete", "Download .asi file"}},
+    };
+    UploadsCubit cubit(*services.registry);
+    const QString recording = services.files().appDocumentsFile(QStringLiteral("u1.asi"));
+    writeFile(recording, QByteArray(1000, 'x'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toString(c.status).toStdString());
+        auto* sheet = show(new UploadSheet(upload("u1", c.status), cubit, recording));
+        QStringList rows;
+        for (auto* b : sheet->findChildren<QAbstractButton*>())
+            rows << b->accessibleName();
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->fileSizeInKilobytes().has_value(); }));
+        EXPECT_TRUE(visibleTexts().contains("File size: 0.9765625 KB"));
+        EXPECT_TRUE(visibleTexts().contains("Sensor: SENSOR1"));
+        delete sheet;
+    }
+}
+
+TEST_F(Screens, SettingsTabShowsTheVersionAndCoversItselfWhileBusy)
+{
+    SettingsCubit cubit(*services.registry, [] {});
+    auto* page = show(new SettingsPage(&cubit));
+    EXPECT_NE(button(QStringLiteral("Version ")), nullptr) << "\"v\" alone until the page has started";
+    cubit.pageStarted();
+    const QString version = services.registry->get<AppInfoStore>().currentVersionFull();
+    ASSERT_NE(button(QStringLiteral("Version ") + version), nullptr);
+    EXPECT_EQ(button(QStringLiteral("Version ") + version)->text(), QStringLiteral("v") + version);
+
+    auto* overwrite = page->findChild<GenericPlainCheckbox*>();
+    ASSERT_NE(overwrite, nullptr);
+    EXPECT_TRUE(overwrite->isTicked());
+    cubit.overwriteInCaseOfConflictToggled();
+    EXPECT_FALSE(overwrite->isTicked());
+
+    auto* hud = page->findChild<GenericModalProgressHUD*>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->isBusy());
+    QList<bool> covered;
+    QObject::connect(&cubit, &CubitBase::stateChanged, hud, [&] { covered << hud->isBusy(); });
+    runTask(cubit.checkForUpdatesRequested());
+    EXPECT_EQ(covered, (QList<bool>{true, false}));
+    for (const char* name : {"Log out", "Edit team logo", "Delete all uploaded .asi files", "Export assignments",
+                             "Import assignments", "Check for updates ..."})
+        EXPECT_NE(button(QString::fromUtf8(name)), nullptr) << name;
+    expectEveryControlNamed();
+}
+
+TEST_F(Screens, DeveloperToolsOfferTheLogsOnlyWhileTracked)
+{
+    DevCubit cubit(*services.registry);
+    int backs = 0;
+    show(new DevPage(&cubit, [&] { ++backs; }));
+    const QString hint = QStringLiteral("Navigate through the app and then come back here to send the logs.");
+    ASSERT_NE(button(QStringLiteral("DOWNLOAD AVAILABLE LOGS")), nullptr);
+    EXPECT_FALSE(button(QStringLiteral("DOWNLOAD AVAILABLE LOGS"))->isEnabled());
+    EXPECT_FALSE(visibleTexts().contains(hint));
+
+    cubit.trackLogsChanged();
+    EXPECT_TRUE(button(QStringLiteral("DOWNLOAD AVAILABLE LOGS"))->isEnabled());
+    EXPECT_TRUE(visibleTexts().contains(hint));
+    EXPECT_TRUE(button(QStringLiteral("Load firmware"))->isEnabled());
+
+    button(QStringLiteral("Back"))->click();
+    EXPECT_EQ(backs, 1);
+    expectEveryControlNamed();
+}
+
+TEST_F(Screens, AssignScreenFiltersAndEnablesAssignWithASelection)
+{
+    AssignAthleteCubit cubit(*services.registry, Sensor{}.withName(QStringLiteral("S9")), {});
+    auto* page = show(new AssignAthletePage(&cubit, [] {}));
+    EXPECT_TRUE(visibleTexts().contains("Assign athlete to sensor S9"));
+    EXPECT_FALSE(button(QStringLiteral("Assign"))->isEnabled());
+    auto rows = [&] { return page->findChildren<GenericPlainRadio*>(); };
+    auto rowNames = [&] {
+        QStringList names;
+        for (auto* row : rows()) {
+            if (row->isVisibleTo(&window) && !row->property("athleteId").isNull())
+                names << row->accessibleName();
+        }
+        return names;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames() == QStringList{"Anna Lindqvist", "Bo Berg"}; }));
+
+    auto* search = page->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->accessibleName(), QStringLiteral("Search for an athlete"));
+    QTest::keyClicks(search, QStringLiteral("BER"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames() == QStringList{"Bo Berg"}; }));
+
+    cubit.athleteSelected(bo);
+    EXPECT_TRUE(button(QStringLiteral("Assign"))->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto all = rows();
+        return std::any_of(all.begin(), all.end(), [&](GenericPlainRadio* r) {
+            return r->isVisibleTo(&window) && r->accessibleName() == QLatin1String("Bo Berg") && r->isSelected();
+        });
+    }));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "support/recording_start_up_services.h"
+
+#include <stdexcept>
+
+void RecordingStartUpServices::record(const QString& call)
+{
+    calls << call;
+    if (!failingCall.isEmpty() && call.startsWith(failingCall))
+        throw std::runtime_error((failingCall + QStringLiteral(" failed")).toStdString());
+}
+
+QCoro::Task<> RecordingStartUpServices::initLocale()
+{
+    record(QStringLiteral("initLocale"));
+    co_return;
+}
+
+void RecordingStartUpServices::startReachabilityMonitoring()
+{
+    record(QStringLiteral("startReachabilityMonitoring"));
+}
+
+QCoro::Task<> RecordingStartUpServices::initSensorLink()
+{
+    record(QStringLiteral("initSensorLink"));
+    co_return;
+}
+
+AppInfo RecordingStartUpServices::appInfo()
+{
+    record(QStringLiteral("appInfo"));
+    return info;
+}
+
+QCoro::Task<> RecordingStartUpServices::saveAppInfo(int versionCode)
+{
+    record(QStringLiteral("saveAppInfo(%1)").arg(versionCode));
+    co_return;
+}
+
+QCoro::Task<QString> RecordingStartUpServices::saveFileFromAssets(QString assetPath)
+{
+    record(QStringLiteral("saveFileFromAssets(%1)").arg(assetPath));
+    co_return QStringLiteral("/app-support/") + assetPath.section(QLatin1Char('/'), -1);
+}
+
+LegacyData RecordingStartUpServices::legacyData()
+{
+    record(QStringLiteral("legacyData"));
+    return {};
+}
+
+std::optional<FirmwareInfo> RecordingStartUpServices::firmwareInfo()
+{
+    record(QStringLiteral("firmwareInfo"));
+    return storedFirmware;
+}
+
+void RecordingStartUpServices::saveFirmwareInfo(const FirmwareInfo& info)
+{
+    record(QStringLiteral("saveFirmwareInfo(%1)").arg(info.toString()));
+    storedFirmware = info;
+}
+
+void RecordingStartUpServices::saveShownCloudAssignments()
+{
+    record(QStringLiteral("saveShownCloudAssignments"));
+}
+
+void RecordingStartUpServices::migrateBelow213()
+{
+    record(QStringLiteral("migrateBelow213"));
+}
+
+std::optional<User> RecordingStartUpServices::user()
+{
+    record(QStringLiteral("user"));
+    return signedInUser;
+}
+
+QList<Assignment> RecordingStartUpServices::assignments()
+{
+    record(QStringLiteral("assignments"));
+    return storedAssignments;
+}
+
+void RecordingStartUpServices::replaceAssignments(const QList<Assignment>& assignments)
+{
+    record(QStringLiteral("replaceAssignments(%1)").arg(assignments.size()));
+}
+
+QCoro::Task<> RecordingStartUpServices::syncAssignments()
+{
+    record(QStringLiteral("syncAssignments"));
+    co_return;
+}
+
+bool RecordingStartUpServices::hasUserCredentials()
+{
+    record(QStringLiteral("hasUserCredentials"));
+    return credentials;
+}
+
+bool RecordingStartUpServices::shownOnboarding()
+{
+    record(QStringLiteral("shownOnboarding"));
+    return onboardingShown;
+}
+
+bool RecordingStartUpServices::migrated()
+{
+    record(QStringLiteral("migrated"));
+    return migratedMarker;
+}
+
+void RecordingStartUpServices::saveShownOnboarding()
+{
+    record(QStringLiteral("saveShownOnboarding"));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/common/pages/splash/start_up_services.h"
+
+#include <QStringList>
+
+// Start-up services over plain fields: records every call in order ("saveAppInfo(2300)") and
+// throws std::runtime_error("<call> failed") from the call named in `failingCall`. Saving
+// firmware information stores it, so a later read finds it.
+class RecordingStartUpServices final : public StartUpServices
+{
+public:
+    QCoro::Task<> initLocale() override;
+    void startReachabilityMonitoring() override;
+    QCoro::Task<> initSensorLink() override;
+    AppInfo appInfo() override;
+    QCoro::Task<> saveAppInfo(int versionCode) override;
+    QCoro::Task<QString> saveFileFromAssets(QString assetPath) override;
+    LegacyData legacyData() override;
+    std::optional<FirmwareInfo> firmwareInfo() override;
+    void saveFirmwareInfo(const FirmwareInfo& info) override;
+    void saveShownCloudAssignments() override;
+    void migrateBelow213() override;
+    std::optional<User> user() override;
+    QList<Assignment> assignments() override;
+    void replaceAssignments(const QList<Assignment>& assignments) override;
+    QCoro::Task<> syncAssignments() override;
+    bool hasUserCredentials() override;
+    bool shownOnboarding() override;
+    bool migrated() override;
+    void saveShownOnboarding() override;
+
+    AppInfo info{true, 1, 2300};
+    bool credentials = false;
+    bool onboardingShown = false;
+    bool migratedMarker = false;
+    std::optional<User> signedInUser;
+    QList<Assignment> storedAssignments;
+    std::optional<FirmwareInfo> storedFirmware;
+    QString failingCall;
+    QStringList calls;
+
+private:
+    void record(const QString& call);
+};
