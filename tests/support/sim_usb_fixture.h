@@ -25,8 +25,8 @@ protected:
     SimSensor& addDevice(SimUsbDeviceSpec spec = {}) { return sensors_.emplace_back(*testbed_, std::move(spec)); }
     // Registers this thread's access layer over the real libusb and initialises it.
     void startUsb();
-    // Waits (up to a few seconds) until `condition` holds; umockdev notices closed handles on its
-    // own thread.
+    // Waits until `condition` holds; umockdev notices closed handles on its own thread. The
+    // deadline (20 s) only keeps a broken test from hanging.
     static bool eventually(const std::function<bool()>& condition);
 
 private:

@@ -195,7 +195,7 @@ TEST_F(AutoUpdateServiceTest, ChecksHourlyAndOffersANewReleaseOnce)
     EXPECT_TRUE(server.requests().isEmpty()) << "the first scheduled check comes after an hour";
 
     // A scheduled check has ended when the next one is scheduled.
-    auto settle = [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 5000)); };
+    auto settle = [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 20'000)); };
     auto hour = [&](qsizetype expectedRequests) {
         clock.advance(1h);
         settle();

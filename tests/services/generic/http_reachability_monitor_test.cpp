@@ -11,12 +11,15 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 struct HttpReachabilityMonitorTest : ::testing::Test {
-    HttpReachabilityMonitor::Settings settings(QStringList urls)
+    // The probe time-out is real time: only a server that never answers gets a short one, so an
+    // answer that comes late on a busy machine still counts.
+    HttpReachabilityMonitor::Settings settings(QStringList urls, std::chrono::milliseconds probeTimeout = 60s)
     {
-        return {std::move(urls), 300ms, 30s, false};
+        return {std::move(urls), probeTimeout, 30s, false};
     }
     FakeClock clock;
 };
@@ -64,7 +67,7 @@ TEST_F(HttpReachabilityMonitorTest, AServerThatNeverAnswersTimesOut)
 {
     LoopbackHttpServer server(LoopbackHttpServer::never());
     ASSERT_TRUE(server.start());
-    HttpReachabilityMonitor monitor(clock, settings({server.url(QStringLiteral("/"))}));
+    HttpReachabilityMonitor monitor(clock, settings({server.url(QStringLiteral("/"))}, 300ms));
     EXPECT_FALSE(runTask(monitor.check()));
     EXPECT_EQ(server.requests().size(), 1);
 }
@@ -77,7 +80,7 @@ TEST_F(HttpReachabilityMonitorTest, PollingWhileListenedToAnnouncesAServerGoingD
     QSignalSpy changes(&monitor, &ReachabilityMonitor::changed);
 
     // A probe round has finished when the next one is scheduled.
-    auto settle = [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 5000)); };
+    auto settle = [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 20'000)); };
     monitor.addListener(); // first probe: the baseline, nothing announced
     settle();
     EXPECT_EQ(server.requests().size(), 1);
