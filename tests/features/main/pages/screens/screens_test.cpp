@@ -143,6 +143,19 @@ TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
     expectEveryControlNamed();
 }
 
+TEST_F(Screens, UploadsTabIsWalkedInScreenOrderAfterItsCardsChange)
+{
+    UploadsCubit cubit(*services.registry);
+    show(new UploadsPage(&cubit));
+    // The uploaded card exists first; the failed one arrives later but shows above it.
+    services.store().saveUpload(upload("u2", UploadStatus::success).withSensorName("S2").withAthlete(std::nullopt));
+    services.store().saveUpload(upload("u1", UploadStatus::error).withSensorName("S1").withAthlete(std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button(QStringLiteral("Try again")) != nullptr; }));
+    EXPECT_EQ(tabOrderFrom(button(QStringLiteral("Try again"))),
+              (QStringList{"Try again", "More for S1", "View your athletes' performance in the Tavrick web app",
+                           "More for S2"}));
+}
+
 TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
 {
     struct Case {
