@@ -7,6 +7,8 @@
 #include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/upload_db.h"
 
+#include "support/bench_figures.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -63,51 +65,65 @@ QString boxFile(int count, int deadPercent)
     return dir;
 }
 
-void BM_OpenBox(benchmark::State& state)
+// The floor for an open: read the same file and check every frame's checksum.
+quint32 readAndChecksum(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray data = file.readAll();
+    qsizetype offset = 0;
+    quint32 ok = 0;
+    while (data.size() - offset >= 8) {
+        const quint32 length = qFromLittleEndian<quint32>(data.constData() + offset);
+        const QByteArrayView frame(data.constData() + offset, length);
+        ok += boxChecksum(0, frame.first(length - 4)) == qFromLittleEndian<quint32>(frame.data() + length - 4);
+        offset += length;
+    }
+    return ok;
+}
+
+// Opening a box (file cached) against reading and checksumming the same bytes, in pairs: CPU time
+// of each per MB and their ratio; and the peak memory the open adds, against the file size. Freed
+// memory goes back to the system before each open, so its page faults count against it.
+void BM_OpenBoxAgainstReadAndChecksum(benchmark::State& state)
 {
     const QString dir = boxFile(int(state.range(0)), int(state.range(1)));
-    const double megabytes = double(QFile(dir + "/uploads.box").size()) / 1e6;
+    const QString path = dir + "/uploads.box";
+    const qint64 fileBytes = QFile(path).size();
+    PairedFigures cpu;
+    PairedFigures memory;
+    int pair = 0;
     for (auto _ : state) {
-        auto store = std::make_unique<BoxStore>(dir);
-        registerDbAdapters(store->adapters());
-        benchmark::DoNotOptimize(store->open("uploads").size());
-        // Closing and freeing the box is not part of opening it.
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
+        double openCpu = 0;
+        double anchorCpu = 0;
+        long peakGrowthKiB = 0;
+        auto open = [&] {
+            auto store = std::make_unique<BoxStore>(dir);
+            registerDbAdapters(store->adapters());
+            resetPeakMemory();
+            const long before = statusKiB("VmRSS");
+            const double start = threadCpuSeconds();
+            benchmark::DoNotOptimize(store->open("uploads").size());
+            openCpu = threadCpuSeconds() - start;
+            peakGrowthKiB = statusKiB("VmHWM") - before;
+        };
+        auto anchor = [&] {
+            const double start = threadCpuSeconds();
+            benchmark::DoNotOptimize(readAndChecksum(path));
+            anchorCpu = threadCpuSeconds() - start;
+        };
+        runPair(pair++, open, anchor);
+        cpu.add(openCpu, anchorCpu);
+        memory.add(double(peakGrowthKiB) * 1024.0, double(fileBytes));
     }
+    const double megabytes = double(fileBytes) / 1e6;
     state.counters["MB"] = megabytes;
-    // Seconds per MB, shown by the library with a unit prefix (ms, us).
-    state.counters["s_per_MB"] = benchmark::Counter(
-        megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    cpu.report(state, "cpu_ratio", "open_ms_per_MB", "read_crc_ms_per_MB", 1000.0 / megabytes);
+    memory.report(state, "memory_ratio", "open_peak_MB", "file_MB", 1e-6);
 }
 
-// The floor for an open: read the same file and check every frame's checksum.
-void BM_ReadAndChecksum(benchmark::State& state)
-{
-    const QString path = boxFile(int(state.range(0)), int(state.range(1))) + "/uploads.box";
-    const double megabytes = double(QFile(path).size()) / 1e6;
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray data = file.readAll();
-        qsizetype offset = 0;
-        quint32 ok = 0;
-        while (data.size() - offset >= 8) {
-            const quint32 length = qFromLittleEndian<quint32>(data.constData() + offset);
-            const QByteArrayView frame(data.constData() + offset, length);
-            ok += boxChecksum(0, frame.first(length - 4)) == qFromLittleEndian<quint32>(frame.data() + length - 4);
-            offset += length;
-        }
-        benchmark::DoNotOptimize(ok);
-    }
-    state.counters["MB"] = megabytes;
-    // Seconds per MB, shown by the library with a unit prefix (ms, us).
-    state.counters["s_per_MB"] = benchmark::Counter(
-        megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// Status updates on a box of 10^4 uploads; every 60-odd updates one put also compacts.
+// Status updates on a box of 10^4 uploads. A put compacts once the dead frames outnumber 15% of
+// the live ones, so about one put in 1,500 also compacts.
 void BM_PutLatency(benchmark::State& state)
 {
     constexpr int uploads = 10000;
@@ -186,7 +202,14 @@ void BM_UploadLifecycleFileSize(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenBox)->ArgsProduct({{1000, 10000, 100000}, {0, 15}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndChecksum)->ArgsProduct({{1000, 10000, 100000}, {0, 15}})->Unit(benchmark::kMillisecond);
+// Each iteration is one pair; 15 pairs of the largest box keep its figures stable on a busy machine.
+BENCHMARK(BM_OpenBoxAgainstReadAndChecksum)
+    ->ArgsProduct({{1000, 10000}, {0, 15}})
+    ->Iterations(41)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBoxAgainstReadAndChecksum)
+    ->ArgsProduct({{100000}, {0, 15}})
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadLifecycleFileSize)->Iterations(1)->Unit(benchmark::kMillisecond);

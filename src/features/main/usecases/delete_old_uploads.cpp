@@ -7,6 +7,10 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 
+#include <QStringList>
+
+#include <stdexcept>
+
 DeleteOldUploads::DeleteOldUploads(LocalStore& localStore, FileStorageService& fileStorage, Clock& clock)
     : localStore_(localStore), fileStorage_(fileStorage), clock_(clock)
 {
@@ -23,12 +27,26 @@ QCoro::Task<> DeleteOldUploads::call(bool forceDeleteAll)
         if (upload.status == UploadStatus::success && (forceDeleteAll || upload.uploadDateTime < oldest))
             doomed << upload;
     }
-    Logger("DeleteOldUploads")
-        .fine(QStringLiteral("Delete %1 uploads: %2").arg(doomed.size()).arg(TextForm::of(doomed)));
+    const Logger log("DeleteOldUploads");
+    log.fine(QStringLiteral("Delete %1 uploads: %2").arg(doomed.size()).arg(TextForm::of(doomed)));
+    // A file that cannot be deleted keeps its record (the next run tries again); the others go on.
+    QList<Upload> deleted;
+    QStringList failures;
     for (const Upload& upload : doomed) {
-        // A stored name that is not a plain file name never leads outside the documents directory.
-        if (FileStorageService::isPlainFileName(upload.asiFileName))
-            safeDelete(fileStorage_.appDocumentsFile(upload.asiFileName));
+        try {
+            // A stored name that is not a plain file name never leads outside the documents directory.
+            if (FileStorageService::isPlainFileName(upload.asiFileName))
+                safeDelete(fileStorage_.appDocumentsFile(upload.asiFileName));
+            deleted << upload;
+        } catch (const std::exception& e) {
+            log.warning(QString::fromStdString(e.what()));
+            failures << QString::fromStdString(e.what());
+        }
     }
-    localStore_.deleteUploads(doomed);
+    localStore_.deleteUploads(deleted);
+    if (!failures.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1 old recordings could not be deleted: %2")
+                                     .arg(failures.size())
+                                     .arg(failures.join(QStringLiteral("; ")))
+                                     .toStdString());
 }

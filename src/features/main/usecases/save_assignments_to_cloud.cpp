@@ -7,7 +7,16 @@
 
 QCoro::Task<> SaveAssignmentsToCloud::call(User user, QList<Assignment> assignments)
 {
-    Logger(QStringLiteral("SaveAssignmentsToCloud")).fine(QStringLiteral("Save assignments to cloud"));
+    const Logger log(QStringLiteral("SaveAssignmentsToCloud"));
+    if (!cloudRead_.contains(user.id)) {
+        log.info(QStringLiteral("The cloud assignments are not read yet: reading them before any write"));
+        if (cloudReader_) {
+            const CloudReader reader = cloudReader_; // the use case lives as long as the registry
+            co_await reader();
+        }
+        co_return;
+    }
+    log.fine(QStringLiteral("Save assignments to cloud"));
     // Both collaborators live as long as the registry; this use case keeps no state.
     AppMessenger& messenger = messenger_;
     const FirebaseStoreResult result =

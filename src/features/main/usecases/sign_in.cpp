@@ -44,15 +44,15 @@ QCoro::Task<std::optional<SignInResultCase::Failure>> SignIn::refreshActivities(
     co_return std::visit(
         Overloaded{
             [&](const Activities& success) -> std::optional<SignInResultCase::Failure> {
+                // Without activity types no upload can be made (a current activity kept from an
+                // earlier sign-in is no longer offered): an empty list fails the sign-in like a
+                // failed request.
+                if (success.activities.isEmpty())
+                    return SignInResultCase::Failure{AppTexts::genericErrorMsg(),
+                                                     QStringLiteral("The service returned no activity types.")};
                 localStore_.saveActivities(success.activities);
-                if (!localStore_.currentActivity()) {
-                    // Without a current activity no upload can be made: an empty list fails the
-                    // sign-in like a failed request.
-                    if (success.activities.isEmpty())
-                        return SignInResultCase::Failure{AppTexts::genericErrorMsg(),
-                                                         QStringLiteral("The service returned no activity types.")};
+                if (!localStore_.currentActivity())
                     localStore_.saveCurrentActivity(success.activities.first());
-                }
                 localStore_.saveLastRefreshActivities(clock_.now());
                 return std::nullopt;
             },

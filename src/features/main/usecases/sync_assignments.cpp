@@ -6,17 +6,27 @@
 #include "features/main/usecases/save_assignments_to_cloud.h"
 #include "services/generic/logger.h"
 
+#include <QScopeGuard>
+
+SyncAssignments::SyncAssignments(LocalStore& localStore, FirebaseStore& firebaseStore,
+                                 SaveAssignmentsToCloud& saveToCloud, Clock& clock)
+    : localStore_(localStore), firebaseStore_(firebaseStore), saveToCloud_(saveToCloud), clock_(clock)
+{
+    saveToCloud_.setCloudReader([this] { return call(); });
+}
+
 QCoro::Task<> SyncAssignments::call()
 {
     const Logger log(QStringLiteral("SyncAssignments"));
     log.info(QStringLiteral("Sync assignments"));
     const std::optional<User> user = localStore_.getUser();
-    if (!user)
+    if (!user || *running_)
         co_return;
-    const QList<Assignment> local = localStore_.getAssignments();
     // Registry services: they outlive every call.
     LocalStore& localStore = localStore_;
     SaveAssignmentsToCloud& saveToCloud = saveToCloud_;
+    *running_ = true;
+    const auto done = qScopeGuard([running = running_] { *running = false; });
 
     std::optional<AssignmentsUpdate> update;
     {
@@ -32,6 +42,14 @@ QCoro::Task<> SyncAssignments::call()
         co_return;
     }
     const auto& cloud = std::get<QList<AssignmentDto>>(*update);
+    const std::optional<User> stillSignedIn = localStore.getUser();
+    if (!stillSignedIn || stillSignedIn->id != user->id) {
+        log.info(QStringLiteral("The user changed while the cloud assignments were read; nothing synced"));
+        co_return;
+    }
+    // Changes made while the read ran are merged too.
+    const QList<Assignment> local = localStore.getAssignments();
+    saveToCloud.markCloudRead(user->id);
 
     QList<Assignment> toPush;
     if (cloud.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 
 class Clock;
 class FirebaseStore;
@@ -16,16 +17,18 @@ public:
     // How long the first cloud read may take before the sync gives up without a change.
     static constexpr std::chrono::seconds firstReadTimeout{20};
 
+    // Becomes `saveToCloud`'s cloud reader: a write before the first read runs this sync.
     SyncAssignments(LocalStore& localStore, FirebaseStore& firebaseStore, SaveAssignmentsToCloud& saveToCloud,
-                    Clock& clock)
-        : localStore_(localStore), firebaseStore_(firebaseStore), saveToCloud_(saveToCloud), clock_(clock)
-    {
-    }
+                    Clock& clock);
 
-    // An unreadable or silent cloud document is logged and leaves both lists as they are.
+    // An unreadable or silent cloud document is logged and leaves both lists as they are; writes
+    // to the cloud then keep waiting for a read. A call while another runs returns at once: the
+    // running one merges the local list as it is when the cloud list arrives.
     QCoro::Task<> call();
 
 private:
+    // Shared with the running call, which may end after this object.
+    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
     LocalStore& localStore_;
     FirebaseStore& firebaseStore_;
     SaveAssignmentsToCloud& saveToCloud_;

@@ -7,6 +7,7 @@
 #include "support/record_printers.h"
 #include "support/run_task.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -114,4 +115,23 @@ TEST_F(DeleteOldUploadsTest, AStoredNameThatLeavesTheDirectoryDeletesNoFile)
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_EQ(storedIds(), QStringList{});
     QFile::remove(outside);
+}
+
+TEST_F(DeleteOldUploadsTest, AFileThatCannotBeDeletedKeepsItsRecordAndTheOthersGoAllTheSame)
+{
+    addUpload("a", UploadStatus::success, 20 * day);
+    addUpload("stuck", UploadStatus::success, 20 * day);
+    addUpload("z", UploadStatus::success, 20 * day);
+    // A non-empty directory under the recording's name: it cannot be removed like a file.
+    const QString stuck = harness_.files().appDocumentsFile("stuck.asi");
+    ASSERT_TRUE(QFile::remove(stuck));
+    ASSERT_TRUE(QDir().mkpath(stuck + "/inside"));
+    LogCapture logs;
+
+    EXPECT_THROW(runTask(deleteOldUploads_.call()), std::runtime_error);
+
+    EXPECT_EQ(storedIds(), QStringList{"stuck"});
+    EXPECT_FALSE(fileExists("a"));
+    EXPECT_FALSE(fileExists("z"));
+    EXPECT_EQ(logs.lines("DeleteOldUploads").filter("WARNING Cannot delete").size(), 1);
 }

@@ -1,5 +1,6 @@
 #include "features/common/data/remote/http_client.h"
 
+#include "features/common/data/remote/secret_mask.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 
@@ -8,6 +9,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
+#include <algorithm>
+#include <cstring>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -46,12 +50,70 @@ HttpError clientGone(const RequestOptions& request)
     return HttpError(HttpError::Kind::unknown, request, std::nullopt, QStringLiteral("The HTTP client was closed"));
 }
 
+// A request body Qt cannot rewind. Qt sends a request again on its own when the connection
+// closes before the answer; with this body it fails instead, for a POST may not arrive twice.
+class UnrewindableBody final : public QIODevice {
+public:
+    UnrewindableBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, bytes_.size() - read_);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, bytes_.constData() + read_, size_t(count));
+        read_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+// The request a redirect answer asks for: 303 (and 301/302 after a POST) turn into a GET
+// without body; off the first request's origin no credential header goes along.
+RequestOptions redirected(const RequestOptions& hop, const QUrl& target, int status, const QUrl& origin)
+{
+    RequestOptions next = hop;
+    next.url = target;
+    if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
+        if (hop.method != "HEAD")
+            next.method = "GET";
+        next.body = std::monostate{};
+        next.headers.remove("content-type");
+        next.headers.remove("content-length");
+    }
+    if (!sameOrigin(target, origin)) {
+        for (const auto& [name, value] : hop.headers.fields()) {
+            if (SecretMask::isSecretHeader(name) || name.compare("proxy-authorization", Qt::CaseInsensitive) == 0)
+                next.headers.remove(name);
+        }
+    }
+    return next;
+}
+
 } // namespace
 
 HttpClient::HttpClient(Clock& clock, QObject* parent)
     : QObject(parent), clock_(clock), network_(new QNetworkAccessManager(this))
 {
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
@@ -144,8 +206,33 @@ QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options)
 
 QCoro::Task<HttpClient::Outcome> HttpClient::send(RequestOptions options)
 {
+    // Redirects are followed here, not by Qt, which would carry every header to any host.
+    QPointer<HttpClient> self(this);
+    RequestOptions hop = options;
+    for (int redirects = 0;; ++redirects) {
+        Outcome outcome = co_await sendOnce(hop);
+        if (!self)
+            co_return clientGone(options);
+        const auto* error = std::get_if<HttpError>(&outcome);
+        const std::optional<HttpResponse>* answer = error ? &error->response() : nullptr;
+        if (!answer || !*answer || !isRedirect((*answer)->statusCode) || !(*answer)->headers.contains("location"))
+            co_return outcome;
+        const QUrl target = hop.url.resolved(QUrl::fromEncoded((*answer)->headers.value("location")));
+        if (redirects == maxRedirects)
+            co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt,
+                                QStringLiteral("More than %1 redirects").arg(maxRedirects));
+        if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) ||
+            (options.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")))
+            co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt,
+                                QStringLiteral("Redirect to a less safe address refused"));
+        hop = redirected(hop, target, (*answer)->statusCode, options.url);
+    }
+}
+
+QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
+{
     QNetworkRequest request(options.url);
-    request.setMaximumRedirectsAllowed(maxRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto& [name, value] : options.headers.fields())
@@ -155,7 +242,16 @@ QCoro::Task<HttpClient::Outcome> HttpClient::send(RequestOptions options)
     if (const auto* json = std::get_if<nlohmann::ordered_json>(&options.body)) {
         if (!options.headers.contains("content-type"))
             request.setRawHeader("content-type", "application/json");
-        reply = network_->sendCustomRequest(request, options.method, QByteArray::fromStdString(json->dump()));
+        QByteArray bytes = QByteArray::fromStdString(json->dump());
+        if (options.method == "POST") {
+            request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true); // else Qt copies it
+            auto* body = new UnrewindableBody(std::move(bytes), nullptr);
+            reply = network_->sendCustomRequest(request, options.method, body);
+            body->setParent(reply);
+        } else {
+            reply = network_->sendCustomRequest(request, options.method, bytes);
+        }
     } else if (const auto* fileBody = std::get_if<FileBody>(&options.body)) {
         auto* file = new QFile(fileBody->path);
         if (!file->open(QIODevice::ReadOnly)) {

@@ -17,8 +17,10 @@ class QNetworkAccessManager;
 // HTTP over QNetworkAccessManager with a chain of queued interceptors. A request passes the
 // request handlers in the order the interceptors were added, is sent, and its answer (status
 // 200-299) or failure passes the answer or error handlers in the same order. `request` returns
-// the answer or throws HttpError. Follows at most 5 redirects, keeps no cookies, and fails a
-// request after its inactivity timeout without progress. UI thread; owned by its service.
+// the answer or throws HttpError. Follows at most 5 redirects (credential headers only to the
+// first request's origin, never from https to http), keeps no cookies, never sends a POST twice
+// on its own, and fails a request after its inactivity timeout without progress. UI thread;
+// owned by its service.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +40,9 @@ private:
     };
     using Outcome = std::variant<HttpResponse, HttpError>;
 
+    // Follows redirects; `sendOnce` makes one exchange.
     QCoro::Task<Outcome> send(RequestOptions options);
+    QCoro::Task<Outcome> sendOnce(RequestOptions options);
     Clock& clock_;
     QNetworkAccessManager* network_;
     std::vector<std::unique_ptr<Link>> links_;

@@ -1,5 +1,6 @@
 #include "features/common/data/remote/http_exchange.h"
 
+#include "features/common/data/remote/secret_mask.h"
 #include "services/generic/crash/crash_rules.h"
 
 namespace {
@@ -20,6 +21,8 @@ QString kindName(HttpError::Kind kind)
 }
 
 } // namespace
+
+QString RequestOptions::address() const { return SecretMask::maskedText(url.toString()); }
 
 HttpError::HttpError(Kind kind, RequestOptions request, std::optional<HttpResponse> response, QString message,
                      std::optional<QString> causeStackTrace)

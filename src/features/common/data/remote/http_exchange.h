@@ -35,7 +35,8 @@ struct RequestOptions {
     // Set on a request re-issued after a token renewal: no second renewal is tried for it.
     bool isRetry = false;
 
-    QString address() const { return url.toString(); }
+    // The URL as logs and DETAILS show it: signature and credential query values masked.
+    QString address() const;
     bool operator==(const RequestOptions&) const = default;
 };
 

@@ -60,8 +60,14 @@ QString maskedText(const QString& text)
     static const QRegularExpression field(
         QStringLiteral(R"((["']?(?:password|accessToken|refreshToken)["']?\s*[:=]\s*)("(?:[^"\\]|\\.)*"|'[^']*'|[^,}\]\s&]+))"),
         QRegularExpression::CaseInsensitiveOption);
+    // ?sig=x, &X-Amz-Signature=y, &x-goog-credential=z, &token=t (up to the next item)
+    static const QRegularExpression queryItem(
+        QStringLiteral(R"(([?&](?:sig|signature|token|access_token|refresh_token|[\w.-]*-signature|[\w.-]*-credential|)"
+                       R"([\w.-]*-security-token)=)[^&#\s"'<>]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString result = text;
     result.replace(field, QStringLiteral("\\1") + mask);
+    result.replace(queryItem, QStringLiteral("\\1") + mask);
     return result;
 }
 

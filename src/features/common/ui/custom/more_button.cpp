@@ -11,6 +11,7 @@ MoreButton::MoreButton(std::function<void()> action, QWidget* parent)
     : MaterialInkWell(nullptr, std::move(action), 32, {}, parent)
 {
     setObjectName(QStringLiteral("moreButton"));
+    setAccessibleName(QStringLiteral("More"));
     const int padding = AppThemeExt::scaled(parent, 18);
     layout()->setContentsMargins(padding, padding, padding, padding);
     auto* icon = new QLabel(this);

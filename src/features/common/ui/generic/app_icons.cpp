@@ -3,11 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
-constexpr int side = 48; // drawn large, scaled down by QIcon
-
-QIcon drawn(const std::function<void(QPainter&)>& draw)
+QIcon AdaptiveAppIcons::drawn(const std::function<void(QPainter&)>& draw)
 {
+    constexpr int side = 48; // drawn large, scaled down by QIcon
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -15,7 +13,6 @@ QIcon drawn(const std::function<void(QPainter&)>& draw)
     draw(p);
     return QIcon(pixmap);
 }
-} // namespace
 
 QIcon AdaptiveAppIcons::delete_(QColor colour)
 {

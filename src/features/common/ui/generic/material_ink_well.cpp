@@ -2,13 +2,14 @@
 
 #include "app/app_theme_data.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-MaterialInkWell::MaterialInkWell(QWidget* child, std::function<void()> action, double borderRadius,
-                                 QMargins padding, QWidget* parent)
+MaterialInkWell::MaterialInkWell(QWidget* child, std::function<void()> action, double borderRadius, QMargins padding,
+                                 QWidget* parent)
     : QWidget(parent), action_(std::move(action)), radius_(borderRadius)
 {
     auto* layout = new QVBoxLayout(this);
@@ -16,17 +17,19 @@ MaterialInkWell::MaterialInkWell(QWidget* child, std::function<void()> action, d
     if (child)
         layout->addWidget(child);
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(action_ ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void MaterialInkWell::setAction(std::function<void()> action)
 {
     action_ = std::move(action);
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(action_ ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void MaterialInkWell::paintEvent(QPaintEvent*)
 {
-    if (!pressed_)
+    if (!pressed_ && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -59,4 +62,29 @@ void MaterialInkWell::mouseReleaseEvent(QMouseEvent* event)
         auto action = action_; // the action may rebuild or delete this area
         action();
     }
+}
+
+void MaterialInkWell::keyPressEvent(QKeyEvent* event)
+{
+    const bool activates =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!activates || !action_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    auto action = action_; // the action may rebuild or delete this area
+    action();
+}
+
+void MaterialInkWell::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void MaterialInkWell::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -406,21 +406,19 @@ void LocalStore::replaceAssignments(const QList<Assignment>& assignments)
 {
     Box& box = boxes().assignments;
     LastWins entries;
-    {
-        // Reset by a guard: a failure here must not leave the assignment stream silent for good.
-        isReplacingAssignments_ = true;
-        const auto reset = qScopeGuard([this] { isReplacingAssignments_ = false; });
-        const QString prefix = userPrefix();
-        for (const Assignment& assignment : assignments)
-            entries.set(prefix + assignment.sensorName, BoxValue::record(AssignmentDb::fromAssignment(assignment)));
-        QList<BoxKey> stale;
-        for (const BoxKey& key : box.keys()) {
-            if (!key.isInteger() && key.toText().startsWith(prefix) && !entries.contains(key.toText()))
-                stale << key;
-        }
-        box.removeAll(stale);
+    const QString prefix = userPrefix();
+    for (const Assignment& assignment : assignments)
+        entries.set(prefix + assignment.sensorName, BoxValue::record(AssignmentDb::fromAssignment(assignment)));
+    QList<BoxKey> stale;
+    for (const BoxKey& key : box.keys()) {
+        if (!key.isInteger() && key.toText().startsWith(prefix) && !entries.contains(key.toText()))
+            stale << key;
     }
-    box.putAll(entries.list());
+    // Reset by a guard: a failure here must not leave the assignment stream silent for good.
+    isReplacingAssignments_ = true;
+    const auto reset = qScopeGuard([this] { isReplacingAssignments_ = false; });
+    // One write: the old list is never gone without the new one in its place.
+    box.update(stale, entries.list());
 }
 
 QList<Upload> LocalStore::getUploads() const
@@ -551,8 +549,10 @@ void LocalStore::watchBoxes()
         if (isSignalConnected(QMetaMethod::fromSignal(&LocalStore::uploadsStream)))
             QMetaObject::invokeMethod(this, &LocalStore::onUploadChanged, Qt::QueuedConnection);
     });
-    connect(&b.assignments, &Box::changed, this, [this](const BoxChange&) {
-        if (!isReplacingAssignments_ && isSignalConnected(QMetaMethod::fromSignal(&LocalStore::assignmentsStream)))
+    connect(&b.assignments, &Box::changed, this, [this](const BoxChange& change) {
+        // A replacement reports its writes, not its deletions.
+        const bool replacedAway = isReplacingAssignments_ && !change.value;
+        if (!replacedAway && isSignalConnected(QMetaMethod::fromSignal(&LocalStore::assignmentsStream)))
             QMetaObject::invokeMethod(this, &LocalStore::onAssignmentChanged, Qt::QueuedConnection);
     });
     connect(&b.other, &Box::changed, this, [this](const BoxChange& change) {

@@ -3,6 +3,8 @@
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_cubit.h"
+#include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/save_assignment.h"
 #include "services/generic/crash/spawn.h"
@@ -19,6 +21,31 @@ AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor,
       localStore_(registry.get<LocalStore>()), navigator_(registry.get<AppNavigator>()),
       saveAssignment_(registry.get<SaveAssignment>()), deleteAssignment_(registry.get<DeleteAssignment>()),
       mainPage_(std::move(mainPage))
+{
+}
+
+namespace
+{
+
+QCoro::Task<> refreshAthletesOf(QPointer<MainCubit> mainCubit)
+{
+    if (mainCubit)
+        co_await mainCubit->refreshAthletes();
+}
+
+AssignAthleteCubit::MainPageLink assignAthleteLinkTo(const AssignAthleteArgs& args)
+{
+    return {[main = QPointer(args.mainCubit)] { return refreshAthletesOf(main); },
+            [sensors = QPointer(args.sensorsCubit)](const Sensor& sensor) {
+                if (sensors)
+                    sensors->sensorAssignmentUpdated(sensor);
+            }};
+}
+
+} // namespace
+
+AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, const AssignAthleteArgs& args, QObject* parent)
+    : AssignAthleteCubit(registry, args.sensor, assignAthleteLinkTo(args), parent)
 {
 }
 

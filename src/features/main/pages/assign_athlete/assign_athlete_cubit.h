@@ -30,6 +30,8 @@ public:
     };
 
     AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent = nullptr);
+    // Linked to the two state holders of the arguments.
+    AssignAthleteCubit(ServiceRegistry& registry, const AssignAthleteArgs& args, QObject* parent = nullptr);
 
     void queryChanged(const QString& query);
     // Selects the athlete; one already assigned to a sensor is selected only after "Yes", which

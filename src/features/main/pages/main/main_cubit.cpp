@@ -311,10 +311,8 @@ void MainCubit::applyCloudAssignments(const AssignmentsUpdate& update)
     try {
         const QList<Assignment> local = store.getAssignments();
         store.replaceAssignments(mergedWithLocalSyncTimes(cloud, local));
-        // A replace that only deletes is not reported by the store; its listeners (the sensors tab
-        // among them) must still drop the athletes that are no longer assigned.
-        if (cloud.isEmpty() && !local.isEmpty())
-            emit store.assignmentsStream(store.getAssignments());
+        // At once and also for an empty list, which the store does not report (it only deleted).
+        emit assignmentsReplaced(store.getAssignments());
     } catch (const std::exception& error) {
         mainCubitLog.warning(QStringLiteral("Cloud assignments not stored: ") + QString::fromUtf8(error.what()));
         services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QString::fromUtf8(error.what()));

@@ -3,6 +3,7 @@
 #include "app/navigator_host.h"
 #include "features/common/ui/generic/utils/cubit.h"
 #include "features/main/data/remote/assignments_feed.h"
+#include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/upload.h"
 #include "features/main/pages/main/main_state.h"
@@ -71,9 +72,11 @@ public:
     bool isFollowingCloudAssignments() const { return cloudFeed_ != nullptr; }
 
 signals:
-    // For the sensors tab, before the athletes are stored.
+    // For the sensors tab (the route connects them). Athletes: before they are stored.
     void athletesUpdated(const QList<Athlete>& athletes);
     void customLogoChanged();
+    // The local list after a cloud list was applied.
+    void assignmentsReplaced(const QList<Assignment>& assignments);
 
 private:
     // False when the page cannot go on (no credentials: the log-in screen replaces it).

@@ -9,6 +9,12 @@ namespace SensorLists
 
 using namespace ActionStatusCase;
 
+const UsbDeviceDescription& noDevice()
+{
+    static const UsbDeviceDescription none;
+    return none;
+}
+
 const Sensor* firstNamed(const QList<Sensor>& sensors, const QString& name)
 {
     const auto found =
@@ -27,6 +33,7 @@ QList<Sensor> assigned(const QList<Assignment>& assignments, const QList<Athlete
             continue;
         Sensor sensor;
         sensor.name = assignment.sensorName;
+        sensor.device = noDevice();
         if (const Sensor* known = firstNamed(previous, assignment.sensorName)) {
             sensor.firmwareVersion = known->firmwareVersion;
             sensor.actionStatus = known->actionStatus;

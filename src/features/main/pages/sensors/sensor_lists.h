@@ -14,6 +14,10 @@
 namespace SensorLists
 {
 
+// The device of a sensor that is not connected; one shared value, so such sensors compare equal
+// from one state to the next.
+const UsbDeviceDescription& noDevice();
+
 const Sensor* firstNamed(const QList<Sensor>& sensors, const QString& name);
 
 // One sensor per assignment whose athlete is known, in assignment order, keeping the version,

@@ -2,6 +2,7 @@
 
 #include "features/common/ui/generic/utils/cubit.h"
 #include "features/main/models/assignment.h"
+#include "features/main/models/athlete.h"
 #include "features/main/pages/sensors/sensors_gateway.h"
 #include "features/main/pages/sensors/sensors_overlays.h"
 #include "features/main/pages/sensors/sensors_state.h"

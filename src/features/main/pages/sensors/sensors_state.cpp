@@ -117,7 +117,7 @@ QList<Sensor> SensorsState::visibleAssignedSensors() const
         const Sensor* live = SensorLists::firstNamed(liveSensors, sensor.name);
         if (!live && !staysVisibleWhileUnplugged(sensor.actionStatus))
             continue;
-        visible.append(sensor.withDevice(live ? live->device : UsbDeviceDescription{}));
+        visible.append(sensor.withDevice(live ? live->device : SensorLists::noDevice()));
     }
     return sortSensors(std::move(visible));
 }

@@ -6,6 +6,7 @@
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_cubit.h"
 #include "features/main/usecases/delete_old_uploads.h"
 #include "features/main/usecases/export_assignments.h"
 #include "features/main/usecases/import_assignments.h"
@@ -65,6 +66,17 @@ SettingsCubit::SettingsCubit(ServiceRegistry& registry, std::function<void()> cu
       autoUpdate_(registry.get<AutoUpdateService>()), exportAssignments_(registry.get<ExportAssignments>()),
       importAssignments_(registry.get<ImportAssignments>()), deleteOldUploads_(registry.get<DeleteOldUploads>()),
       customLogoUpdated_(std::move(customLogoUpdated))
+{
+}
+
+SettingsCubit::SettingsCubit(ServiceRegistry& registry, MainCubit& mainCubit, QObject* parent)
+    : SettingsCubit(
+          registry,
+          [main = QPointer(&mainCubit)] {
+              if (main)
+                  main->customLogoUpdated();
+          },
+          parent)
 {
 }
 

@@ -30,6 +30,8 @@ class SettingsCubit final : public Cubit<SettingsState>
 public:
     // `customLogoUpdated` tells the sensors tab that the team logo changed.
     SettingsCubit(ServiceRegistry& registry, std::function<void()> customLogoUpdated, QObject* parent = nullptr);
+    // Tells the main page's state holder, which hands the logo on to the sensors tab.
+    SettingsCubit(ServiceRegistry& registry, MainCubit& mainCubit, QObject* parent = nullptr);
 
     void pageStarted();
     void signOutRequested();

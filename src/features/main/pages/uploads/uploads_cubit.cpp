@@ -4,6 +4,7 @@
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_cubit.h"
 #include "features/main/usecases/upload_file.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/launcher_service.h"
@@ -46,32 +47,21 @@ UploadsCubit::UploadsCubit(ServiceRegistry& registry, QObject* parent)
       localStore_(registry.get<LocalStore>()), uploadFile_(registry.get<UploadFile>()),
       files_(registry.get<FileStorageService>())
 {
-    // Disconnected with this object when the route closes it.
+    // Disconnected by close(), or with this object.
     connect(&localStore_, &LocalStore::uploadsStream, this, &UploadsCubit::uploadsChanged);
+}
+
+void UploadsCubit::close()
+{
+    disconnect(&localStore_, &LocalStore::uploadsStream, this, &UploadsCubit::uploadsChanged);
+    CubitBase::close();
 }
 
 void UploadsCubit::uploadsChanged(const QList<Upload>& uploads)
 {
-    if (isClosed())
-        return;
     const QList<Upload> processed = processedUploads(uploads, localStore_.getAthletes());
     uploadsCubitLog().fine(QStringLiteral("Uploads updated: ") + TextForm::of(processed));
     safeEmit(UploadsState(processed));
-}
-
-QList<Upload> UploadsCubit::processedUploads(const QList<Upload>& uploads, const QList<Athlete>& athletes)
-{
-    QList<Upload> kept;
-    for (const Upload& upload : uploads) {
-        const auto athlete =
-            std::find_if(athletes.begin(), athletes.end(), [&](const Athlete& a) { return a.id == upload.athleteId; });
-        if (athlete != athletes.end())
-            kept.append(upload.withAthlete(*athlete));
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const Upload& a, const Upload& b) {
-        return a.uploadDateTime.toMSecsSinceEpoch() > b.uploadDateTime.toMSecsSinceEpoch();
-    });
-    return kept;
 }
 
 void UploadsCubit::moreRequested(const Upload& upload)
@@ -95,9 +85,14 @@ void UploadsCubit::deleteUploadRequested(const Upload& upload)
     localStore_.deleteUpload(upload);
 }
 
+QString UploadsCubit::recordingPath(const Upload& upload) const
+{
+    return files_.appDocumentsFile(upload.asiFileName);
+}
+
 QCoro::Task<> UploadsCubit::shareAsiFileRequested(Upload upload)
 {
-    const QString path = files_.appDocumentsFile(upload.asiFileName);
+    const QString path = recordingPath(upload);
     const QString name =
         properAsiFileName(upload, localStore_.getAthletes(), fileExtension(path).value_or(QStringLiteral("asi")));
     co_await launcher_.saveFile(path, name);

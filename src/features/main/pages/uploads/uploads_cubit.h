@@ -25,6 +25,8 @@ public:
     using SheetFactory = std::function<WidgetBuilder(const Upload&)>;
 
     explicit UploadsCubit(ServiceRegistry& registry, QObject* parent = nullptr);
+    // Stops following the uploads, then closes.
+    void close() override;
 
     void setSheetFactory(SheetFactory factory) { sheetFactory_ = std::move(factory); }
     void moreRequested(const Upload& upload);
@@ -34,6 +36,8 @@ public:
     void deleteUploadRequested(const Upload& upload);
     // Offers a copy of the recording under a readable name in the save dialog.
     QCoro::Task<> shareAsiFileRequested(Upload upload);
+    // Where the upload's recording file lies.
+    QString recordingPath(const Upload& upload) const;
     // Opens the cloud service's web application in the browser.
     QCoro::Task<> viewPerformanceRequested();
 
@@ -41,8 +45,6 @@ public:
     // upload's athlete (upper case, accents removed, made safe for a file name), "_", the upload's
     // local time and the extension; without a known athlete only the time and the extension.
     static QString properAsiFileName(const Upload& upload, const QList<Athlete>& athletes, const QString& extension);
-    // The uploads that have a known athlete, each with it attached, latest first.
-    static QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete>& athletes);
 
 private:
     void uploadsChanged(const QList<Upload>& uploads);

@@ -62,12 +62,11 @@ bool UploadsPage::systemUses24HourFormat()
     return !QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("AP"), Qt::CaseInsensitive);
 }
 
-UploadsPage::UploadsPage(UploadsCubit* cubit, std::function<QString(const QString&)> recordingPath, QWidget* parent)
-    : QWidget(parent), cubit_(cubit)
+UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent), cubit_(cubit)
 {
-    cubit->setSheetFactory([cubit = QPointer(cubit), recordingPath](const Upload& upload) -> WidgetBuilder {
-        return [cubit, recordingPath, upload]() -> QWidget* {
-            return cubit ? new UploadSheet(upload, *cubit, recordingPath(upload.asiFileName)) : nullptr;
+    cubit->setSheetFactory([cubit = QPointer(cubit)](const Upload& upload) -> WidgetBuilder {
+        return [cubit, upload]() -> QWidget* {
+            return cubit ? new UploadSheet(upload, *cubit, cubit->recordingPath(upload)) : nullptr;
         };
     });
 

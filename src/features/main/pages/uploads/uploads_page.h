@@ -15,8 +15,7 @@ class UploadsPage final : public QWidget
 {
     Q_OBJECT
 public:
-    // `recordingPath` gives the path of a recording file by its name (for the sheet's size row).
-    UploadsPage(UploadsCubit* cubit, std::function<QString(const QString&)> recordingPath, QWidget* parent = nullptr);
+    explicit UploadsPage(UploadsCubit* cubit, QWidget* parent = nullptr);
 
     // The system's clock format: true for "14:07", false for "2:07 PM".
     static bool systemUses24HourFormat();

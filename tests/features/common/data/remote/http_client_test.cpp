@@ -151,6 +151,77 @@ TEST_F(HttpClientTest, RefusedConnectionIsAConnectionErrorWithoutAnswer)
     EXPECT_FALSE(std::get<HttpError>(result).response());
 }
 
+TEST_F(HttpClientTest, AnUploadBeginThatGetsNoAnswerIsSentOnce)
+{
+    HttpClient client(clock);
+    FakeCloud::Reply closed;
+    closed.closeEarly = true;
+    for (const QByteArray method : {"POST", "GET"})
+        cloud.script(method, "/begin", {closed});
+
+    const auto posted = run(client, options("POST", "/begin", ordered_json{{"fileName", "a.asi"}}));
+
+    ASSERT_TRUE(std::holds_alternative<HttpError>(posted));
+    EXPECT_EQ(std::get<HttpError>(posted).kind(), HttpError::Kind::connectionError);
+    EXPECT_EQ(cloud.count("/begin"), 1) << "the POST was sent again";
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedButCredentialsStayWithTheOrigin)
+{
+    FakeCloud other; // another port: another origin
+    ASSERT_TRUE(other.start());
+    struct Case {
+        const char* name;
+        QString target;
+        bool keepsCredentials;
+    };
+    const QList<Case> cases{
+        {"SameOrigin", cloud.apiBaseUrl() + "/there", true},
+        {"OtherPort", other.apiBaseUrl() + "/there", false},
+        {"OtherHost", cloud.storageUrl("/there"), false}, // same server, another host name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud.clearRequests();
+        other.clearRequests();
+        FakeCloud::Reply moved = FakeCloud::Reply::empty(302);
+        moved.headers = {{"Location", c.target.toUtf8()}};
+        cloud.script("GET", "/here", {moved});
+        for (FakeCloud* server : {&cloud, &other})
+            server->script("GET", "/there", {FakeCloud::Reply::json(200, {{"ok", true}})});
+        HttpClient client(clock);
+        RequestOptions request = options("GET", "/here");
+        request.headers.set("Authorization", "Bearer token-canary");
+        request.headers.set("Cookie", "session=cookie-canary");
+
+        const auto result = run(client, request);
+
+        ASSERT_TRUE(std::holds_alternative<HttpResponse>(result));
+        EXPECT_EQ(std::get<HttpResponse>(result).statusCode, 200);
+        const QList<FakeCloud::Request> arrived = cloud.requests("/there") + other.requests("/there");
+        ASSERT_EQ(arrived.size(), 1);
+        EXPECT_EQ(arrived[0].hasHeader("authorization"), c.keepsCredentials);
+        EXPECT_EQ(arrived[0].hasHeader("cookie"), c.keepsCredentials);
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsEndAfterFive)
+{
+    HttpClient client(clock);
+    for (int i = 0; i < 6; ++i) {
+        FakeCloud::Reply moved = FakeCloud::Reply::empty(i % 2 ? 307 : 302);
+        moved.headers = {{"Location", cloud.apiBaseUrl().toUtf8() + "/hop" + QByteArray::number(i + 1)}};
+        cloud.script("GET", QStringLiteral("/hop%1").arg(i), {moved});
+    }
+    cloud.script("GET", "/hop6", {FakeCloud::Reply::empty(200)});
+
+    const auto result = run(client, options("GET", "/hop0"));
+
+    ASSERT_TRUE(std::holds_alternative<HttpError>(result));
+    EXPECT_EQ(cloud.count("/hop5"), 1);
+    EXPECT_EQ(cloud.count("/hop6"), 0);
+}
+
 TEST_F(HttpClientTest, SilentServerTimesOutAfterInactivityOnly)
 {
     FakeClock fakeClock;

@@ -1,5 +1,6 @@
 #include "features/main/data/remote/remote_data_store.h"
 #include "support/fake_cloud.h"
+#include "support/log_capture.h"
 #include "support/remote_data_store_harness.h"
 
 #include <QCryptographicHash>
@@ -107,6 +108,27 @@ TEST_F(RemoteUpload, FailuresOfEitherStepEndTheUpload)
         EXPECT_EQ(harness.cloud.count(FakeCloud::reauthenticatePath), 0);
         EXPECT_EQ(harness.signOut.calls, 0);
     }
+}
+
+TEST_F(RemoteUpload, TheSignatureOfTheStorageAddressIsNeitherLoggedNorInTheDetails)
+{
+    const QString signedPath = FakeCloud::storagePrefix + QStringLiteral("rec");
+    const QString query = QStringLiteral("?sv=2024-05&sig=sig-canary%2B1&se=2030&X-Amz-Signature=amz-canary");
+    h.cloud.script("POST", FakeCloud::beginUploadPrefix + QLatin1Char('*'),
+                   {FakeCloud::Reply::json(200, {{"url", h.cloud.storageUrl(signedPath + query).toStdString()}})});
+    h.cloud.script("PUT", signedPath, {FakeCloud::Reply::json(403, {{"m", "denied"}})});
+    LogCapture logs;
+
+    const auto result = upload(writeRecording(QStringLiteral("rec.asi")));
+
+    const auto* failure = std::get_if<Failure<StoreRemote>>(&result);
+    ASSERT_TRUE(failure) << toString(result).toStdString();
+    ASSERT_EQ(h.cloud.count(signedPath), 1);
+    EXPECT_TRUE(h.cloud.requests(signedPath)[0].path.contains("sig-canary")) << "the storage got its signature";
+    const QString shown = failure->errorDetails + QLatin1Char('\n') + logs.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(failure->errorDetails.contains("sv=2024-05&sig=*****&se=2030")) << failure->errorDetails.toStdString();
+    for (const char* secret : {"sig-canary", "amz-canary"})
+        EXPECT_FALSE(shown.contains(QLatin1String(secret))) << secret << "\n" << shown.toStdString();
 }
 
 TEST_F(RemoteUpload, UploadWhileOfflineIsNoInternet)

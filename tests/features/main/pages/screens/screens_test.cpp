@@ -1,4 +1,7 @@
+#include "app/app_navigator.h"
+#include "app/app_routes.h"
 #include "app/app_theme_data.h"
+#include "app/navigator_view.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/generic_modal_progress_hud.h"
 #include "features/common/ui/generic/generic_plain_checkbox.h"
@@ -8,6 +11,7 @@
 #include "features/main/pages/assign_athlete/assign_athlete_page.h"
 #include "features/main/pages/dev/dev_cubit.h"
 #include "features/main/pages/dev/dev_page.h"
+#include "features/main/pages/settings/settings_args.h"
 #include "features/main/pages/settings/settings_cubit.h"
 #include "features/main/pages/settings/settings_page.h"
 #include "features/main/pages/uploads/upload_sheet.h"
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -106,8 +111,7 @@ protected:
 TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
 {
     UploadsCubit cubit(*services.registry);
-    auto recording = [this](const QString& name) { return services.files().appDocumentsFile(name); };
-    show(new UploadsPage(&cubit, recording));
+    show(new UploadsPage(&cubit));
     EXPECT_TRUE(visibleTexts().contains("Your latest uploads"));
     EXPECT_TRUE(visibleTexts().contains("Uploaded"));
     EXPECT_FALSE(visibleTexts().contains("In progress"));
@@ -230,6 +234,70 @@ TEST_F(Screens, AssignScreenFiltersAndEnablesAssignWithASelection)
             return r->isVisibleTo(&window) && r->accessibleName() == QLatin1String("Bo Berg") && r->isSelected();
         });
     }));
+}
+
+// The routes of these screens in a real navigator over a base screen.
+class ScreenRoutes : public Screens
+{
+protected:
+    ScreenRoutes()
+    {
+        navigator.detach(&services.navigatorHost);
+        installAppRoutes(*view, *services.registry);
+        view->setHome(QStringLiteral("Base"), BuiltRoute{new QWidget, {}});
+        navigator.attach(view);
+        show(view);
+    }
+    ~ScreenRoutes() override { navigator.detach(view); }
+
+    AppNavigator& navigator = services.registry->get<AppNavigator>();
+    NavigatorView* view = new NavigatorView;
+};
+
+TEST_F(ScreenRoutes, DeveloperToolsOpenOverTheScreenAndGoBack)
+{
+    navigator.goToDev();
+    ASSERT_NE(qobject_cast<DevPage*>(view->currentPage()), nullptr);
+    EXPECT_EQ(view->routeNames(), (QStringList{"Base", "Dev"}));
+    button(QStringLiteral("Back"))->click();
+    EXPECT_EQ(view->routeNames(), QStringList{"Base"});
+}
+
+TEST_F(ScreenRoutes, AssigningClosesTheScreenAfterStoringTheAssignment)
+{
+    navigator.goToDev(); // stands in for the main page below the screen
+    navigator.goToAssignAthlete(AssignAthleteArgs{Sensor{}.withName(QStringLiteral("S9")), nullptr, nullptr});
+    auto* page = qobject_cast<AssignAthletePage*>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    GenericPlainRadio* bosRow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* row : page->findChildren<GenericPlainRadio*>()) {
+            if (row->isVisibleTo(&window) && row->accessibleName() == QLatin1String("Bo Berg"))
+                bosRow = row;
+        }
+        return bosRow != nullptr;
+    }));
+    QTest::mouseClick(bosRow, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return button(QStringLiteral("Assign")) && button(QStringLiteral("Assign"))->isEnabled(); }));
+    // A double click: the second comes while the screen is already closing.
+    QPointer<QAbstractButton> assign = button(QStringLiteral("Assign"));
+    assign->click();
+    ASSERT_FALSE(assign.isNull()) << "the page is deleted later, not at once";
+    assign->click();
+
+    EXPECT_EQ(view->routeNames(), (QStringList{"Base", "Dev"})) << "one screen closed, not the one below";
+    EXPECT_EQ(services.store().getAssignment(QStringLiteral("S9")),
+              (Assignment{QStringLiteral("S9"), bo.id, std::nullopt}));
+    services.settleCloud();
+}
+
+TEST_F(ScreenRoutes, RoutesRefuseArgumentsOfAnotherType)
+{
+    EXPECT_THROW(navigator.goToAssignAthlete(7), std::logic_error);
+    EXPECT_THROW(view->push(QStringLiteral("Settings"), std::any(7)), std::logic_error);
+    EXPECT_THROW(view->push(QStringLiteral("Settings"), std::any(SettingsArgs{})), std::logic_error);
+    EXPECT_EQ(view->routeNames(), QStringList{"Base"});
 }
 
 } // namespace

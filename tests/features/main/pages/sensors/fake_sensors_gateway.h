@@ -1,94 +1,14 @@
 #pragma once
 
 #include "features/main/pages/sensors/sensors_gateway.h"
+#include "held_answer.h"
 
 #include <QHash>
 #include <QPointer>
 
-#include <coroutine>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-// One answer that the test gives when it chooses: awaiting it suspends until release() or fail().
-template <typename T> class HeldAnswer
-{
-public:
-    void release(T value)
-    {
-        value_ = std::move(value);
-        resume();
-    }
-    void fail(const char* message)
-    {
-        error_ = std::make_exception_ptr(std::runtime_error(message));
-        resume();
-    }
-    bool isAnswered() const { return value_.has_value() || error_; }
-
-    // What a coroutine awaits; it shares the answer (awaitables may be copied on the way).
-    struct Awaiter {
-        std::shared_ptr<HeldAnswer> held;
-        bool await_ready() const noexcept { return held->isAnswered(); }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { held->waiter_ = waiter; }
-        T await_resume()
-        {
-            if (held->error_)
-                std::rethrow_exception(held->error_);
-            return *held->value_;
-        }
-    };
-
-private:
-    void resume()
-    {
-        if (auto waiter = std::exchange(waiter_, {}))
-            waiter.resume();
-    }
-    std::optional<T> value_;
-    std::exception_ptr error_;
-    std::coroutine_handle<> waiter_;
-};
-
-template <typename T> using Held = std::shared_ptr<HeldAnswer<T>>;
-
-template <typename T> typename HeldAnswer<T>::Awaiter awaited(Held<T> held)
-{
-    return {std::move(held)};
-}
-
-// The results of one sync, handed out as the test pushes them; end() closes the stream.
-class SyncScript
-{
-public:
-    void push(SyncUploadResult result) { answer().release(std::move(result)); }
-    void end() { answer().release(std::nullopt); }
-    void fail(const char* message) { answer().fail(message); }
-    // The next result, or none at the end of the stream.
-    Held<std::optional<SyncUploadResult>> next()
-    {
-        if (answers_.empty())
-            answers_.push_back(std::make_shared<HeldAnswer<std::optional<SyncUploadResult>>>());
-        auto next = answers_.front();
-        answers_.pop_front();
-        return next;
-    }
-
-private:
-    HeldAnswer<std::optional<SyncUploadResult>>& answer()
-    {
-        for (const auto& waiting : answers_) {
-            if (!waiting->isAnswered())
-                return *waiting;
-        }
-        // The stream has not asked yet: keep the answer for its next question.
-        answers_.push_back(std::make_shared<HeldAnswer<std::optional<SyncUploadResult>>>());
-        return *answers_.back();
-    }
-    std::deque<Held<std::optional<SyncUploadResult>>> answers_;
-};
 
 // What the sensors tab asked of the sensor link and the use cases, and the answers the test
 // gives. Owned by the test, so it outlives the state holder (which owns the gateway).

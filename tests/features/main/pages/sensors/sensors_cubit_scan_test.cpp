@@ -229,17 +229,30 @@ TEST_F(SensorsScan, UpdateBannerOnlyForAHigherPublishedBuild)
     }
 }
 
-TEST_F(SensorsScan, ConstructionFallsBackWithoutStoredActivityOrPackage)
+class SensorsWithoutPackage : public SensorsFixture
+{
+protected:
+    SensorsWithoutPackage() : SensorsFixture(false) {}
+};
+
+TEST_F(SensorsWithoutPackage, ConstructionFallsBackWithoutStoredActivitiesOrPackage)
 {
     store->saveActivities({});
-    store->saveFirmwareInfo(FirmwareInfo{}); // replaced below by "no package" through a fresh user
-    store->signedIn(
-        UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("x@example.com"),
-                        QDateTime::fromSecsSinceEpoch(4102444800)},
-        User{QStringLiteral("acc-2"), QStringLiteral("x@example.com"), QStringLiteral("X"), QStringLiteral("Y")}, {});
-    ASSERT_NO_THROW(makeCubit());
+    ASSERT_NO_THROW(startCubit());
+    EXPECT_EQ(state().firmwareInfo, std::nullopt);
+    EXPECT_EQ(state().currentActivity, QStringLiteral("Rowing"));
     EXPECT_TRUE(state().activityItems().isEmpty());
     EXPECT_EQ(state().currentActivityItem(), std::nullopt);
+
+    // Nothing to update to: auto-run leaves the sensor alone, a request ends in a failure.
+    cubit->autoRunChanged(AutorunAction::updateFirmware);
+    link.versions[QStringLiteral("Tavrick_u1")] = QStringLiteral("0.1.0");
+    link.publish({scan(QStringLiteral("Tavrick_u1"))});
+    EXPECT_EQ(live(QStringLiteral("U1"))->actionStatus, ActionStatus{Idle{}});
+    cubit->updateFirmwareRequested(*live(QStringLiteral("U1")));
+    EXPECT_TRUE(link.updates.empty());
+    EXPECT_EQ(live(QStringLiteral("U1"))->actionStatus, ActionStatus{FailureUpdate{}});
+    EXPECT_EQ(errorMessages(), QStringList{QStringLiteral("Failed to update firmware")});
 }
 
 TEST_F(SensorsScan, AStoredActivityMissingFromTheListIsReplacedByTheFirstAndSaved)
@@ -280,6 +293,39 @@ TEST_F(SensorsScan, AssignmentChangesFollowTheStoreAndKeepKnownStatuses)
     EXPECT_EQ(assigned(QStringLiteral("A1"))->actionStatus, ActionStatus(InProgressSync{0, std::nullopt}));
     EXPECT_EQ(assigned(QStringLiteral("C3"))->athlete, ben());
     link.syncs[0].script->end();
+}
+
+TEST_F(SensorsScan, OtherScreensUpdateTagsLogoActivityAndAskForTheNewVersion)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
+    startCubit();
+    Athlete renamed = anna();
+    renamed.firstName = QStringLiteral("Annika");
+    renamed.tags = {Tag{QStringLiteral("t9"), QStringLiteral("Masters")}};
+    cubit->athletesUpdated({renamed});
+    EXPECT_EQ(state().allTags, QList<Tag>{renamed.tags});
+    EXPECT_EQ(assigned(QStringLiteral("A1"))->athlete, anna()) << "kept until the assignments change";
+
+    store->saveCustomLogoFileName(QStringLiteral("custom_logo_2.png"));
+    cubit->customLogoUpdated();
+    EXPECT_EQ(state().customLogoPath,
+              registry.get<FileStorageService>().appDocumentsFile(QStringLiteral("custom_logo_2.png")));
+
+    cubit->activityChanged(QStringLiteral("Running"));
+    EXPECT_EQ(state().currentActivity, QStringLiteral("Running"));
+    EXPECT_EQ(store->currentActivity(), QStringLiteral("Running"));
+
+    cubit->updateVersionRequested();
+    EXPECT_EQ(link.updateChecks, 1);
+}
+
+TEST_F(SensorsScan, AnUnchangedAssignmentListEmitsNothing)
+{
+    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
+    startCubit();
+    states.clear();
+    cubit->assignmentsUpdated(store->getAssignments());
+    EXPECT_TRUE(states.empty());
 }
 
 } // namespace

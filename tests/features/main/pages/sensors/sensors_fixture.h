@@ -5,6 +5,7 @@
 #include "fake_sensors_gateway.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "services/generic/crash/crash_service.h"
@@ -30,7 +31,8 @@
 class SensorsFixture : public ::testing::Test
 {
 protected:
-    SensorsFixture()
+    // `withPackage` false: no firmware package is kept yet.
+    explicit SensorsFixture(bool withPackage = true)
     {
         registry.add(std::make_unique<FileStorageService>()).init();
         registry.add(std::make_unique<AppInfoStore>(prefsDir.filePath(QStringLiteral("preferences.ini")))).init();
@@ -39,19 +41,24 @@ protected:
         registry.add(std::make_unique<AppNavigator>()).attach(&navigatorHost);
         registry.add(std::make_unique<AppMessenger>(registry)).attach(&messengerHost);
         registry.add(std::make_unique<CrashService>(std::make_unique<CrashReporter>(crashDir.path()), [](int) {}));
+        runTask(registry.get<CrashService>().init());
 
         store->signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("coach@example.com"),
                                         QDateTime::fromSecsSinceEpoch(4102444800)},
                         LocalStoreHarness::testUser(), {anna(), ben()});
         store->saveActivities({QStringLiteral("Running"), QStringLiteral("Rowing")});
         store->saveCurrentActivity(QStringLiteral("Rowing"));
-        store->saveFirmwareInfo(FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")});
+        if (withPackage)
+            store->saveFirmwareInfo(FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")});
     }
     ~SensorsFixture() override
     {
         if (cubit)
             cubit->close();
         cubit.reset();
+        // Work that finished waits for one more turn of the event loop to free its slot; it
+        // belongs to this test.
+        QCoreApplication::processEvents();
         registry.get<AppNavigator>().detach(&navigatorHost);
         registry.get<AppMessenger>().detach(&messengerHost);
     }

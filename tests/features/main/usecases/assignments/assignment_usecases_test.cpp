@@ -20,6 +20,7 @@
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
 #include "support/local_store_harness.h"
+#include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/recording_messenger_host.h"
 
@@ -255,6 +256,7 @@ TEST_F(AssignmentUseCases, SyncStoresOnlySensorNamesTheStoreCanKeyButPushesAll)
 
 TEST_F(AssignmentUseCases, FailedCloudWriteShowsTheSyncMessageWithDetails)
 {
+    QCoro::waitFor(sync->call()); // the cloud list was read at sign-in
     server.setFailureStatus(503);
     QCoro::waitFor(saveToCloud->call(user, {a("A", "x")}));
     ASSERT_EQ(messages.requests.size(), 1u);
@@ -272,6 +274,7 @@ TEST_F(AssignmentUseCases, FailedCloudWriteShowsTheSyncMessageWithDetails)
 TEST_F(AssignmentUseCases, SaveAndDeleteChangeTheStoreAtOnceAndPushTheWholeListInOrder)
 {
     setLocal({a("A", "x")});
+    QCoro::waitFor(sync->call()); // the cloud list was read at sign-in
     server.setHoldWrites(true);
     QCoro::waitFor(saveAssignment->call(a("B", "y")));
     EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "x"), a("B", "y")}));
@@ -284,6 +287,34 @@ TEST_F(AssignmentUseCases, SaveAndDeleteChangeTheStoreAtOnceAndPushTheWholeListI
     ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
     server.releaseHeldWrite();
     EXPECT_EQ(cloud(), QList<AssignmentDto>{dto("B", "y")});
+}
+
+TEST_F(AssignmentUseCases, ChangesBeforeTheCloudListWasReadWaitForTheReadAndAreMergedIntoIt)
+{
+    QList<AssignmentDto> team;
+    for (int i = 0; i < 30; ++i)
+        team << AssignmentDto{QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("ath-%1").arg(i)};
+    setCloud(team);
+    server.setFailureStatus(503);
+    QCoro::waitFor(sync->call()); // the read at sign-in fails
+
+    // Still unreadable: the change stays local, the team's list untouched.
+    LogCapture logs;
+    QCoro::waitFor(saveAssignment->call(a("NEW1", "x")));
+    ASSERT_TRUE(waitFor([&] { return logs.messages("SyncAssignments").filter("Cannot read").size() == 1; }));
+    EXPECT_EQ(server.count("PATCH"), 0);
+    EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("NEW1", "x")});
+
+    // Readable again: the next change reads the list first and pushes the merge.
+    server.setFailureStatus(0);
+    QCoro::waitFor(saveAssignment->call(a("NEW2", "y")));
+    ASSERT_TRUE(waitFor([&] { return server.count("PATCH") == 1; }));
+    settle();
+    QList<AssignmentDto> expected = team;
+    expected << dto("NEW1", "x") << dto("NEW2", "y");
+    EXPECT_EQ(cloud(), expected);
+    EXPECT_EQ(store().getAssignments().size(), 32);
+    EXPECT_EQ(server.count("PATCH"), 1);
 }
 
 TEST_F(AssignmentUseCases, ImportMergesAsToldAndPushesTheResult)

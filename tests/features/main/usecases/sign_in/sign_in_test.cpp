@@ -202,6 +202,22 @@ TEST_F(SignInTest, ASecondSignInKeepsTheCurrentActivityChosenBefore)
     EXPECT_EQ(store().currentActivity(), QString("Rowing"));
 }
 
+TEST_F(SignInTest, AnEmptyActivityListFailsASecondSignInToo)
+{
+    ASSERT_TRUE(std::holds_alternative<SignInResultCase::Success>(signIn()));
+    SignOut signOut(store(), services.remote.crash);
+    runTask(signOut.call()); // the current activity stays stored
+    cloud().script("GET", FakeCloud::activitiesPath, {Reply::json(200, {{"activities", json::array()}})});
+
+    const SignInResult result = signIn();
+
+    const auto* failure = std::get_if<SignInResultCase::Failure>(&result);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->errorMsg, AppTexts::genericErrorMsg());
+    EXPECT_FALSE(store().getUser().has_value());
+    EXPECT_FALSE(store().getUserCredentials().has_value());
+}
+
 TEST_F(SignInTest, SigningInAgainFindsTheAssignmentsAndUploadsKeptBySignOut)
 {
     ASSERT_TRUE(std::holds_alternative<SignInResultCase::Success>(signIn()));

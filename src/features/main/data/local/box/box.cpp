@@ -10,12 +10,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // Compaction copies frames through buffers of this size.
 constexpr qsizetype copyBufferSize = 64000;
+// An open reads the file in parts of this size (a larger frame gets a part of its own size).
+constexpr qsizetype readPartSize = 1 << 20;
 
 } // namespace
 
@@ -67,28 +70,68 @@ void Box::recoverLeftoverFiles()
 void Box::load()
 {
     BoxFile file = BoxFile::open(filePath(mainExtension));
-    const QByteArray data = file.readAll();
-    const qint64 goodEnd = codec_->parse(data, [this](BoxFrame&& frame) {
-        if (frame.key.isInteger())
-            largestIntegerKey_ = std::max<qint64>(largestIntegerKey_, frame.key.toInteger());
-        if (frame.value) {
-            Entry entry{std::move(*frame.value), frame.offset, frame.length};
-            // try_emplace leaves `entry` alone when the key is already there.
-            auto [it, inserted] = index_.try_emplace(frame.key, std::move(entry));
-            if (!inserted) {
-                it->second = std::move(entry);
-                ++deadFrames_;
-            }
-        } else if (const auto it = index_.find(frame.key); it != index_.end()) {
-            index_.erase(it);
-            ++deadFrames_;
+    // The file is read in parts, so an open never holds all of it; each frame's value is checked
+    // and dropped, only its place in the file is kept.
+    QByteArray part(qsizetype(std::min<qint64>(readPartSize, file.size())), Qt::Uninitialized);
+    qsizetype filled = 0; // bytes of `part` read from `goodEnd` on
+    qint64 goodEnd = 0;
+    qint64 readEnd = 0;
+    while (true) {
+        const qint64 toRead = std::min<qint64>(part.size() - filled, file.size() - readEnd);
+        file.readInto(readEnd, part.data() + filled, toRead);
+        filled += qsizetype(toRead);
+        readEnd += toRead;
+        const auto checked = codec_->check(QByteArrayView(part.constData(), filled),
+                                           [this, goodEnd](BoxFrameSpan&& frame) { index(std::move(frame), goodEnd); });
+        goodEnd += checked.end;
+        filled -= qsizetype(checked.end);
+        std::memmove(part.data(), part.constData() + checked.end, size_t(filled));
+        if (!checked.cutShort || readEnd == file.size())
+            break;
+        if (filled >= 4) {
+            // A frame larger than the part: make room for all of it, if the file holds it.
+            const quint32 length = qFromLittleEndian<quint32>(part.constData());
+            if (length > file.size() - goodEnd)
+                break;
+            if (length > part.size())
+                part.resize(length);
         }
-    });
-    if (goodEnd < data.size()) {
+    }
+    if (goodEnd < file.size()) {
         qInfo().noquote() << "Recovering corrupted box.";
         file.truncate(goodEnd);
     }
     file_ = std::move(file);
+}
+
+void Box::index(BoxFrameSpan&& frame, qint64 partOffset)
+{
+    if (frame.key.isInteger())
+        largestIntegerKey_ = std::max<qint64>(largestIntegerKey_, frame.key.toInteger());
+    const Entry entry{partOffset + frame.offset, frame.length};
+    if (!frame.deletes && (index_.empty() || index_.rbegin()->first < frame.key)) {
+        // Keys written in ascending order (the common case) go to the end without a search.
+        index_.emplace_hint(index_.end(), std::move(frame.key), entry);
+        return;
+    }
+    const auto it = index_.find(frame.key);
+    if (it != index_.end()) {
+        ++deadFrames_;
+        if (frame.deletes)
+            index_.erase(it);
+        else
+            it->second = entry;
+    } else if (!frame.deletes) {
+        index_.emplace(std::move(frame.key), entry);
+    }
+}
+
+BoxValue Box::readValue(const Entry& entry) const
+{
+    std::optional<BoxValue> value = codec_->decode(file_.readAt(entry.offset, entry.length)).value;
+    if (!value)
+        throw BoxError("A live frame of box " + name_.toStdString() + " holds no value");
+    return std::move(*value);
 }
 
 void Box::ensureOpen() const
@@ -107,7 +150,9 @@ std::optional<BoxValue> Box::get(const BoxKey& key) const
 {
     ensureOpen();
     const auto it = index_.find(key);
-    return it == index_.end() ? std::nullopt : std::optional(it->second.value);
+    if (it == index_.end())
+        return std::nullopt;
+    return readValue(it->second);
 }
 
 bool Box::contains(const BoxKey& key) const
@@ -138,7 +183,7 @@ QList<BoxValue> Box::values() const
     QList<BoxValue> values;
     values.reserve(qsizetype(index_.size()));
     for (const auto& [key, entry] : index_)
-        values.append(entry.value);
+        values.append(readValue(entry));
     return values;
 }
 
@@ -190,6 +235,17 @@ void Box::removeAll(const QList<BoxKey>& keys)
     write(operations);
 }
 
+void Box::update(const QList<BoxKey>& removed, const QList<std::pair<BoxKey, BoxValue>>& entries)
+{
+    QList<Operation> operations;
+    operations.reserve(removed.size() + entries.size());
+    for (const BoxKey& key : removed)
+        operations.append({key, std::nullopt});
+    for (const auto& [key, value] : entries)
+        operations.append({key, value});
+    write(operations);
+}
+
 void Box::write(const QList<Operation>& operations)
 {
     ensureOpen();
@@ -217,7 +273,7 @@ void Box::write(const QList<Operation>& operations)
                 undo.push_back({key, std::nullopt});
             }
             if (value)
-                index_.insert_or_assign(key, Entry{*value, oldEnd + buffer.size(), quint32(frame.size())});
+                index_.insert_or_assign(key, Entry{oldEnd + buffer.size(), quint32(frame.size())});
             else
                 index_.erase(it);
             if (key.isInteger())

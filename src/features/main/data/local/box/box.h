@@ -14,6 +14,7 @@
 class BoxAdapterRegistry;
 class BoxCipher;
 class BoxFrameCodec;
+struct BoxFrameSpan;
 class BoxLock;
 
 // A change of one key: the new value, or std::nullopt when the key was deleted.
@@ -23,10 +24,11 @@ struct BoxChange {
     bool operator==(const BoxChange&) const = default;
 };
 
-// One open box: an ordered map from keys to values, held whole in memory and persisted as an
-// append-only log of frames. Writes return once their frames are in the file; a failed write
-// throws BoxError and leaves memory and file as they were. Lives on the thread that opened it;
-// owned by its BoxStore.
+// One open box: an ordered map from keys to values, persisted as an append-only log of frames.
+// The keys and the place of each value in the file are held in memory; values are read from the
+// file when asked for, so a box costs little memory however large its records. Writes return
+// once their frames are in the file; a failed write throws BoxError and leaves memory and file as
+// they were. Lives on the thread that opened it; owned by its BoxStore.
 class Box final : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     QString path() const;
 
+    // Throws BoxError when the file cannot be read.
     std::optional<BoxValue> get(const BoxKey& key) const;
     bool contains(const BoxKey& key) const;
     qsizetype size() const;
@@ -61,6 +64,8 @@ public:
     // Keys that are not in the box write nothing.
     void remove(const BoxKey& key);
     void removeAll(const QList<BoxKey>& keys);
+    // Removes `removed` and stores `entries` in one write: all of it or, on failure, none.
+    void update(const QList<BoxKey>& removed, const QList<std::pair<BoxKey, BoxValue>>& entries);
     void clear();
     // Closes the file and releases the lock; later use throws BoxError.
     void close();
@@ -73,8 +78,8 @@ signals:
     void changed(const BoxChange& change);
 
 private:
+    // Where the live frame of a key lies in the file.
     struct Entry {
-        BoxValue value;
         qint64 offset;
         quint32 length;
     };
@@ -82,6 +87,9 @@ private:
 
     void recoverLeftoverFiles();
     void load();
+    // Adds one checked frame of the file to the index; `partOffset` is where its part starts.
+    void index(BoxFrameSpan&& frame, qint64 partOffset);
+    BoxValue readValue(const Entry& entry) const;
     void write(const QList<Operation>& operations);
     void compactIfNeeded();
     void compact();

@@ -55,17 +55,18 @@ BoxFile::~BoxFile()
     close();
 }
 
-QByteArray BoxFile::readAll() const
-{
-    return readAt(0, end_);
-}
-
 QByteArray BoxFile::readAt(qint64 offset, qint64 length) const
 {
     QByteArray bytes(length, Qt::Uninitialized);
+    readInto(offset, bytes.data(), length);
+    return bytes;
+}
+
+void BoxFile::readInto(qint64 offset, char* into, qint64 length) const
+{
     qint64 done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd_, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        const ssize_t n = ::pread(fd_, into + done, size_t(length - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -74,7 +75,6 @@ QByteArray BoxFile::readAt(qint64 offset, qint64 length) const
             throw BoxError("Unexpected end of " + QFile::encodeName(path_).toStdString());
         done += n;
     }
-    return bytes;
 }
 
 void BoxFile::append(QByteArrayView bytes)

@@ -18,9 +18,10 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     qint64 size() const { return end_; }
-    QByteArray readAll() const;
     // Exactly `length` bytes at `offset`, or BoxError.
     QByteArray readAt(qint64 offset, qint64 length) const;
+    // The same into `into`, which holds at least `length` bytes.
+    void readInto(qint64 offset, char* into, qint64 length) const;
     // Writes all bytes at the end; on failure the file may hold part of them (callers truncate).
     void append(QByteArrayView bytes);
     void truncate(qint64 size);

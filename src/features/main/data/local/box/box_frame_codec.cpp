@@ -2,7 +2,6 @@
 
 #include "features/main/data/local/box/box_cipher.h"
 #include "features/main/data/local/box/box_error.h"
-#include "features/main/data/local/box/box_reader.h"
 #include "features/main/data/local/box/box_writer.h"
 
 #include <QtEndian>
@@ -37,49 +36,77 @@ QByteArray BoxFrameCodec::encode(const BoxKey& key, const std::optional<BoxValue
     return frame;
 }
 
+namespace {
+
+// Walks the frames at the start of `data` whose length and checksum are good, handing each
+// (with its offset) to `onFrame`.
+template <typename OnFrame>
+BoxFrameCodec::Checked forEachGoodFrame(QByteArrayView data, quint32 seed, OnFrame&& onFrame)
+{
+    qint64 offset = 0;
+    while (true) {
+        if (data.size() - offset < 4)
+            return {offset, true};
+        const quint32 length = qFromLittleEndian<quint32>(data.data() + offset);
+        if (length < BoxFrameCodec::minFrameLength)
+            return {offset, false};
+        if (qint64(length) > data.size() - offset)
+            return {offset, true};
+        const QByteArrayView frame = data.sliced(offset, length);
+        const quint32 stored = qFromLittleEndian<quint32>(frame.data() + length - 4);
+        if (boxChecksum(seed, frame.first(length - 4)) != stored)
+            return {offset, false};
+        onFrame(frame, offset);
+        offset += length;
+    }
+}
+
+} // namespace
+
+std::optional<BoxValue> BoxFrameCodec::readValue(BoxReader& reader, BoxReader::Mode mode) const
+{
+    if (reader.atEnd())
+        return std::nullopt;
+    if (cipher_) {
+        const QByteArray plain = cipher_->decrypt(reader.readRaw(reader.remaining()));
+        BoxReader valueReader(plain, registry_, mode);
+        BoxValue value = valueReader.readValue();
+        if (!valueReader.atEnd())
+            throw BoxFormatError("Trailing bytes after a value");
+        return value;
+    }
+    BoxValue value = reader.readValue();
+    if (!reader.atEnd())
+        throw BoxFormatError("Trailing bytes after a value");
+    return value;
+}
+
 BoxFrame BoxFrameCodec::decode(QByteArrayView frame) const
 {
     BoxReader reader(frame.sliced(4, frame.size() - 8), registry_);
     BoxKey key = reader.readKey();
-    if (reader.atEnd())
-        return BoxFrame{std::move(key), std::nullopt, 0, quint32(frame.size())};
-    std::optional<BoxValue> value;
-    if (cipher_) {
-        const QByteArray plain = cipher_->decrypt(reader.readRaw(reader.remaining()));
-        BoxReader valueReader(plain, registry_);
-        value = valueReader.readValue();
-        if (!valueReader.atEnd())
-            throw BoxFormatError("Trailing bytes after a value");
-    } else {
-        value = reader.readValue();
-        if (!reader.atEnd())
-            throw BoxFormatError("Trailing bytes after a value");
-    }
+    std::optional<BoxValue> value = readValue(reader, BoxReader::Mode::build);
     return BoxFrame{std::move(key), std::move(value), 0, quint32(frame.size())};
 }
 
 BoxFrameCodec::Parsed BoxFrameCodec::parse(QByteArrayView data) const
 {
     Parsed parsed;
-    parsed.goodEnd = parse(data, [&parsed](BoxFrame&& frame) { parsed.frames.append(std::move(frame)); });
+    parsed.goodEnd = forEachGoodFrame(data, seed_, [&](QByteArrayView frame, qint64 offset) {
+                         BoxFrame decoded = decode(frame);
+                         decoded.offset = offset;
+                         parsed.frames.append(std::move(decoded));
+                     }).end;
     return parsed;
 }
 
-qint64 BoxFrameCodec::parse(QByteArrayView data, const std::function<void(BoxFrame&&)>& onFrame) const
+BoxFrameCodec::Checked BoxFrameCodec::check(QByteArrayView data,
+                                            const std::function<void(BoxFrameSpan&&)>& onFrame) const
 {
-    qint64 offset = 0;
-    while (data.size() - offset >= 4) {
-        const quint32 length = qFromLittleEndian<quint32>(data.data() + offset);
-        if (length < minFrameLength || qint64(length) > data.size() - offset)
-            break;
-        const QByteArrayView frame = data.sliced(offset, length);
-        const quint32 stored = qFromLittleEndian<quint32>(frame.data() + length - 4);
-        if (boxChecksum(seed_, frame.first(length - 4)) != stored)
-            break;
-        BoxFrame decoded = decode(frame);
-        decoded.offset = offset;
-        onFrame(std::move(decoded));
-        offset += length;
-    }
-    return offset;
+    return forEachGoodFrame(data, seed_, [&](QByteArrayView frame, qint64 offset) {
+        BoxReader reader(frame.sliced(4, frame.size() - 8), registry_, BoxReader::Mode::check);
+        BoxKey key = reader.readKey();
+        const bool deletes = !readValue(reader, BoxReader::Mode::check);
+        onFrame(BoxFrameSpan{std::move(key), deletes, offset, quint32(frame.size())});
+    });
 }

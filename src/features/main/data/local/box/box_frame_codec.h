@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/main/data/local/box/box_key.h"
+#include "features/main/data/local/box/box_reader.h"
 #include "features/main/data/local/box/box_value.h"
 
 #include <QByteArray>
@@ -17,6 +18,14 @@ class BoxCipher;
 struct BoxFrame {
     BoxKey key;
     std::optional<BoxValue> value;
+    qint64 offset = 0;
+    quint32 length = 0;
+};
+
+// A frame as an open indexes it: the key, whether the frame deletes it, and where it lies.
+struct BoxFrameSpan {
+    BoxKey key;
+    bool deletes = false;
     qint64 offset = 0;
     quint32 length = 0;
 };
@@ -40,12 +49,20 @@ public:
     // Stops at the first frame that is short, runs past the end or fails its checksum. Throws
     // BoxFormatError for a frame whose checksum matches but whose content cannot be decoded.
     Parsed parse(QByteArrayView data) const;
-    // The same, handing each good frame over as it is decoded; returns the end of the last one.
-    qint64 parse(QByteArrayView data, const std::function<void(BoxFrame&&)>& onFrame) const;
+    struct Checked {
+        qint64 end = 0;        // end of the last good frame
+        bool cutShort = false; // the data ends inside the frame at `end`: more data may complete it
+    };
+    // Like parse, handing each good frame over as it is checked: values are decoded only to check
+    // them (BoxReader::Mode::check) and then dropped.
+    Checked check(QByteArrayView data, const std::function<void(BoxFrameSpan&&)>& onFrame) const;
     // Decodes one whole frame whose checksum was already checked.
     BoxFrame decode(QByteArrayView frame) const;
 
 private:
+    // Reads what follows the key: no value for a deletion, else the value and nothing after it.
+    std::optional<BoxValue> readValue(BoxReader& reader, BoxReader::Mode mode) const;
+
     const BoxAdapterRegistry& registry_;
     const BoxCipher* cipher_;
     quint32 seed_;

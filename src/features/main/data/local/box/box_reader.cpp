@@ -32,23 +32,9 @@ private:
 
 } // namespace
 
-QByteArrayView BoxReader::readRaw(qsizetype count)
+void BoxReader::throwEndOfData()
 {
-    if (count < 0 || count > remaining())
-        throw BoxFormatError("Unexpected end of data");
-    const QByteArrayView bytes = data_.sliced(pos_, count);
-    pos_ += count;
-    return bytes;
-}
-
-quint8 BoxReader::readByte()
-{
-    return quint8(readRaw(1).front());
-}
-
-quint32 BoxReader::readUint32()
-{
-    return qFromLittleEndian<quint32>(readRaw(4).data());
+    throw BoxFormatError("Unexpected end of data");
 }
 
 double BoxReader::readDouble()
@@ -65,7 +51,9 @@ QString BoxReader::readUtf8(qsizetype count)
     // Most stored texts are ASCII; those need no validation.
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading U+FEFF is part of the stored text, not a byte-order mark to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw BoxFormatError("Malformed UTF-8");
@@ -75,6 +63,11 @@ QString BoxReader::readUtf8(qsizetype count)
 QString BoxReader::readText()
 {
     const quint32 count = readUint32();
+    if (mode_ == Mode::check) {
+        if (!readRaw(qsizetype(count)).isValidUtf8())
+            throw BoxFormatError("Malformed UTF-8");
+        return {};
+    }
     return readUtf8(qsizetype(count));
 }
 
@@ -143,6 +136,11 @@ BoxValue BoxReader::readValue()
         const BoxAdapterBase* adapter = registry_.byTypeId(typeByte - 32);
         if (!adapter)
             throw BoxFormatError("No record kind is registered for type byte " + std::to_string(typeByte));
+        if (mode_ == Mode::check && depth_ == 1) {
+            // Nobody looks at a checked value, except a record at its fields (kept below).
+            adapter->check(*this);
+            return BoxValue();
+        }
         return BoxValue::ofRecord(adapter->read(*this));
     }
     const auto kind = Kind(typeByte);
@@ -160,8 +158,8 @@ BoxValue BoxReader::readValue()
     case Kind::bigInteger:
         return BoxValue::ofKind(kind, readText());
     case Kind::bytes: {
-        const quint32 count = readUint32();
-        return BoxValue::bytes(readRaw(qsizetype(count)).toByteArray());
+        const QByteArrayView bytes = readRaw(qsizetype(readUint32()));
+        return BoxValue::bytes(mode_ == Mode::check ? QByteArray() : bytes.toByteArray());
     }
     case Kind::integerList:
     case Kind::integerSet:

@@ -4,6 +4,7 @@
 #include "features/main/data/local/box/box_value.h"
 
 #include <QByteArrayView>
+#include <QtEndian>
 
 class BoxAdapterRegistry;
 
@@ -13,23 +14,39 @@ class BoxAdapterRegistry;
 class BoxReader final {
 public:
     static constexpr int maxDepth = 64;
+    // `check` validates values without keeping them: texts and byte strings of values read as
+    // empty (keys are always read whole) and a record that is the whole value as the absent
+    // value. Opening a box checks every frame this way.
+    enum class Mode { build, check };
 
-    BoxReader(QByteArrayView data, const BoxAdapterRegistry& registry) : data_(data), registry_(registry) {}
+    BoxReader(QByteArrayView data, const BoxAdapterRegistry& registry, Mode mode = Mode::build)
+        : data_(data), registry_(registry), mode_(mode)
+    {
+    }
 
     qsizetype remaining() const { return data_.size() - pos_; }
     bool atEnd() const { return pos_ == data_.size(); }
 
-    quint8 readByte();
-    quint32 readUint32();
+    // The small reads are inline: they run several times for every stored field.
+    quint8 readByte() { return quint8(readRaw(1).front()); }
+    quint32 readUint32() { return qFromLittleEndian<quint32>(readRaw(4).data()); }
     double readDouble();
-    QByteArrayView readRaw(qsizetype count);
+    QByteArrayView readRaw(qsizetype count)
+    {
+        if (count < 0 || count > remaining())
+            throwEndOfData();
+        const QByteArrayView bytes = data_.sliced(pos_, count);
+        pos_ += count;
+        return bytes;
+    }
     QString readUtf8(qsizetype count);
-    // Byte count, then UTF-8.
+    // Byte count, then UTF-8; empty when checking.
     QString readText();
     BoxKey readKey();
     BoxValue readValue();
 
 private:
+    [[noreturn]] static void throwEndOfData();
     qint64 readIntegerDouble();
     // A count whose elements take at least `minElementSize` bytes each.
     quint32 readCount(qsizetype minElementSize);
@@ -37,6 +54,7 @@ private:
 
     QByteArrayView data_;
     const BoxAdapterRegistry& registry_;
+    Mode mode_;
     qsizetype pos_ = 0;
     int depth_ = 0;
 };

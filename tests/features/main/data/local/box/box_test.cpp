@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 namespace {
 
 QByteArray key32(char fill)
@@ -80,6 +82,19 @@ TEST_F(BoxStoreTest, ValuesSurviveReopenInKeyOrder)
     EXPECT_EQ(again.get(BoxKey("missing")), std::nullopt);
     EXPECT_EQ(again.values().front(), BoxValue::real(0.5));
     EXPECT_EQ(again.deadFrameCount(), 1);
+}
+
+TEST_F(BoxStoreTest, ALeadingByteOrderMarkStaysPartOfKeysAndTexts)
+{
+    const QString bom(QChar(0xFEFF));
+    Box& box = store().open("other");
+    box.put(BoxKey(bom + "key"), BoxValue::text(bom + "value"));
+    box.put(BoxKey("plain"), BoxValue::text(bom));
+
+    Box& again = reopen("other");
+    EXPECT_EQ(again.keys(), (QList<BoxKey>{BoxKey("plain"), BoxKey(bom + "key")}));
+    EXPECT_EQ(again.get(BoxKey(bom + "key")), BoxValue::text(bom + "value"));
+    EXPECT_EQ(again.get(BoxKey("plain")), BoxValue::text(bom));
 }
 
 TEST_F(BoxStoreTest, ChangeNoticesFollowSuccessfulWritesOnly)
@@ -170,6 +185,43 @@ TEST_F(BoxStoreTest, TornTailIsCutAtEveryOffsetOfTheLastFrame)
         EXPECT_EQ(reopen("uploads").keys(), (QList<BoxKey>{BoxKey("a"), BoxKey("c")}));
         store_.reset();
     }
+}
+
+TEST_F(BoxStoreTest, BoxesLargerThanOneReadSurviveReopen)
+{
+    // Frames of many sizes cross the boundaries of the parts an open reads; the last one is
+    // larger than a part.
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    for (quint32 i = 0; i < 400; ++i)
+        entries.append({BoxKey::integer(i), BoxValue::bytes(QByteArray(1000 + int(i * 3779 % 9000), char(i)))});
+    const BoxValue large = BoxValue::bytes(QByteArray(3 << 20, 'x'));
+    qint64 sizeBeforeLarge = 0;
+    {
+        Box& box = store().open("uploads");
+        box.putAll(entries);
+        box.put(BoxKey::integer(7), BoxValue::text("overwritten"));
+        sizeBeforeLarge = QFile(box.path()).size();
+        box.put(BoxKey("large"), large);
+    }
+    std::map<BoxKey, BoxValue> expected(entries.begin(), entries.end());
+    expected.insert_or_assign(BoxKey::integer(7), BoxValue::text("overwritten"));
+    expected.insert_or_assign(BoxKey("large"), large);
+    {
+        Box& box = reopen("uploads");
+        ASSERT_EQ(box.size(), qsizetype(expected.size()));
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(box.get(key), value) << key.toString().toStdString();
+        EXPECT_EQ(box.deadFrameCount(), 1);
+    }
+    // Cut inside the large frame: the open keeps everything before it.
+    store_.reset();
+    const QString file = path("uploads.box");
+    writeFile(file, readFile(file).chopped(1000));
+    Box& box = reopen("uploads");
+    EXPECT_EQ(box.size(), qsizetype(expected.size()) - 1);
+    EXPECT_FALSE(box.contains(BoxKey("large")));
+    EXPECT_EQ(box.get(BoxKey::integer(399)), expected.at(BoxKey::integer(399)));
+    EXPECT_EQ(QFile(file).size(), sizeBeforeLarge);
 }
 
 TEST_F(BoxStoreTest, CorruptFrameInTheMiddleDropsItAndEverythingAfter)

@@ -43,10 +43,10 @@ QByteArray encode(const BoxValue& value)
     return writer.bytes();
 }
 
-BoxValue decode(const QByteArray& hex)
+BoxValue decode(const QByteArray& hex, BoxReader::Mode mode = BoxReader::Mode::build)
 {
     const QByteArray bytes = QByteArray::fromHex(hex);
-    BoxReader reader(bytes, registry());
+    BoxReader reader(bytes, registry(), mode);
     BoxValue value = reader.readValue();
     if (!reader.atEnd())
         throw BoxFormatError("trailing bytes");
@@ -108,6 +108,8 @@ TEST(DbRecords, EveryKindWritesAndReadsTheExactBytes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(encode(c.value).toHex(), QByteArray(c.hex));
         EXPECT_EQ(decode(c.hex), c.value);
+        // Opening a box checks each record this way; the nested tags must pass the check too.
+        EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check));
     }
 }
 
@@ -156,6 +158,7 @@ TEST(DbRecords, UnreadablePayloadsAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(decode(c.hex), BoxFormatError);
+        EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
     }
 }
 

@@ -209,6 +209,18 @@ INSTANTIATE_TEST_SUITE_P(
                     2}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
+TEST_F(StreamsTest, AReplacementThatCannotBeWrittenKeepsTheOldList)
+{
+    store.saveUser(ann);
+    store.saveAssignment(assignment("S1", "a1"));
+    store.saveAssignment(assignment("S2", "a2"));
+    const QString unkeyable(300, u'S'); // beyond what a key can hold
+
+    EXPECT_THROW(store.replaceAssignments({assignment("S3", "a3"), assignment(unkeyable, "a4")}), std::runtime_error);
+
+    EXPECT_EQ(store.getAssignments(), (QList<Assignment>{assignment("S1", "a1"), assignment("S2", "a2")}));
+}
+
 TEST_F(StreamsTest, AFailedReplaceLeavesTheAssignmentStreamAlive)
 {
     store.signedOut();

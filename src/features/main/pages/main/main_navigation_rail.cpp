@@ -1,0 +1,107 @@
+#include "features/main/pages/main/main_navigation_rail.h"
+
+#include "app/app_colors.h"
+#include "app/app_texts.h"
+#include "app/app_theme_data.h"
+#include "features/main/pages/main/main_state.h"
+#include "features/main/pages/screen_icons.h"
+
+#include <QButtonGroup>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+struct Destination {
+    QString label;
+    QIcon (*icon)(QColor);
+    int iconSize;
+};
+
+QList<Destination> destinations()
+{
+    return {{AppTexts::sensors(), &ScreenIcons::sensors, 20},
+            {AppTexts::uploads(), &ScreenIcons::uploads, 20},
+            {AppTexts::settings(), &ScreenIcons::tune, 26}};
+}
+
+QToolButton* railItem(const QString& label, QWidget* parent)
+{
+    auto* item = new QToolButton(parent);
+    item->setText(label);
+    item->setAccessibleName(label);
+    item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    item->setCursor(Qt::PointingHandCursor);
+    item->setFocusPolicy(Qt::StrongFocus);
+    item->setFont(AppThemeData::font(12, 500));
+    item->setAutoRaise(true);
+    return item;
+}
+
+QString textColour(QRgb colour)
+{
+    return QStringLiteral("QToolButton { color: %1; border: none; border-radius: 12px; padding: 6px; }")
+        .arg(QColor::fromRgba(colour).name());
+}
+
+} // namespace
+
+MainNavigationRail::MainNavigationRail(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("navigationRail"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#navigationRail { background: white; }"));
+    auto* column = new QVBoxLayout(this);
+    const int margin = AppThemeExt::scaled(this, 8);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(AppThemeExt::scaled(this, 12));
+    const QList<Destination> all = destinations();
+    for (int index = 0; index < all.size(); ++index) {
+        QToolButton* item = railItem(all[index].label, this);
+        item->setCheckable(true);
+        const int side = AppThemeExt::scaled(this, all[index].iconSize);
+        item->setIconSize(QSize(side, side));
+        group_->addButton(item, index);
+        column->addWidget(item, 0, Qt::AlignHCenter);
+    }
+    group_->setExclusive(true);
+    column->addStretch(1);
+    help_ = railItem(AppTexts::help(), this);
+    help_->setIcon(ScreenIcons::help(QColor::fromRgba(AppColors::secondaryText)));
+    const int helpSide = AppThemeExt::scaled(this, 24);
+    help_->setIconSize(QSize(helpSide, helpSide));
+    help_->setStyleSheet(textColour(AppColors::secondaryText));
+    column->addWidget(help_, 0, Qt::AlignHCenter);
+
+    connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
+        // The state decides what is selected: undo the button's own change until it says so.
+        paintDestinations();
+        emit destinationSelected(index);
+    });
+    connect(help_, &QToolButton::clicked, this, &MainNavigationRail::helpTapped);
+    setSelected(MainTab::sensorsTab.index);
+}
+
+void MainNavigationRail::setSelected(int index)
+{
+    selected_ = index;
+    paintDestinations();
+}
+
+QToolButton* MainNavigationRail::destination(int index) const
+{
+    return static_cast<QToolButton*>(group_->button(index));
+}
+
+void MainNavigationRail::paintDestinations()
+{
+    const QList<Destination> all = destinations();
+    for (int index = 0; index < all.size(); ++index) {
+        const QRgb colour = index == selected_ ? AppColors::primary : AppColors::secondaryText;
+        QToolButton* item = destination(index);
+        item->setChecked(index == selected_);
+        item->setIcon(all[index].icon(QColor::fromRgba(colour)));
+        item->setStyleSheet(textColour(colour));
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QButtonGroup;
+class QToolButton;
+
+// The main page's navigation rail: the destinations Sensors, Uploads and Settings (labels under
+// the icons, the selected one in the primary colour, the others grey) and Help at its foot.
+// Reports taps; the page sets the selection from its state.
+class MainNavigationRail final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainNavigationRail(QWidget* parent = nullptr);
+
+    void setSelected(int index);
+    int selected() const { return selected_; }
+    QToolButton* destination(int index) const;
+    QToolButton* helpItem() const { return help_; }
+
+signals:
+    void destinationSelected(int index);
+    void helpTapped();
+
+private:
+    void paintDestinations();
+    QButtonGroup* group_;
+    QToolButton* help_;
+    int selected_ = 0;
+};

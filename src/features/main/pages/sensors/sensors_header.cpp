@@ -1,0 +1,103 @@
+#include "features/main/pages/sensors/sensors_header.h"
+
+#include "app/app_colors.h"
+#include "app/app_texts.h"
+#include "app/app_theme_data.h"
+#include "features/main/pages/sensors/sensors_cubit.h"
+#include "features/main/pages/sensors/sensors_state.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr double dropdownFont = 16;
+constexpr double dropdownMinWidth = 160;
+
+QLabel* headerLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(AppThemeData::font(16));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::secondaryText).name()));
+    return label;
+}
+
+// A drop-down entry that matches none of the entries: nothing is shown as chosen.
+PlainDropdownItem<QString> noActivity()
+{
+    return {QString(), QString()};
+}
+
+} // namespace
+
+SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    banner_ = new QWidget(this);
+    banner_->setObjectName(QStringLiteral("newVersionBanner"));
+    banner_->setAttribute(Qt::WA_StyledBackground);
+    banner_->setStyleSheet(
+        QStringLiteral("#newVersionBanner { background: %1; }").arg(QColor::fromRgba(AppColors::secondaryText).name()));
+    auto* bannerRow = new QHBoxLayout(banner_);
+    auto* bannerText = new QLabel(AppTexts::newVersionAvailable(), banner_);
+    bannerText->setStyleSheet(QStringLiteral("color: white;"));
+    bannerRow->addWidget(bannerText, 1);
+    update_ = new QPushButton(AppTexts::update(), banner_);
+    update_->setProperty("kit", "text");
+    update_->setStyleSheet(QStringLiteral("color: white;"));
+    update_->setAccessibleName(AppTexts::update());
+    bannerRow->addWidget(update_);
+    banner_->hide();
+    column->addWidget(banner_);
+    connect(update_, &QPushButton::clicked, &cubit, &SensorsCubit::updateVersionRequested);
+
+    auto* rows = new QGridLayout();
+    const int padding = AppThemeExt::scaled(this, 16);
+    rows->setContentsMargins(padding, AppThemeExt::scaled(this, 8), padding, AppThemeExt::scaled(this, 8));
+    rows->setColumnStretch(1, 1);
+    activities_ = makePlainDropdown<QString>(
+        {}, noActivity(), dropdownFont, dropdownFont, dropdownMinWidth,
+        [&cubit](const PlainDropdownItem<QString>& item) { cubit.activityChanged(item.value); }, this);
+    activities_->widget()->setAccessibleDescription(AppTexts::currentActivity());
+    firmwareVersion_ = new QLabel(this);
+    firmwareVersion_->setFont(AppThemeData::font(16));
+    firmwareVersion_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    autorunActions_ = makePlainDropdown<AutorunAction>(
+        SensorsState::autorunActionItems(), SensorsState::autorunActionItems().first(), dropdownFont, dropdownFont,
+        dropdownMinWidth, [&cubit](const PlainDropdownItem<AutorunAction>& item) { cubit.autoRunChanged(item.value); },
+        this);
+    autorunActions_->widget()->setAccessibleDescription(AppTexts::autorunAction());
+    const std::pair<QString, QWidget*> lines[] = {
+        {AppTexts::currentActivity(), activities_->widget()},
+        {AppTexts::firmwareVersion(), firmwareVersion_},
+        {AppTexts::autorunAction(), autorunActions_->widget()},
+    };
+    int row = 0;
+    for (const auto& [label, value] : lines) {
+        rows->addWidget(headerLabel(label, this), row, 0);
+        rows->addWidget(value, row++, 1, Qt::AlignRight);
+    }
+    column->addLayout(rows);
+}
+
+void SensorsHeader::render(const SensorsState& state)
+{
+    banner_->setVisible(state.newVersionAvailable);
+    const QList<PlainDropdownItem<QString>> activities = state.activityItems();
+    const PlainDropdownItem<QString> activity = state.currentActivityItem().value_or(noActivity());
+    if (activities != shownActivities_ || !(activity == activities_->selected())) {
+        activities_->setItems(activities, activity);
+        shownActivities_ = activities;
+    }
+    firmwareVersion_->setText(state.firmwareInfo ? state.firmwareInfo->version : QStringLiteral("--"));
+    const PlainDropdownItem<AutorunAction> autorun = state.currentAutorunActionItem();
+    if (!(autorun == autorunActions_->selected()))
+        autorunActions_->setItems(SensorsState::autorunActionItems(), autorun);
+}

@@ -1,0 +1,302 @@
+#include "sensors_fixture.h"
+
+#include <QDir>
+
+using namespace ActionStatusCase;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+class SensorsActions : public SensorsFixture
+{
+protected:
+    // A started tab with these sensors connected (product "Tavrick_<name>"), versions known.
+    void connect(const QStringList& names, const QString& version = QStringLiteral("0.16.1"))
+    {
+        QList<ScanResult> results;
+        for (const QString& name : names) {
+            link.versions[QStringLiteral("Tavrick_") + name] = version;
+            results << scan(QStringLiteral("Tavrick_") + name);
+        }
+        link.publish(results);
+        settle(); // more reads than the version queue runs at once
+    }
+    Sensor sensor(const QString& name) const
+    {
+        const Sensor* found = assigned(name) ? assigned(name) : live(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found ? *found : Sensor{};
+    }
+    // Lets the queues start what waits behind a task that just ended.
+    void settle() { clock.advance(0ms); }
+};
+
+TEST_F(SensorsActions, SixSyncsRunFiveAtOnceAndTheSixthWhenASlotFrees)
+{
+    const QStringList names{"S1", "S2", "S3", "S4", "S5", "S6"};
+    for (const QString& name : names)
+        assign(name, QStringLiteral("ath-1"));
+    startCubit();
+    connect(names);
+    for (const QString& name : names)
+        cubit->syncRequested(sensor(name));
+
+    ASSERT_EQ(link.syncs.size(), 5u);
+    EXPECT_EQ(statusOf(QStringLiteral("S6")), ActionStatus{QueuedSync{}});
+    EXPECT_EQ(statusOf(QStringLiteral("S1")), ActionStatus(InProgressSync{0, std::nullopt}));
+    EXPECT_EQ(link.syncs[0].sensor.athlete, anna());
+
+    link.syncs[0].script->push(SyncUploadResultCase::Progress{10, 100});
+    EXPECT_EQ(statusOf(QStringLiteral("S1")), ActionStatus(InProgressSync{10, 100}));
+    link.syncs[0].script->push(SyncUploadResultCase::Success{true});
+    link.syncs[0].script->end();
+    settle();
+
+    ASSERT_EQ(link.syncs.size(), 6u);
+    EXPECT_EQ(link.syncs[5].sensor.name, QStringLiteral("S6"));
+    EXPECT_EQ(statusOf(QStringLiteral("S1")), ActionStatus{SuccessSync{true}});
+    for (std::size_t i = 1; i < link.syncs.size(); ++i)
+        link.syncs[i].script->end();
+}
+
+TEST_F(SensorsActions, UnqueueWithdrawsAWaitingTaskButNeverARunningOne)
+{
+    startCubit();
+    connect({QStringLiteral("U1"), QStringLiteral("U2")}, QStringLiteral("0.9.0"));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U1")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U2")));
+    ASSERT_EQ(link.updates.size(), 1u);
+    ASSERT_EQ(statusOf(QStringLiteral("U2")), ActionStatus{QueuedUpdate{}});
+
+    cubit->unqueueRequested(sensor(QStringLiteral("U2")));
+    cubit->unqueueRequested(sensor(QStringLiteral("U1")));
+
+    EXPECT_EQ(statusOf(QStringLiteral("U2")), ActionStatus{Idle{}});
+    EXPECT_EQ(statusOf(QStringLiteral("U1")), ActionStatus{InProgressUpdate{}}) << "a running task is not withdrawn";
+    link.updates[0].answer->release(UsbUpdateFirmwareSuccess{});
+    settle();
+    EXPECT_EQ(statusOf(QStringLiteral("U1")), ActionStatus{SuccessUpdate{}});
+    EXPECT_EQ(link.updates.size(), 1u) << "the withdrawn update never runs";
+    EXPECT_EQ(link.updates[0].packagePath,
+              registry.get<FileStorageService>().appSupportFile(QStringLiteral("fw-0_16_1.zip")));
+}
+
+TEST_F(SensorsActions, ASecondUpdateRequestForAQueuedOrRunningSensorAddsNothing)
+{
+    startCubit();
+    connect({QStringLiteral("U1"), QStringLiteral("U2")}, QStringLiteral("0.9.0"));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U1")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U2")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U1")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U2")));
+
+    link.updates[0].answer->release(UsbUpdateFirmwareSuccess{});
+    settle();
+    ASSERT_EQ(link.updates.size(), 2u);
+    link.updates[1].answer->release(UsbUpdateFirmwareSuccess{});
+    settle();
+    EXPECT_EQ(link.updates.size(), 2u);
+}
+
+TEST_F(SensorsActions, ASuccessGoesBackToIdleAtFifteenSecondsAndLeavesNewerStatusesAlone)
+{
+    startCubit();
+    connect({QStringLiteral("E1"), QStringLiteral("E2")});
+    cubit->eraseRequested(sensor(QStringLiteral("E1")));
+    cubit->eraseRequested(sensor(QStringLiteral("E2")));
+    link.erases[0].answer->release(true);
+    link.erases[1].answer->release(true);
+    settle();
+    clock.advance(10s);
+    cubit->eraseRequested(sensor(QStringLiteral("E2"))); // running again when the first timer fires
+
+    clock.advance(4999ms);
+    EXPECT_EQ(statusOf(QStringLiteral("E1")), ActionStatus{SuccessErase{}});
+    clock.advance(1ms);
+    EXPECT_EQ(statusOf(QStringLiteral("E1")), ActionStatus{Idle{}});
+    EXPECT_EQ(statusOf(QStringLiteral("E2")), ActionStatus{InProgressErase{}});
+    link.erases[2].answer->release(true);
+}
+
+TEST_F(SensorsActions, ASuccessfulUpdateClearsTheVersionAndTheNextPassReadsItAgain)
+{
+    startCubit();
+    connect({QStringLiteral("U1")}, QStringLiteral("0.9.0"));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U1")));
+    link.updates[0].answer->release(UsbUpdateFirmwareSuccess{});
+    EXPECT_EQ(live(QStringLiteral("U1"))->firmwareVersion, std::nullopt);
+
+    connect({QStringLiteral("U1")}, QStringLiteral("0.16.1"));
+    EXPECT_EQ(live(QStringLiteral("U1"))->firmwareVersion, QStringLiteral("0.16.1"));
+    EXPECT_EQ(link.versionReads.size(), 2u);
+}
+
+struct SyncOutcome {
+    const char* name;
+    std::function<void(SyncScript&)> script;
+    ActionStatus status;
+    std::optional<QString> message;
+    std::optional<QString> details;
+};
+
+TEST_F(SensorsActions, EverySyncEndsInASuccessOrAFailureWithAMessage)
+{
+    const std::vector<SyncOutcome> outcomes{
+        {"success without data",
+         [](SyncScript& s) {
+             s.push(SyncUploadResultCase::Success{false});
+             s.end();
+         },
+         SuccessSync{false}, std::nullopt, std::nullopt},
+        {"failure with message",
+         [](SyncScript& s) {
+             s.push(SyncUploadResultCase::Failure{QStringLiteral("Sync failure"), QStringLiteral("pipe")});
+             s.end();
+         },
+         FailureSync{}, QStringLiteral("Sync failure"), QStringLiteral("pipe")},
+        {"failure without message",
+         [](SyncScript& s) {
+             s.push(SyncUploadResultCase::Failure{std::nullopt, QStringLiteral("x")});
+             s.end();
+         },
+         FailureSync{}, QStringLiteral("Something unexpected happened. Please try again."), QStringLiteral("x")},
+        {"stream ends without a result",
+         [](SyncScript& s) {
+             s.push(SyncUploadResultCase::Progress{10, 100});
+             s.end();
+         },
+         FailureSync{}, QStringLiteral("Something unexpected happened. Please try again."), std::nullopt},
+        {"stream breaks off", [](SyncScript& s) { s.fail("device gone"); }, FailureSync{},
+         QStringLiteral("Something unexpected happened. Please try again."), QStringLiteral("device gone")},
+    };
+    std::vector<QString> names;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        names.push_back(QStringLiteral("S%1").arg(i));
+        assign(names.back(), QStringLiteral("ath-2"));
+    }
+    startCubit();
+    connect(QStringList(names.begin(), names.end()));
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(outcomes[i].name);
+        messengerHost.requests.clear();
+        cubit->syncRequested(sensor(names[i]));
+        ASSERT_EQ(link.syncs.size(), i + 1);
+        outcomes[i].script(*link.syncs[i].script);
+        settle();
+        EXPECT_EQ(statusOf(names[i]), outcomes[i].status);
+        if (outcomes[i].message) {
+            ASSERT_EQ(messengerHost.requests.size(), 1u);
+            EXPECT_EQ(messengerHost.requests[0].message, *outcomes[i].message);
+            EXPECT_EQ(messengerHost.requests[0].details, outcomes[i].details);
+        } else {
+            EXPECT_TRUE(messengerHost.requests.empty());
+        }
+    }
+    clock.advance(15s);
+    EXPECT_EQ(statusOf(names[0]), ActionStatus{Idle{}});
+    EXPECT_EQ(statusOf(names[1]), ActionStatus{FailureSync{}}) << "a failure stays";
+}
+
+TEST_F(SensorsActions, ASyncWithoutAthleteIsReportedAndEndsAsAFailure)
+{
+    startCubit();
+    connect({QStringLiteral("N1")});
+    cubit->syncRequested(sensor(QStringLiteral("N1")));
+
+    EXPECT_TRUE(link.syncs.empty());
+    EXPECT_EQ(statusOf(QStringLiteral("N1")), ActionStatus{FailureSync{}});
+    EXPECT_EQ(errorMessages(), QStringList{QStringLiteral("Something unexpected happened. Please try again.")});
+    EXPECT_EQ(QDir(crashDir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(SensorsActions, EraseAndUpdateFailuresTellTheUser)
+{
+    startCubit();
+    connect({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("U1"), QStringLiteral("U2")},
+            QStringLiteral("0.9.0"));
+    cubit->eraseRequested(sensor(QStringLiteral("E1")));
+    cubit->eraseRequested(sensor(QStringLiteral("E2")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U1")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U2")));
+    link.erases[0].answer->release(false);
+    link.erases[1].answer->fail("claim failed");
+    link.updates[0].answer->release(UsbUpdateFirmwareFailure{std::nullopt, QStringLiteral("dfu exit 1")});
+    settle();
+    link.updates[1].answer->release(UsbUpdateFirmwareFailure{QStringLiteral("Busy"), std::nullopt});
+    settle();
+
+    EXPECT_EQ(statusOf(QStringLiteral("E1")), ActionStatus{FailureErase{}});
+    EXPECT_EQ(statusOf(QStringLiteral("E2")), ActionStatus{FailureErase{}});
+    EXPECT_EQ(statusOf(QStringLiteral("U1")), ActionStatus{FailureUpdate{}});
+    EXPECT_EQ(statusOf(QStringLiteral("U2")), ActionStatus{FailureUpdate{}});
+    ASSERT_EQ(messengerHost.requests.size(), 4u);
+    EXPECT_EQ(errorMessages(), (QStringList{"Failed to erase sensor data", "Failed to erase sensor data",
+                                            "Failed to update firmware", "Busy"}));
+    EXPECT_EQ(messengerHost.requests[0].details, std::nullopt);
+    EXPECT_EQ(messengerHost.requests[1].details, QStringLiteral("claim failed"));
+    EXPECT_EQ(messengerHost.requests[2].details, QStringLiteral("dfu exit 1"));
+}
+
+TEST_F(SensorsActions, ATaskWhoseSensorIsNoLongerConnectedGoesBackToIdle)
+{
+    startCubit();
+    connect({QStringLiteral("U1"), QStringLiteral("U2")}, QStringLiteral("0.9.0"));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U1")));
+    cubit->updateFirmwareRequested(sensor(QStringLiteral("U2")));
+    const ScanResult replugged = scan(QStringLiteral("Tavrick_U1"));
+    link.publish({replugged});
+    link.updates[0].answer->release(UsbUpdateFirmwareFailure{});
+    settle();
+
+    ASSERT_EQ(link.updates.size(), 1u) << "no command for a sensor that is gone";
+    EXPECT_EQ(cubit->state().liveSensors.size(), 1);
+    cubit->eraseRequested(sensor(QStringLiteral("U1")));
+    ASSERT_EQ(link.erases.size(), 1u);
+    EXPECT_EQ(link.erases[0].device, replugged.device) << "the device is looked up when the task starts";
+    link.erases[0].answer->release(true);
+}
+
+TEST_F(SensorsActions, TheSheetOpensOnlyForASensorThatIsNotBusy)
+{
+    startCubit();
+    connect({QStringLiteral("M1"), QStringLiteral("M2")});
+    cubit->eraseRequested(sensor(QStringLiteral("M2")));
+    cubit->moreRequested(sensor(QStringLiteral("M1")));
+    cubit->moreRequested(sensor(QStringLiteral("M2")));
+    EXPECT_EQ(sheetsFor, QStringList{QStringLiteral("M1")});
+    EXPECT_EQ(navigatorHost.sheets.size(), 1u);
+    link.erases[0].answer->release(true);
+}
+
+TEST_F(SensorsActions, AssignAndUnassignGoToTheirScreenAndUseCase)
+{
+    startCubit();
+    connect({QStringLiteral("A1")});
+    cubit->assignRequested(sensor(QStringLiteral("A1")));
+    ASSERT_EQ(navigatorHost.routes, QStringList{QStringLiteral("AssignAthlete")});
+    const auto args = std::any_cast<AssignAthleteArgs>(navigatorHost.routeArguments[0]);
+    EXPECT_EQ(args.sensor.name, QStringLiteral("A1"));
+    EXPECT_EQ(args.sensorsCubit, cubit.get());
+
+    cubit->unassignAthleteRequested(sensor(QStringLiteral("A1")));
+    EXPECT_EQ(link.deletedAssignments, QStringList{QStringLiteral("A1")});
+}
+
+TEST_F(SensorsActions, AJustAssignedSensorIsSyncedOnlyUnderSyncThenErase)
+{
+    startCubit();
+    connect({QStringLiteral("A1")});
+    Sensor justAssigned = sensor(QStringLiteral("A1")).withAthlete(anna());
+    cubit->sensorAssignmentUpdated(justAssigned);
+    EXPECT_TRUE(link.syncs.empty());
+
+    cubit->autoRunChanged(AutorunAction::syncThenErase);
+    cubit->sensorAssignmentUpdated(justAssigned);
+    ASSERT_EQ(link.syncs.size(), 1u);
+    EXPECT_EQ(link.syncs[0].sensor.athlete, anna());
+    EXPECT_EQ(store->currentAutorunAction(), AutorunAction::syncThenErase);
+    link.syncs[0].script->end();
+}
+
+} // namespace

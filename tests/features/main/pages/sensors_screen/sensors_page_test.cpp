@@ -1,0 +1,236 @@
+#include "features/main/pages/sensors/sensors_page.h"
+
+#include "app/app_lifecycle_listener.h"
+#include "features/common/ui/custom/more_button.h"
+#include "features/main/pages/sensors/autorun_inactivity_dialog.h"
+#include "features/main/pages/sensors/sensor_action_area.h"
+#include "features/main/pages/sensors/sensor_card.h"
+#include "features/main/pages/sensors/sensor_sheet.h"
+#include "features/main/pages/sensors/sensors_fixture.h"
+#include "features/main/pages/sensors/sensors_header.h"
+
+#include "support/wait_until.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+using namespace ActionStatusCase;
+
+namespace
+{
+
+// The sensors tab over SensorsCubit with a fake sensor link.
+class SensorsPageTest : public SensorsFixture
+{
+protected:
+    ~SensorsPageTest() override { page.reset(); }
+
+    SensorsPage& show()
+    {
+        page = std::make_unique<SensorsPage>(*cubit, clock);
+        page->resize(750, 600);
+        page->show();
+        return *page;
+    }
+    QStringList titles() const
+    {
+        QStringList shown;
+        for (const SensorCard* card : page->cards())
+            shown << card->title();
+        return shown;
+    }
+    SensorCard* card(const QString& title) const
+    {
+        for (SensorCard* card : page->cards())
+            if (card->title() == title)
+                return card;
+        ADD_FAILURE() << "no card " << title.toStdString();
+        return nullptr;
+    }
+
+    std::unique_ptr<SensorsPage> page;
+};
+
+TEST_F(SensorsPageTest, TheEmptyListWaitsFiveSecondsBeforeSayingNoSensorsWereFound)
+{
+    startCubit();
+    show();
+    link.publish({});
+    EXPECT_TRUE(page->cards().isEmpty());
+    EXPECT_FALSE(page->noSensorsMessage()->isVisible());
+
+    clock.advance(4999ms);
+    EXPECT_FALSE(page->noSensorsMessage()->isVisible());
+
+    clock.advance(1ms);
+    EXPECT_TRUE(page->noSensorsMessage()->isVisible());
+
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    EXPECT_FALSE(page->noSensorsMessage()->isVisible());
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("A1")});
+}
+
+TEST_F(SensorsPageTest, ConnectedUnassignedSensorsComeBeforeAssignedOnes)
+{
+    assign(QStringLiteral("B2"), anna().id);
+    startCubit();
+    show();
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    clock.advance(5s);
+    link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_b2"))});
+
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A1"), QStringLiteral("Anna Lind")}))
+        << "the assigned sensor is newer but comes after";
+}
+
+TEST_F(SensorsPageTest, TapsOnTheActionAreaReachTheStateHolder)
+{
+    assign(QStringLiteral("B2"), anna().id);
+    startCubit();
+    show();
+    link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_b2"))});
+
+    QTest::mouseClick(card(QStringLiteral("Anna Lind"))->actionArea(), Qt::LeftButton);
+    EXPECT_EQ(card(QStringLiteral("Anna Lind"))->actionArea()->label(), QStringLiteral("Syncing"));
+    ASSERT_EQ(link.syncs.size(), 1u);
+
+    QTest::mouseClick(card(QStringLiteral("A1"))->actionArea(), Qt::LeftButton);
+    EXPECT_EQ(navigatorHost.log, QStringList{QStringLiteral("push:AssignAthlete")});
+
+    QTest::mouseClick(card(QStringLiteral("A1"))->moreButton(), Qt::LeftButton);
+    EXPECT_EQ(sheetsFor, QStringList{QStringLiteral("A1")});
+    link.syncs[0].script->end();
+}
+
+TEST_F(SensorsPageTest, TheScanButtonGoesOnceScanningRuns)
+{
+    startCubit();
+    show();
+    EXPECT_TRUE(page->scanButton()->isVisible());
+
+    link.setScanning(true);
+
+    EXPECT_FALSE(page->scanButton()->isVisible());
+}
+
+TEST_F(SensorsPageTest, HeaderShowsTheChoicesAndAnOpenMenuSurvivesANewState)
+{
+    startCubit();
+    show();
+    SensorsHeader* header = page->header();
+    EXPECT_EQ(header->activities()->widget()->shownLabel(), QStringLiteral("Rowing"));
+    EXPECT_EQ(header->firmwareVersion()->text(), QStringLiteral("0.16.1"));
+    EXPECT_EQ(header->autorunActions()->widget()->shownLabel(), QStringLiteral("None"));
+    EXPECT_FALSE(header->banner()->isVisible());
+
+    header->activities()->widget()->openMenu();
+    QMenu* menu = header->activities()->widget()->menu();
+    ASSERT_TRUE(menu->isVisible());
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(page->cards().size(), 1);
+
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(state().currentActivity, QStringLiteral("Running"));
+    EXPECT_EQ(store->currentActivity(), QStringLiteral("Running"));
+    EXPECT_EQ(header->activities()->widget()->shownLabel(), QStringLiteral("Running"));
+}
+
+TEST_F(SensorsPageTest, TheUpdateBannerShowsWhenANewerBuildIsPublished)
+{
+    link.publishedVersionCode = 999999;
+    startCubit();
+    show();
+    ASSERT_TRUE(waitUntil([&] { return state().newVersionAvailable; }));
+
+    EXPECT_TRUE(page->header()->banner()->isVisible());
+    QTest::mouseClick(page->header()->updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return link.updateChecks == 1; }));
+}
+
+TEST_F(SensorsPageTest, EveryControlTheKeyboardReachesHasAName)
+{
+    link.publishedVersionCode = 999999;
+    link.versions[QStringLiteral("Tavrick_b2")] = QStringLiteral("0.9.0");
+    assign(QStringLiteral("B2"), anna().id);
+    startCubit();
+    show();
+    link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_b2"))});
+    ASSERT_TRUE(waitUntil([&] { return state().newVersionAvailable; }));
+
+    QStringList reachable;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << widget->metaObject()->className();
+        reachable << name;
+    }
+    for (const char* control : {"Update", "Scan", "Your sensors", "Sync", "Assign", "Anna Lind"})
+        EXPECT_TRUE(reachable.contains(QString::fromUtf8(control))) << control;
+    EXPECT_EQ(reachable.count(QStringLiteral("More")), 2);
+    EXPECT_FALSE(reachable.contains(QStringLiteral("A1"))) << "a card without a firmware update is no control";
+}
+
+TEST_F(SensorsPageTest, TheSheetAndTheDialogOfTheTabActOnItsStateHolder)
+{
+    startCubit();
+    link.publish({scan(QStringLiteral("Tavrick_a1"))});
+    const Sensor a1 = state().liveSensors[0];
+
+    std::unique_ptr<QWidget> sheet(SensorsPage::overlays().sensorSheet(a1, state().firmwareInfo, *cubit)());
+    for (QPushButton* item : static_cast<SensorSheet*>(sheet.get())->items()) {
+        if (item->text() == QStringLiteral("Erase sensor data"))
+            item->click();
+    }
+    EXPECT_EQ(state().liveSensors[0].actionStatus, ActionStatus{InProgressErase{}});
+
+    int turnedOn = 0;
+    std::unique_ptr<QWidget> dialog(SensorsPage::overlays().inactivityDialog([&] { ++turnedOn; })());
+    EXPECT_NE(dynamic_cast<AutorunInactivityDialog*>(dialog.get()), nullptr);
+    link.erases[0].answer->release(true);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SensorsPageTest, LosingTheFocusForFiveMinutesTurnsTheEraseAutoRunOff)
+{
+    const struct {
+        const char* name;
+        std::chrono::seconds awayFor;
+        AutorunAction after;
+    } cases[] = {
+        {"back after 299 s", 299s, AutorunAction::erase},
+        {"away for 300 s", 300s, AutorunAction::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (cubit)
+            cubit->close();
+        startCubit();
+        show();
+        cubit->autoRunChanged(AutorunAction::erase);
+        page->lifecycle()->handleState(Qt::ApplicationActive);
+
+        page->lifecycle()->handleState(Qt::ApplicationInactive);
+        clock.advance(c.awayFor);
+        page->lifecycle()->handleState(Qt::ApplicationActive);
+        clock.advance(10s);
+
+        EXPECT_EQ(state().currentAutorunAction, c.after);
+        EXPECT_EQ(page->header()->autorunActions()->widget()->shownLabel(),
+                  c.after == AutorunAction::erase ? QStringLiteral("Erase sensor data") : QStringLiteral("None"));
+    }
+}
+
+} // namespace
