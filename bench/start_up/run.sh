@@ -2,16 +2,13 @@
 # Start-up benchmark: cold start to the first drawn frame and resident memory 3 s later, the app
 # against a bare Qt Widgets window of the same size, in paired runs on a private X display with a
 # keyring of its own.  Usage: bench/start_up/run.sh [build dir, default build/bench] [runs]
-set -euo pipefail
+set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build/bench}" && pwd)"
 runs="${2:-7}"
-work="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb; rm -rf "$work"' EXIT
-for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$root/tests/e2e/e2e_lib.sh"
+e2e_start_display
+e2e_provide_firmware_package
 # Nothing answers there: the app makes no network calls that could vary between runs.
 export TAVRICK_PROBE_URLS="http://127.0.0.1:9/" TAVRICK_API_BASE_URL="http://127.0.0.1:9"
 export TAVRICK_REMOTE_CONFIG_URL="http://127.0.0.1:9" TAVRICK_DOCUMENT_STORE_BASE_URL="http://127.0.0.1:9"

@@ -27,7 +27,8 @@ MainApp::MainApp(ServiceRegistry& registry, QWidget* parent)
 }
 
 MainApp::MainApp(ServiceRegistry& registry, std::unique_ptr<StartUpServices> startUp, QWidget* parent)
-    : QWidget(parent), registry_(registry), navigator_(new NavigatorView()), delegate_(nullptr), snackBars_(nullptr)
+    : QWidget(parent), registry_(registry), previousFont_(QApplication::font()), navigator_(new NavigatorView()),
+      delegate_(nullptr), snackBars_(nullptr)
 {
     setObjectName(QStringLiteral("mainApp"));
     auto* layout = new QVBoxLayout(this);
@@ -57,6 +58,7 @@ MainApp::MainApp(ServiceRegistry& registry, std::unique_ptr<StartUpServices> sta
 
 MainApp::~MainApp()
 {
+    QApplication::setFont(previousFont_);
     registry_.get<AppNavigator>().detach(navigator_);
     registry_.get<AppMessenger>().detach(snackBars_);
 }
@@ -74,7 +76,7 @@ void MainApp::applyTheme()
 {
     // On the window, so that overlays and snack bars placed on it share the theme. The font in
     // pixels goes on the application too: menus are windows of their own, and the system's text
-    // size must reach no text of the app.
+    // size must reach no text of the app (until the root ends).
     AppThemeData::apply(*window(), registry_.get<AppCubit>().state().appTheme);
     QApplication::setFont(AppThemeData::font());
 }

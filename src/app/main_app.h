@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <memory>
@@ -12,9 +13,8 @@ class StartUpServices;
 
 // The root of the UI inside the main window: the navigator with the start-up screen as its first
 // screen and the route table for every other, the snack-bar host over it, the app's theme on the
-// window and the lifecycle notices. Attaches the navigator and the snack-bar host to the
-// registry's AppNavigator and AppMessenger for as long as it lives. UI thread; owned by the main
-// window.
+// window (and its font on the application) and the lifecycle notices. Attaches the navigator and the snack-bar host to
+// the registry's AppNavigator and AppMessenger for as long as it lives. UI thread; owned by the main window.
 class MainApp final : public QWidget
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ private:
     void frameBuilt();
 
     ServiceRegistry& registry_;
+    const QFont previousFont_;
     NavigatorView* navigator_;
     AppDelegate* delegate_;
     SnackBarHostView* snackBars_;

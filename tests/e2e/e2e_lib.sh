@@ -9,7 +9,7 @@ e2e_work="$(mktemp -d)"
 e2e_shot=0
 
 e2e_cleanup() {
-    local pid
+    local pid i
     for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
         pid="${e2e_pids[$i]}"
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -28,8 +28,8 @@ e2e_fail() {
 e2e_wait_for() {
     local seconds="$1"
     shift
-    local tries=$((seconds * 10))
-    for ((n = 0; n < tries; n++)); do
+    local tries=$((seconds * 10)) try
+    for ((try = 0; try < tries; try++)); do
         "$@" && return 0
         sleep 0.1
     done
@@ -49,9 +49,18 @@ e2e_start_display() {
         e2e_fail "openbox did not start"
 }
 
-# Throwaway data, config and cache directories for the app.
+# Throwaway data, config and cache directories for the app, and the firmware package it copies
+# on its first start.
 e2e_use_fresh_home() {
     export XDG_DATA_HOME="$e2e_work/data" XDG_CONFIG_HOME="$e2e_work/config" XDG_CACHE_HOME="$e2e_work/cache"
+    e2e_provide_firmware_package
+}
+
+# The firmware package is not part of the repository: a stand-in among the external assets.
+e2e_provide_firmware_package() {
+    mkdir -p "$e2e_work/assets/assets/firmware"
+    echo "stand-in package" >"$e2e_work/assets/assets/firmware/appTavrick-0_16_1.zip"
+    export TAVRICK_EXTERNAL_ASSETS_DIR="$e2e_work/assets"
 }
 
 # Saves the screen as <artefacts>/<nn>-<name>.png.
@@ -115,9 +124,9 @@ e2e_names() {
 
 # Waits up to `seconds` (default 20) for a visible control named `name`; prints its centre.
 e2e_wait_control() {
-    local name="$1" seconds="${2:-20}" tries at
+    local name="$1" seconds="${2:-20}" tries at try
     tries=$((seconds * 10))
-    for ((n = 0; n < tries; n++)); do
+    for ((try = 0; try < tries; try++)); do
         at="$(e2e_driver find "$name")"
         if [ -n "$at" ] && [ "$at" != "none" ]; then
             echo "$at"
@@ -145,4 +154,47 @@ e2e_type_into() {
     e2e_click "$1"
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 10 -- "$2"
+}
+
+# How many requests the fake cloud has seen whose method and path start with the given words,
+# e.g. e2e_cloud_count "PUT /storage/".
+e2e_cloud_count() {
+    e2e_cloud GET /e2e/requests | grep -c "^$1"
+}
+
+# The main window of the app started by e2e_start_app.
+e2e_app_window() {
+    xdotool search --pid "$e2e_app_pid" --onlyvisible --name '^Tavrick Sync$' 2>/dev/null | head -n 1
+}
+
+# Closes the app's main window as a user would (Alt+F4 through the window manager) and expects
+# the process to end by itself within `seconds` with status 0.
+e2e_close_app() {
+    local window
+    window="$(e2e_app_window)"
+    [ -n "$window" ] || e2e_fail "the app has no main window to close"
+    xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+    e2e_wait_exit "$e2e_app_pid" "${1:-5}"
+    [ "$e2e_status" -eq 0 ] || e2e_fail "exit status $e2e_status after closing the window: $(tail -n 20 "$e2e_work/app.log")"
+}
+
+# Signs in with the account of tests/e2e/data/account.json on the log-in screen and skips
+# onboarding, ending on the main page.
+e2e_sign_in_to_main_page() {
+    e2e_expect_control "Login" 30
+    e2e_screenshot "log-in"
+    e2e_type_into "Email" "coach@example.com"
+    e2e_type_into "Password" "demo-Passw0rd"
+    e2e_click "Login"
+    e2e_expect_control "Skip" 20
+    e2e_screenshot "onboarding"
+    e2e_click "Skip"
+    e2e_expect_control "Sensors" 20
+}
+
+# Waits up to `seconds` until exactly `n` visible controls are named `name`.
+e2e_expect_count() {
+    local name="$1" n="$2" seconds="${3:-20}"
+    e2e_wait_for "$seconds" sh -c "[ \"\$('$TAVRICK_E2E_DRIVER' '$e2e_socket' count '$name' 2>/dev/null)\" = '$n' ]" ||
+        e2e_fail "not $n controls named '$name'; visible: $(e2e_names)"
 }

@@ -9,10 +9,6 @@ e2e_use_fresh_home
 export TAVRICK_PROBE_URLS="http://127.0.0.1:9/" TAVRICK_API_BASE_URL="http://127.0.0.1:9"
 export TAVRICK_REMOTE_CONFIG_URL="http://127.0.0.1:9" TAVRICK_DOCUMENT_STORE_BASE_URL="http://127.0.0.1:9"
 export TAVRICK_APPCAST_BASE_URL="https://127.0.0.1:9"
-# The first start copies the firmware package, which is not part of the repository: a stand-in.
-mkdir -p "$e2e_work/assets/assets/firmware"
-echo "stand-in package" >"$e2e_work/assets/assets/firmware/appTavrick-0_16_1.zip"
-export TAVRICK_EXTERNAL_ASSETS_DIR="$e2e_work/assets"
 
 QT_QPA_PLATFORM=xcb "$app" >"$e2e_work/app.log" 2>&1 &
 pid=$!

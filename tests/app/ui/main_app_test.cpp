@@ -38,8 +38,6 @@ struct MainAppTest : ::testing::Test {
         registry.add(std::make_unique<AppNavigator>());
         registry.add(std::make_unique<AppCubit>());
     }
-    // The root sets the application's font.
-    ~MainAppTest() override { QApplication::setFont(systemFont); }
     MainApp& start()
     {
         auto services = std::make_unique<RecordingStartUpServices>();
@@ -100,6 +98,10 @@ TEST_F(MainAppTest, AppliesTheThemeWithPixelFontsWhateverTheSystemTextSize)
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor::fromRgba(AppColors::pageBackground));
     EXPECT_EQ(text->font().pixelSize(), 14);
     EXPECT_EQ(text->font().family(), "Roboto");
+
+    delete app;
+    EXPECT_EQ(QApplication::font(), large) << "the application's own font comes back with the root";
+    QApplication::setFont(systemFont);
 }
 
 TEST_F(MainAppTest, LogsTheScreenSizeOnEveryBuildOfTheFrame)

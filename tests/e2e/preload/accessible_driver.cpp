@@ -39,10 +39,15 @@ QString AccessibleDriver::nameOf(QWidget* widget)
 QString AccessibleDriver::answer(const QString& request) const
 {
     const bool listing = request == QLatin1String("names");
-    const QString wanted = request.startsWith(QLatin1String("find ")) ? request.mid(5) : QString();
+    const bool counting = request.startsWith(QLatin1String("count "));
+    const QString wanted = request.startsWith(QLatin1String("find ")) ? request.mid(5)
+                           : counting                                 ? request.mid(6)
+                                                                      : QString();
     if (!listing && wanted.isEmpty())
         return QStringLiteral("error unknown request");
     QStringList names;
+    QWidget* found = nullptr;
+    int count = 0;
     for (QWidget* widget : QApplication::allWidgets()) {
         if (!widget->isVisible() || !widget->window()->isVisible() || widget->window()->isMinimized())
             continue;
@@ -51,10 +56,20 @@ QString AccessibleDriver::answer(const QString& request) const
             continue;
         if (listing) {
             names << name;
-        } else if (name == wanted) {
-            const QPoint centre = widget->mapToGlobal(widget->rect().center());
-            return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
+        } else if (counting) {
+            count += name == wanted ? 1 : 0;
+        } else if (name == wanted &&
+                   (!found || (found->focusPolicy() == Qt::NoFocus && widget->focusPolicy() != Qt::NoFocus))) {
+            // A field's label often carries the field's name: the control that takes input wins.
+            found = widget;
         }
     }
-    return listing ? names.join(QStringLiteral(" | ")) : QStringLiteral("none");
+    if (listing)
+        return names.join(QStringLiteral(" | "));
+    if (counting)
+        return QString::number(count);
+    if (!found)
+        return QStringLiteral("none");
+    const QPoint centre = found->mapToGlobal(found->rect().center());
+    return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
 }

@@ -9,8 +9,9 @@ class QWidget;
 
 // Lets an end-to-end test find the app's controls the way a screen reader does: by their
 // accessible names. Listens on a local socket; each request is one line, each answer one line:
-//   find <name>  -> "<x> <y>" (the centre of the first visible control with that exact name, in
-//                   screen coordinates) or "none"
+//   find <name>  -> "<x> <y>" (the centre of a visible control with that exact name, one that
+//                   takes the focus when there is such, in screen coordinates) or "none"
+//   count <name> -> how many visible controls have that exact name
 //   names        -> every visible accessible name, separated by " | "
 // The test then clicks and types with real X input (xdotool). Runs on the UI thread.
 class AccessibleDriver final : public QObject {

@@ -59,7 +59,8 @@ void seedAssignments(FakeDocumentStore& documents, const FakeCloud::Account& acc
 {
     QList<AssignmentDto> list;
     for (const json& entry : seedJson.value("assignments", json::array()))
-        list.append({QString::fromStdString(entry.value("sensor", "")), QString::fromStdString(entry.value("athleteId", ""))});
+        list.append(
+            {QString::fromStdString(entry.value("sensor", "")), QString::fromStdString(entry.value("athleteId", ""))});
     if (list.isEmpty())
         return;
     const QString userId = QString::fromStdString(account.account.value("accountId", ""));

@@ -1,11 +1,10 @@
 #include "services/custom/protocol_service.h"
 #include "services/custom/usb_service.h"
 
-#include "services/generic/crash/error_hooks.h"
-#include "services/generic/crash/uncaught_error_handler.h"
 #include "support/fake_firmware_tool.h"
 #include "support/fake_usb_platform.h"
 #include "support/log_capture.h"
+#include "support/recording_error_handler.h"
 #include "support/sensor_link_services.h"
 #include "support/sensor_result_printers.h"
 #include "support/usb_record_printers.h"
@@ -50,19 +49,6 @@ QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
     QCORO_FOREACH(const SyncResult& result, events) { results << result; }
     co_return results;
 }
-
-// Receives the errors that reach the crash hooks.
-class RecordingErrorHandler final : public UncaughtErrorHandler {
-public:
-    RecordingErrorHandler() { ErrorHooks::install(this); }
-    ~RecordingErrorHandler() override { ErrorHooks::uninstall(this); }
-    void handleFrameworkError(const FrameworkError& error) override { errors << error.exception; }
-    void handleAppError(const QString& error, const QString&) override { errors << error; }
-    void reportUnexpectedError(const QString&, const QString&, const QString&) override {}
-    void log(const QString&) override {}
-    void setUserId(const std::optional<QString>&) override {}
-    QStringList errors;
-};
 
 class SensorServiceTest : public ::testing::Test, protected SensorLinkServices {
 protected:

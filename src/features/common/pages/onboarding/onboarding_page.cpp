@@ -133,5 +133,4 @@ void OnboardingPage::render()
     // On the last page "Skip" is an empty text with no action: nothing to see or reach.
     skip_->setText(onLastPage() ? QString() : AppTexts::skip());
     skip_->setEnabled(!onLastPage());
-    skip_->setFocusPolicy(onLastPage() ? Qt::NoFocus : Qt::StrongFocus);
 }

@@ -42,7 +42,7 @@ private:
     {
         if (index < 0 || index >= items_.size() || items_[index] == selected_)
             return;
-        // A copy: the change action may re-render the drop-down, replacing its items.
+        // A copy: the callback may re-render this drop-down, which replaces the items.
         const Item item = items_[index];
         if (onChanged_)
             onChanged_(item);

@@ -6,6 +6,10 @@
 #include "features/main/pages/sensors/registry_sensors_gateway.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/pages/sensors/sensors_page.h"
+#include "features/main/pages/settings/settings_cubit.h"
+#include "features/main/pages/settings/settings_page.h"
+#include "features/main/pages/uploads/uploads_cubit.h"
+#include "features/main/pages/uploads/uploads_page.h"
 #include "services/generic/crash/spawn.h"
 #include "start/service_registry.h"
 
@@ -21,9 +25,12 @@ BuiltRoute mainRoute(ServiceRegistry& registry, const std::any&)
 
     auto* sensorsPage = new SensorsPage(*sensorsCubit, registry.clock());
     sensorsCubit->pageStarted();
-    // The uploads and settings tabs take these slots.
-    auto* page = new MainPage(*mainCubit, {sensorsPage, new QWidget(), new QWidget()});
-    mainCubit->setParent(page);
-    sensorsCubit->setParent(page);
-    return {page, {mainCubit, sensorsCubit}};
+    auto* uploadsCubit = new UploadsCubit(registry);
+    auto* settingsCubit = new SettingsCubit(registry, *mainCubit);
+    settingsCubit->pageStarted();
+    auto* page =
+        new MainPage(*mainCubit, {sensorsPage, new UploadsPage(uploadsCubit), new SettingsPage(settingsCubit)});
+    for (QObject* holder : std::initializer_list<QObject*>{mainCubit, sensorsCubit, uploadsCubit, settingsCubit})
+        holder->setParent(page);
+    return {page, {mainCubit, sensorsCubit, uploadsCubit, settingsCubit}};
 }

@@ -78,8 +78,10 @@ void SensorActionArea::render(const SensorCardLook& look)
     label_->setText(look.label);
     label_->setVisible(!look.label.isEmpty());
     label_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    // Enabled either way: a disabled area would draw its icon greyed out instead of in the status
+    // colour. Without a request a tap is swallowed and does nothing.
     const bool tappable = look.tap != SensorCardLook::Tap::none;
-    setEnabled(tappable);
+    tappable_ = tappable;
     setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleName(look.label.isEmpty() ? look.statusLine : look.label);
@@ -97,7 +99,7 @@ bool SensorActionArea::showsSpinner() const
 
 void SensorActionArea::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus() && !isDown())
+    if (!tappable_ || (!hasFocus() && !isDown()))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -8,7 +8,8 @@ class QLabel;
 class GenericCircularProgress;
 
 // The left area of a sensor card: an icon (or a spinner) in the status colour with a small label
-// below. It is a button only when its look names a request; taps on it never reach the card.
+// below. It is a control (focus, ink) only when its look names a request; taps on it never reach
+// the card.
 class SensorActionArea final : public QAbstractButton
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     void render(const SensorCardLook& look);
     QString label() const;
     bool showsSpinner() const;
+    bool isTappable() const { return tappable_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,4 +29,5 @@ private:
     GenericCircularProgress* spinner_ = nullptr;
     QLabel* label_;
     std::optional<SensorCardLook> look_;
+    bool tappable_ = false;
 };

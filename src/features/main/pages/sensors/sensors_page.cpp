@@ -4,7 +4,6 @@
 #include "app/app_lifecycle_listener.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
-#include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/screen_icons.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
@@ -17,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,9 +152,9 @@ QWidget* SensorsPage::noSensorsArea()
     circle->setFixedSize(side, side);
     circle->setStyleSheet(QStringLiteral("#pictureCircle { background: white; border-radius: %1px; }").arg(side / 2));
     auto* picture = new QVBoxLayout(circle);
-    picture->addWidget(
-        UniversalImage::create(QStringLiteral("assets/images/onboarding1.png"), std::nullopt, side * 0.7, side * 0.7),
-        0, Qt::AlignCenter);
+    // Drawn: the app ships no raster pictures.
+    picture->addWidget(PlainIcon::create(ScreenIcons::sensors(QColor::fromRgba(AppColors::primary)), 96, circle), 0,
+                       Qt::AlignCenter);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     auto* hint = pageText(AppTexts::connectToUsb(), 16, 400, AppColors::secondaryText, noSensors_);
     hint->setAlignment(Qt::AlignCenter);

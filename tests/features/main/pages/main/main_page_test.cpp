@@ -28,6 +28,7 @@ protected:
             for (const char* name : {"sensors page", "uploads page", "settings page"}) {
                 auto* tab = new QWidget();
                 tab->setObjectName(QString::fromLatin1(name));
+                new QPushButton(QStringLiteral("In ") + QString::fromLatin1(name), tab);
                 tabPages << tab;
             }
             page_ = std::make_unique<MainPage>(*cubit, tabPages);
@@ -162,6 +163,30 @@ TEST_F(MainPageTest, FocusNoticesStartAndStopFollowingTheCloudList)
         page().lifecycle()->handleState(s.state);
         EXPECT_EQ(cubit->isFollowingCloudAssignments(), s.following);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainPageTest, TheKeyboardGoesDownTheRailThenIntoTheSelectedTab)
+{
+    started();
+    page();
+    page().activateWindow();
+    page().rail()->destination(0)->setFocus();
+
+    QStringList order{page().focusWidget()->accessibleName()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(page().focusWidget(), Qt::Key_Tab);
+        QWidget* focused = page().focusWidget();
+        auto* button = qobject_cast<QAbstractButton*>(focused);
+        order << (focused->accessibleName().isEmpty() && button ? button->text() : focused->accessibleName());
+    }
+
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Sensors"), QStringLiteral("Uploads"), QStringLiteral("Settings"),
+                                  QStringLiteral("Help"), QStringLiteral("In sensors page")}));
 }
 
 } // namespace

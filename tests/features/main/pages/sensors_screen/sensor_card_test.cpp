@@ -39,6 +39,21 @@ Sensor sensor(ActionStatus status, bool assigned, std::optional<QString> version
     return s;
 }
 
+// Whether `widget` as drawn now holds a pixel of `colour` (alpha ignored, a little tolerance).
+bool drawsColour(QWidget* widget, QColor colour)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 12 && std::abs(pixel.green() - colour.green()) < 12 &&
+                std::abs(pixel.blue() - colour.blue()) < 12)
+                return true;
+        }
+    }
+    return false;
+}
+
 class SensorCardTest : public testing::Test
 {
 protected:
@@ -98,6 +113,8 @@ TEST_F(SensorCardTest, StripeLabelAndTapOfTheActionAreaFollowTheStatus)
             *c.request ? QStringList{QString::fromUtf8(c.request) + QStringLiteral(":Tavrick_A1")} : QStringList{};
         EXPECT_EQ(made, expected);
         EXPECT_EQ(card.actionArea()->focusPolicy(), *c.request ? Qt::StrongFocus : Qt::NoFocus);
+        EXPECT_TRUE(drawsColour(card.actionArea(), QColor::fromRgba(c.stripe)))
+            << "icon or spinner in the status colour";
     }
 }
 

@@ -1,22 +1,16 @@
 #include "features/main/usecases/sign_in.h"
 
 #include "app/app_texts.h"
-#include "features/main/data/remote/document_store_client.h"
-#include "features/main/data/remote/firebase_store.h"
-#include "features/main/usecases/save_assignments_to_cloud.h"
 #include "features/main/usecases/sign_out.h"
-#include "features/main/usecases/sync_assignments.h"
 #include "support/fake_clock.h"
-#include "support/fake_document_store.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
-#include "support/upload_services.h"
+#include "support/sign_in_services.h"
 
 #include <gtest/gtest.h>
 
 using json = nlohmann::ordered_json;
 using Reply = FakeCloud::Reply;
-using namespace std::chrono_literals;
 
 namespace SignInResultCase {
 void PrintTo(const Success& v, std::ostream* os) { *os << v.toString().toStdString(); }
@@ -68,16 +62,11 @@ protected:
     LocalStore& store() { return services.store; }
 
     FakeClock clock{QDateTime::fromSecsSinceEpoch(1709647620)};
-    UploadServices services{clock};
-    FakeDocumentStore documents;
-    const bool documentsStarted = documents.start();
-    FirebaseStore firebaseStore{
-        std::make_unique<DocumentStoreClient>(
-            DocumentStoreSettings{documents.baseUrl(), FakeDocumentStore::projectId, QStringLiteral("key"), 20s}, clock),
-        clock};
-    SaveAssignmentsToCloud saveToCloud{firebaseStore, services.remote.messenger};
-    SyncAssignments syncAssignments{store(), firebaseStore, saveToCloud, clock};
-    SignIn useCase{store(), services.rest, services.remote.crash, services.remote.messenger, syncAssignments, clock};
+    SignInServices cloudSide{clock};
+    UploadServices& services = cloudSide.services;
+    FakeDocumentStore& documents = cloudSide.documents;
+    const bool documentsStarted = cloudSide.documentsStarted;
+    SignIn& useCase = cloudSide.signIn;
 };
 
 } // namespace
