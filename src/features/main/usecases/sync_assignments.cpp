@@ -8,11 +8,19 @@
 
 #include <QScopeGuard>
 
+namespace {
+
+QCoro::Task<> syncOfAGoneUseCase() { co_return; }
+
+} // namespace
+
 SyncAssignments::SyncAssignments(LocalStore& localStore, FirebaseStore& firebaseStore,
                                  SaveAssignmentsToCloud& saveToCloud, Clock& clock)
     : localStore_(localStore), firebaseStore_(firebaseStore), saveToCloud_(saveToCloud), clock_(clock)
 {
-    saveToCloud_.setCloudReader([this] { return call(); });
+    saveToCloud_.setCloudReader([this, alive = std::weak_ptr<bool>(running_)] {
+        return alive.expired() ? syncOfAGoneUseCase() : call();
+    });
 }
 
 QCoro::Task<> SyncAssignments::call()

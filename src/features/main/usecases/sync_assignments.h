@@ -27,7 +27,8 @@ public:
     QCoro::Task<> call();
 
 private:
-    // Shared with the running call, which may end after this object.
+    // Shared with the running call, which may end after this object; the cloud reader given to
+    // `saveToCloud` holds it weakly to know whether this object still exists.
     std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
     LocalStore& localStore_;
     FirebaseStore& firebaseStore_;

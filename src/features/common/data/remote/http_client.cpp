@@ -1,10 +1,10 @@
 #include "features/common/data/remote/http_client.h"
 
+#include "features/common/data/remote/file_upload_exchange.h"
 #include "features/common/data/remote/secret_mask.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -48,6 +49,22 @@ HttpError programError(const RequestOptions& request, std::exception_ptr error)
 HttpError clientGone(const RequestOptions& request)
 {
     return HttpError(HttpError::Kind::unknown, request, std::nullopt, QStringLiteral("The HTTP client was closed"));
+}
+
+// An answer as the client's outcome: a response for a status of 200-299, else a bad response.
+std::variant<HttpResponse, HttpError> judged(const RequestOptions& request, int status, HttpHeaders headers,
+                                              const QByteArray& body)
+{
+    HttpResponse response;
+    response.request = request;
+    response.statusCode = status;
+    response.body = decodeBody(body, headers.value("content-type"));
+    response.headers = std::move(headers);
+    if (status < 200 || status > 299) {
+        const QString message = QStringLiteral("The answer has the status %1, outside 200-299").arg(status);
+        return HttpError(HttpError::Kind::badResponse, request, std::move(response), message);
+    }
+    return response;
 }
 
 // A request body Qt cannot rewind. Qt sends a request again on its own when the connection
@@ -231,6 +248,8 @@ QCoro::Task<HttpClient::Outcome> HttpClient::send(RequestOptions options)
 
 QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
 {
+    if (std::holds_alternative<FileBody>(options.body))
+        co_return co_await sendFile(std::move(options));
     QNetworkRequest request(options.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -252,16 +271,6 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
         } else {
             reply = network_->sendCustomRequest(request, options.method, bytes);
         }
-    } else if (const auto* fileBody = std::get_if<FileBody>(&options.body)) {
-        auto* file = new QFile(fileBody->path);
-        if (!file->open(QIODevice::ReadOnly)) {
-            const QString reason = file->errorString();
-            delete file;
-            co_return HttpError(HttpError::Kind::unknown, options, std::nullopt,
-                                QStringLiteral("Cannot read the file to send: ") + reason);
-        }
-        reply = network_->sendCustomRequest(request, options.method, file);
-        file->setParent(reply);
     } else {
         reply = network_->sendCustomRequest(request, options.method);
     }
@@ -295,16 +304,33 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
         co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt, reply->errorString());
     }
 
-    HttpResponse response;
-    response.request = options;
-    response.statusCode = status.toInt();
+    HttpHeaders headers;
     for (const auto& [name, value] : reply->rawHeaderPairs())
-        response.headers.add(name, value);
-    response.body = decodeBody(reply->readAll(), reply->rawHeader("content-type"));
-    if (response.statusCode < 200 || response.statusCode > 299) {
-        const QString message =
-            QStringLiteral("The answer has the status %1, outside 200-299").arg(response.statusCode);
-        co_return HttpError(HttpError::Kind::badResponse, options, std::move(response), message);
+        headers.add(name, value);
+    co_return judged(options, status.toInt(), std::move(headers), reply->readAll());
+}
+
+QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)
+{
+    QPointer<HttpClient> self(this);
+    auto* exchange = new FileUploadExchange(clock_, this);
+    exchange->start(options);
+    if (!exchange->isFinished())
+        co_await qCoro(exchange, &FileUploadExchange::finished);
+    if (!self)
+        co_return clientGone(options);
+    exchange->deleteLater();
+    switch (exchange->failure()) {
+    case FileUploadExchange::Failure::none:
+        break;
+    case FileUploadExchange::Failure::cannotReadFile:
+        co_return HttpError(HttpError::Kind::unknown, options, std::nullopt,
+                            QStringLiteral("Cannot read the file to send: ") + exchange->failureMessage());
+    case FileUploadExchange::Failure::connectionError:
+        co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt, exchange->failureMessage());
+    case FileUploadExchange::Failure::timeout:
+        co_return HttpError(HttpError::Kind::timeout, options, std::nullopt, exchange->failureMessage());
     }
-    co_return response;
+    const FileUploadExchange::Answer& answer = *exchange->answer();
+    co_return judged(options, answer.statusCode, answer.headers, answer.body);
 }

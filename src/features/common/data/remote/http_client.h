@@ -43,6 +43,8 @@ private:
     // Follows redirects; `sendOnce` makes one exchange.
     QCoro::Task<Outcome> send(RequestOptions options);
     QCoro::Task<Outcome> sendOnce(RequestOptions options);
+    // A file body goes out through a FileUploadExchange of its own, not through Qt's network access.
+    QCoro::Task<Outcome> sendFile(RequestOptions options);
     Clock& clock_;
     QNetworkAccessManager* network_;
     std::vector<std::unique_ptr<Link>> links_;

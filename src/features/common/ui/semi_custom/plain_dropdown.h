@@ -42,8 +42,10 @@ private:
     {
         if (index < 0 || index >= items_.size() || items_[index] == selected_)
             return;
+        // A copy: the callback may re-render this drop-down, which replaces the items.
+        const Item item = items_[index];
         if (onChanged_)
-            onChanged_(items_[index]);
+            onChanged_(item);
     }
     PlainDropdownButton* button_;
     QList<Item> items_;

@@ -110,6 +110,7 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setAlignment(Qt::AlignTop);
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
@@ -151,8 +152,10 @@ void AssignAthletePage::render(const AssignAthleteState& state)
             focusedAthlete = row->property("athleteId").toString();
     }
     while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide(); // out of sight and out of the tab order at once
             widget->deleteLater();
+        }
         delete item;
     }
     QWidget* previous = refreshButton_;

@@ -85,7 +85,11 @@ SettingsPage::SettingsPage(SettingsCubit* cubit, QWidget* parent) : QWidget(pare
     column->addWidget(versionArea());
     column->addStretch(1);
 
+    // The check box below the import title comes after the import button.
+    QWidget::setTabOrder(importButton_, overwrite_);
+
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
@@ -199,10 +203,8 @@ QWidget* SettingsPage::importTile()
                 spawn(cubit_->importAssignmentsRequested());
         },
         this);
-    QWidget* box = tile(AppTexts::importAssignments(), overwrite_, button);
-    // The check box comes after the import button in the tab order, as it sits below the title.
-    QWidget::setTabOrder(button, overwrite_);
-    return box;
+    importButton_ = button;
+    return tile(AppTexts::importAssignments(), overwrite_, button);
 }
 
 QWidget* SettingsPage::versionArea()

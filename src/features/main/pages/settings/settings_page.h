@@ -42,5 +42,6 @@ private:
     std::optional<QString> shownLogoPath_;
     PlainDropdown<int>* numDays_ = nullptr;
     GenericPlainCheckbox* overwrite_ = nullptr;
+    QPushButton* importButton_ = nullptr;
     QPushButton* version_ = nullptr;
 };

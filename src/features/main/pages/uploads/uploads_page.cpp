@@ -49,8 +49,10 @@ QList<QWidget*> focusableIn(QVBoxLayout* cards)
 void clearCards(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide(); // out of sight and out of the tab order at once
             widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -100,6 +102,7 @@ UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent)
     column->addStretch(1);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);

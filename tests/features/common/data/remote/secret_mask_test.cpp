@@ -58,6 +58,12 @@ TEST(SecretMask, MasksSecretFieldsInPlainText)
         {"{email: a@b.c, password: hunter2}", "{email: a@b.c, password: *****}"},
         {"password=hunter2&user=x", "password=*****&user=x"},
         {"Wrong password.", "Wrong password."},
+        // Signed addresses: signature and credential query values, whatever their letter case.
+        {"https://s.example/b/f?sv=1&sig=a%2Bb&se=2", "https://s.example/b/f?sv=1&sig=*****&se=2"},
+        {"PUT https://s3.example/f?X-Amz-Credential=AK%2F1&X-Amz-Signature=ff00 x",
+         "PUT https://s3.example/f?X-Amz-Credential=*****&X-Amz-Signature=***** x"},
+        {"{url: https://g.example/f?x-goog-signature=ab#frag}", "{url: https://g.example/f?x-goog-signature=*****#frag}"},
+        {"https://a.example/f?design=1&signatures=2&key=3", "https://a.example/f?design=1&signatures=2&key=3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);

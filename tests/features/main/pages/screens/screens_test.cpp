@@ -19,6 +19,7 @@
 #include "features/main/pages/uploads/uploads_page.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
 
@@ -91,6 +92,23 @@ protected:
         }
         return nullptr;
     }
+    // The accessible names of the controls Tab visits, starting at `first`, once round.
+    QStringList tabOrderFrom(QWidget* first)
+    {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::TabFocusReason);
+        QStringList names;
+        for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!names.isEmpty() && focused == first)
+                break;
+            names << (focused->accessibleName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                                          : focused->accessibleName());
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        return names;
+    }
     // Every control the keyboard can reach has a name for screen readers and tests.
     void expectEveryControlNamed() const
     {
@@ -123,6 +141,19 @@ TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
         [&] { return visibleTexts().count("Anna Lindqvist") == 2 && button(QStringLiteral("Try again")) != nullptr; }));
     EXPECT_TRUE(visibleTexts().contains("In progress"));
     expectEveryControlNamed();
+}
+
+TEST_F(Screens, UploadsTabIsWalkedInScreenOrderAfterItsCardsChange)
+{
+    UploadsCubit cubit(*services.registry);
+    show(new UploadsPage(&cubit));
+    // The uploaded card exists first; the failed one arrives later but shows above it.
+    services.store().saveUpload(upload("u2", UploadStatus::success).withSensorName("S2").withAthlete(std::nullopt));
+    services.store().saveUpload(upload("u1", UploadStatus::error).withSensorName("S1").withAthlete(std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button(QStringLiteral("Try again")) != nullptr; }));
+    EXPECT_EQ(tabOrderFrom(button(QStringLiteral("Try again"))),
+              (QStringList{"Try again", "More for S1", "View your athletes' performance in the Tavrick web app",
+                           "More for S2"}));
 }
 
 TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
@@ -181,6 +212,31 @@ TEST_F(Screens, SettingsTabShowsTheVersionAndCoversItselfWhileBusy)
                              "Import assignments", "Check for updates ..."})
         EXPECT_NE(button(QString::fromUtf8(name)), nullptr) << name;
     expectEveryControlNamed();
+}
+
+TEST_F(Screens, SettingsTabIsWalkedTopToBottomWithTheKeyboard)
+{
+    SettingsCubit cubit(*services.registry, [] {});
+    cubit.pageStarted();
+    show(new SettingsPage(&cubit));
+    const QString version = QStringLiteral("Version ") + cubit.state().versionName;
+    // The drop-down is named by its choice.
+    EXPECT_EQ(
+        tabOrderFrom(button(QStringLiteral("Log out"))),
+        (QStringList{"Log out", "Edit team logo", "2 weeks", "Delete all uploaded .asi files", "Export assignments",
+                     "Import assignments", "Overwrite in case of conflict", "Check for updates ...", version}));
+}
+
+TEST_F(Screens, AssignScreenIsWalkedTopToBottomWithTheKeyboard)
+{
+    AssignAthleteCubit cubit(*services.registry, Sensor{}.withName(QStringLiteral("S9")), {});
+    show(new AssignAthletePage(&cubit, [] {}));
+    cubit.athleteSelected(anna);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button(QStringLiteral("Assign"))->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabOrderFrom(button(QStringLiteral("Back"))).size() == 6; }));
+    EXPECT_EQ(
+        tabOrderFrom(button(QStringLiteral("Back"))),
+        (QStringList{"Back", "Search for an athlete", "Refresh athletes", "Anna Lindqvist", "Bo Berg", "Assign"}));
 }
 
 TEST_F(Screens, DeveloperToolsOfferTheLogsOnlyWhileTracked)

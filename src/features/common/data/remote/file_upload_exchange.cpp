@@ -1,0 +1,234 @@
+#include "features/common/data/remote/file_upload_exchange.h"
+
+#include "features/common/data/remote/http_exchange.h"
+#include "services/generic/clock.h"
+
+#include <QScopedValueRollback>
+#include <QSslSocket>
+
+namespace {
+
+// The file goes out in parts of this size: each is read and handed to the system at once, while
+// it is still in the processor's cache. More is read only once the system took all of the last
+// part, so an upload holds about one part of memory.
+constexpr qint64 uploadPartSize = 256 * 1024;
+
+// The body of a chunked answer once all of it arrived.
+std::optional<QByteArray> dechunked(QByteArrayView data)
+{
+    QByteArray body;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype lineEnd = data.indexOf(QByteArrayView("\r\n"), at);
+        if (lineEnd < 0)
+            return std::nullopt;
+        QByteArrayView sizeText = data.sliced(at, lineEnd - at);
+        if (const qsizetype extension = sizeText.indexOf(';'); extension >= 0)
+            sizeText = sizeText.first(extension);
+        bool ok = false;
+        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            return std::nullopt;
+        at = lineEnd + 2;
+        if (size == 0)
+            return body;
+        if (data.size() - at < size + 2)
+            return std::nullopt;
+        body.append(data.sliced(at, size));
+        at += size + 2;
+    }
+}
+
+} // namespace
+
+FileUploadExchange::FileUploadExchange(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+
+FileUploadExchange::~FileUploadExchange() = default;
+
+void FileUploadExchange::start(const RequestOptions& options)
+{
+    const auto& body = std::get<FileBody>(options.body);
+    file_.setFileName(body.path);
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        fail(Failure::cannotReadFile, file_.errorString());
+        return;
+    }
+    length_ = body.length;
+    method_ = options.method;
+    headers_ = options.headers;
+    inactivityTimeout_ = options.inactivityTimeout;
+    const QUrl& url = options.url;
+    target_ = url.path(QUrl::FullyEncoded).toUtf8();
+    if (target_.isEmpty())
+        target_ = "/";
+    if (url.hasQuery())
+        target_ += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    host_ = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host_.contains(':'))
+        host_ = '[' + host_ + ']';
+    if (url.port() != -1)
+        host_ += ':' + QByteArray::number(url.port());
+
+    const bool secure = url.scheme() == QLatin1String("https");
+    socket_ = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    idleTimer_ = clock_.createTimer(this);
+    connect(idleTimer_, &ClockTimer::timeout, this, [this] {
+        fail(Failure::timeout, QStringLiteral("No progress for %1 ms").arg(inactivityTimeout_.count()));
+    });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+        progress();
+        pump();
+    });
+    connect(socket_, &QTcpSocket::readyRead, this, &FileUploadExchange::onReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, &FileUploadExchange::onClosed);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            onClosed();
+        else
+            fail(Failure::connectionError, socket_->errorString());
+    });
+    progress();
+    if (secure) {
+        auto* tls = static_cast<QSslSocket*>(socket_);
+        connect(tls, &QSslSocket::encrypted, this, &FileUploadExchange::sendHead);
+        tls->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    } else {
+        connect(socket_, &QTcpSocket::connected, this, &FileUploadExchange::sendHead);
+        socket_->connectToHost(url.host(), quint16(url.port(80)));
+    }
+}
+
+void FileUploadExchange::sendHead()
+{
+    progress();
+    // Without this, the short last packet of each part waits for the peer's acknowledgement.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QByteArray head = method_ + ' ' + target_ + " HTTP/1.1\r\nHost: " + host_ + "\r\n";
+    for (const auto& [name, value] : headers_.fields())
+        head += name + ": " + value + "\r\n";
+    if (!headers_.contains("content-length"))
+        head += "Content-Length: " + QByteArray::number(length_) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    headSent_ = true;
+    socket_->write(head);
+    pump();
+}
+
+void FileUploadExchange::pump()
+{
+    // A flush may report the bytes written at once, which calls this again: the loop below goes on.
+    if (finished_ || !headSent_ || pumping_)
+        return;
+    const QScopedValueRollback guard(pumping_, true);
+    while (sent_ < length_ && socket_->bytesToWrite() == 0) {
+        // A fresh array for every part: the socket queues the array itself, not a copy of it.
+        QByteArray part(qsizetype(std::min(uploadPartSize, length_ - sent_)), Qt::Uninitialized);
+        const qint64 read = file_.read(part.data(), part.size());
+        if (read <= 0) {
+            fail(Failure::cannotReadFile, read < 0 ? file_.errorString() : QStringLiteral("The file ended early"));
+            return;
+        }
+        part.truncate(qsizetype(read));
+        sent_ += read;
+        socket_->write(part);
+        socket_->flush(); // to the system now, while the part is still in the cache
+        if (finished_)
+            return;
+    }
+}
+
+void FileUploadExchange::onReadyRead()
+{
+    if (finished_)
+        return;
+    progress();
+    received_ += socket_->readAll();
+    if (parseAnswer(false))
+        succeed();
+}
+
+void FileUploadExchange::onClosed()
+{
+    if (finished_)
+        return;
+    received_ += socket_->readAll();
+    if (parseAnswer(true))
+        succeed();
+    else
+        fail(Failure::connectionError, QStringLiteral("The connection closed before the whole answer"));
+}
+
+bool FileUploadExchange::parseAnswer(bool closed)
+{
+    while (true) {
+        const qsizetype headEnd = received_.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QList<QByteArray> lines = received_.first(headEnd).split('\n');
+        const QList<QByteArray> statusLine = lines.front().trimmed().split(' ');
+        bool ok = statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/");
+        const int status = ok ? statusLine[1].toInt(&ok) : 0;
+        if (!ok)
+            return false;
+        const QByteArray rest = received_.mid(headEnd + 4);
+        if (status < 200) { // an interim answer: the real one follows
+            received_ = rest;
+            continue;
+        }
+        Answer answer{status, {}, {}};
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                answer.headers.add(lines[i].first(colon).trimmed(), lines[i].mid(colon + 1).trimmed());
+        }
+        if (method_ == "HEAD" || status == 204 || status == 304) {
+            answer_ = std::move(answer);
+            return true;
+        }
+        if (answer.headers.value("transfer-encoding").toLower().contains("chunked")) {
+            std::optional<QByteArray> body = dechunked(rest);
+            if (!body)
+                return false;
+            answer.body = std::move(*body);
+        } else if (const QByteArray length = answer.headers.value("content-length"); !length.isNull()) {
+            const qint64 expected = length.trimmed().toLongLong(&ok);
+            if (!ok || rest.size() < expected)
+                return false;
+            answer.body = rest.first(qsizetype(expected));
+        } else if (closed) {
+            answer.body = rest; // the answer ends with the connection
+        } else {
+            return false;
+        }
+        answer_ = std::move(answer);
+        return true;
+    }
+}
+
+void FileUploadExchange::progress()
+{
+    if (idleTimer_ && !finished_)
+        idleTimer_->start(inactivityTimeout_, false);
+}
+
+void FileUploadExchange::succeed()
+{
+    finished_ = true;
+    idleTimer_->stop();
+    socket_->abort();
+    emit finished();
+}
+
+void FileUploadExchange::fail(Failure failure, const QString& message)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    failure_ = failure;
+    failureMessage_ = message;
+    if (idleTimer_)
+        idleTimer_->stop();
+    if (socket_)
+        socket_->abort();
+    emit finished();
+}

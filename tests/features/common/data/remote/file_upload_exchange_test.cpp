@@ -1,0 +1,171 @@
+#include "features/common/data/remote/http_client.h"
+#include "services/generic/clock.h"
+#include "support/fake_clock.h"
+#include "support/wait_until.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Outcome = std::variant<HttpResponse, HttpError>;
+
+QCoro::Task<> sendInto(HttpClient* client, RequestOptions request, std::optional<Outcome>* into)
+{
+    try {
+        *into = co_await client->request(std::move(request));
+    } catch (const HttpError& error) {
+        *into = error;
+    }
+}
+
+// A storage server that reads one whole request (head and body) and then writes a fixed answer,
+// closing the connection after it only when told to.
+class ScriptedStorage final {
+public:
+    ScriptedStorage(QByteArray answer, bool closeAfter) : answer_(std::move(answer)), closeAfter_(closeAfter)
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onData(socket); });
+        });
+    }
+    QUrl url(const QString& path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    }
+    const QByteArray& head() const { return head_; }
+    qint64 bodySize() const { return bodySize_; }
+
+private:
+    void onData(QTcpSocket* socket)
+    {
+        received_ += socket->readAll();
+        const qsizetype end = received_.indexOf("\r\n\r\n");
+        if (end < 0 || answered_)
+            return;
+        head_ = received_.first(end);
+        const qsizetype at = head_.toLower().indexOf("content-length:");
+        const qint64 expected = head_.mid(at + 15, head_.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        bodySize_ = received_.size() - end - 4;
+        if (bodySize_ < expected)
+            return;
+        answered_ = true;
+        socket->write(answer_);
+        if (closeAfter_)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QByteArray answer_;
+    bool closeAfter_;
+    QByteArray received_;
+    QByteArray head_;
+    qint64 bodySize_ = 0;
+    bool answered_ = false;
+};
+
+class FileUploadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile file(dir.filePath(QStringLiteral("rec.asi")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 700 * 1024; ++i)
+            content.append(char(i * 7 % 253));
+        file.write(content);
+    }
+    RequestOptions put(const QUrl& url) const
+    {
+        RequestOptions request;
+        request.method = "PUT";
+        request.url = url;
+        request.headers.set("content-type", "application/octet-stream");
+        request.body = FileBody{dir.filePath(QStringLiteral("rec.asi")), content.size()};
+        return request;
+    }
+
+    QTemporaryDir dir;
+    QByteArray content;
+};
+
+} // namespace
+
+TEST_F(FileUploadTest, AnswersAreReadInEveryFraming)
+{
+    const struct {
+        const char* name;
+        QByteArray answer;
+        bool closeAfter;
+        std::optional<int> status;   // nullopt: a connection error
+        nlohmann::ordered_json body; // of the answer, decoded
+    } cases[] = {
+        {"content length",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"ok\":true}",
+         false,
+         200,
+         {{"ok", true}}},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;ext=1\r\nde\r\n0\r\n\r\n",
+         false, 200, "abcde"},
+        {"ends with the connection", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil close", true, 200,
+         "until close"},
+        {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n",
+         false, 201, nullptr},
+        {"refusal", "HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\ndenied", false, 403, "denied"},
+        {"closed inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", true, std::nullopt, nullptr},
+        {"closed inside the head", "HTTP/1.1 200 OK\r\nContent-Le", true, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStorage storage(c.answer, c.closeAfter);
+        SystemClock clock;
+        HttpClient client(clock);
+        std::optional<Outcome> result;
+        auto task = sendInto(&client, put(storage.url(QStringLiteral("/storage/rec?sig=a%2Fb"))), &result);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+
+        EXPECT_TRUE(storage.head().startsWith("PUT /storage/rec?sig=a%2Fb HTTP/1.1\r\n")) << storage.head().data();
+        EXPECT_TRUE(storage.head().toLower().contains("\r\ncontent-length: " + QByteArray::number(content.size())));
+        EXPECT_EQ(storage.bodySize(), content.size());
+        if (!c.status) {
+            ASSERT_TRUE(std::holds_alternative<HttpError>(*result));
+            EXPECT_EQ(std::get<HttpError>(*result).kind(), HttpError::Kind::connectionError);
+            continue;
+        }
+        const HttpResponse* response = std::get_if<HttpResponse>(&*result);
+        if (*c.status > 299) {
+            ASSERT_TRUE(std::holds_alternative<HttpError>(*result));
+            EXPECT_EQ(std::get<HttpError>(*result).kind(), HttpError::Kind::badResponse);
+            response = &*std::get<HttpError>(*result).response();
+        }
+        ASSERT_NE(response, nullptr);
+        EXPECT_EQ(response->statusCode, *c.status);
+        EXPECT_EQ(response->body, c.body);
+    }
+}
+
+TEST_F(FileUploadTest, SilentStorageTimesOutAfterInactivityOnly)
+{
+    ScriptedStorage storage("", false); // takes the whole request, never answers
+    FakeClock clock;
+    HttpClient client(clock);
+    RequestOptions request = put(storage.url(QStringLiteral("/storage/rec")));
+    request.inactivityTimeout = 60s;
+    std::optional<Outcome> result;
+    auto task = sendInto(&client, request, &result);
+    ASSERT_TRUE(waitUntil([&] { return storage.bodySize() == content.size(); }));
+    clock.advance(59s);
+    waitUntil([] { return false; }, 50ms);
+    EXPECT_FALSE(result.has_value()) << "gave up before 60 s without progress";
+
+    clock.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<HttpError>(*result));
+    EXPECT_EQ(std::get<HttpError>(*result).kind(), HttpError::Kind::timeout);
+}
