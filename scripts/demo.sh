@@ -3,7 +3,7 @@
 # demo account and three athletes, two simulated sensors with recordings, and Tavrick Sync pointed
 # at them through the build-settings environment overrides, on your desktop. Everything lives in
 # throwaway directories (with a keyring of its own) and is gone when the app closes.
-# Needs a desktop session (DISPLAY) and the test build (scripts/test.sh or scripts/build.sh).
+# Needs a desktop session (DISPLAY); builds the test support into build/release when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -14,7 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 if [ ! -x "$build/tests/e2e/e2e_fake_cloud_server" ]; then
     scripts/setup.sh
-    scripts/build.sh release -DTAVRICK_BENCH=OFF
+    scripts/build.sh release -DTAVRICK_TESTS=ON -DTAVRICK_BENCH=OFF
 fi
 
 export TAVRICK_E2E_CLOUD_SERVER="$build/tests/e2e/e2e_fake_cloud_server"

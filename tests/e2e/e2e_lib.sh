@@ -7,6 +7,8 @@
 e2e_pids=()
 e2e_work="$(mktemp -d)"
 e2e_shot=0
+# Screenshots of an earlier run of the same test would mislead.
+[ -n "${TAVRICK_E2E_ARTEFACTS:-}" ] && rm -rf "$TAVRICK_E2E_ARTEFACTS"
 
 e2e_cleanup() {
     local pid i
@@ -36,17 +38,30 @@ e2e_wait_for() {
     return 1
 }
 
-# Starts a private Xvfb (it picks a free display number itself) and openbox on it.
+# Starts a private Xvfb and openbox on it. The display number is drawn at random well above those
+# that desktops and xvfb-run take, and drawn again when that one is taken or unusable.
 e2e_start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$e2e_work/display" >/dev/null 2>&1 &
-    e2e_pids+=($!)
-    e2e_wait_for 20 test -s "$e2e_work/display" || e2e_fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$e2e_work/display")"
-    openbox >/dev/null 2>&1 &
+    local number xvfb attempt
+    for ((attempt = 0; attempt < 10; attempt++)); do
+        number=$((200 + RANDOM % 3000))
+        rm -f "$e2e_work/display"
+        Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$e2e_work/display" \
+            >"$e2e_work/xvfb.log" 2>&1 &
+        xvfb=$!
+        e2e_wait_for 20 sh -c "test -s '$e2e_work/display' || ! kill -0 $xvfb 2>/dev/null"
+        if [ -s "$e2e_work/display" ] && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+            e2e_pids+=("$xvfb")
+            export DISPLAY=":$number"
+            break
+        fi
+        kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    done
+    [ -n "${DISPLAY:-}" ] && [ "$DISPLAY" = ":$number" ] || e2e_fail "no X display could be started: $(cat "$e2e_work/xvfb.log")"
+    openbox >"$e2e_work/openbox.log" 2>&1 &
     e2e_pids+=($!)
     # The window manager closes windows on Alt+F4: wait until it manages the screen.
     e2e_wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
-        e2e_fail "openbox did not start"
+        e2e_fail "openbox did not start on $DISPLAY: $(cat "$e2e_work/openbox.log" "$e2e_work/xvfb.log")"
 }
 
 # Throwaway data, config and cache directories for the app. Like a fresh installation, it starts

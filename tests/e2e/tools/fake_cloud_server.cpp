@@ -75,7 +75,7 @@ const QString probePath = QStringLiteral("/generate_204");
 void setOnline(FakeCloud& cloud, bool online)
 {
     const QList<std::pair<QByteArray, QString>> routes = {
-        {"GET", probePath},
+        {"HEAD", probePath},
         {"POST", FakeCloud::authenticatePath},       {"POST", FakeCloud::reauthenticatePath},
         {"GET", FakeCloud::activitiesPath},          {"GET", FakeCloud::athletesPath},
         {"POST", FakeCloud::beginUploadPrefix + '*'}, {"PUT", FakeCloud::storagePrefix + '*'}};
@@ -93,7 +93,7 @@ void setOnline(FakeCloud& cloud, bool online)
 void installRoutes(FakeCloud& cloud)
 {
     cloud.installRestRoutes();
-    cloud.route("GET", probePath, [](const FakeCloud::Request&) { return FakeCloud::Reply::empty(204); });
+    cloud.route("HEAD", probePath, [](const FakeCloud::Request&) { return FakeCloud::Reply::empty(204); });
     cloud.route("POST", QStringLiteral("/e2e/offline"), [&cloud](const FakeCloud::Request&) {
         setOnline(cloud, false);
         return FakeCloud::Reply::empty();
