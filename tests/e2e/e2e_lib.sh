@@ -49,17 +49,10 @@ e2e_start_display() {
         e2e_fail "openbox did not start"
 }
 
-# Throwaway data, config and cache directories for the app, and the firmware package it copies
-# on its first start.
+# Throwaway data, config and cache directories for the app. Like a fresh installation, it starts
+# with the bundled firmware package and no external assets.
 e2e_use_fresh_home() {
     export XDG_DATA_HOME="$e2e_work/data" XDG_CONFIG_HOME="$e2e_work/config" XDG_CACHE_HOME="$e2e_work/cache"
-    e2e_provide_firmware_package
-}
-
-# The firmware package is not part of the repository: a stand-in among the external assets.
-e2e_provide_firmware_package() {
-    mkdir -p "$e2e_work/assets/assets/firmware"
-    echo "stand-in package" >"$e2e_work/assets/assets/firmware/appTavrick-0_16_1.zip"
     export TAVRICK_EXTERNAL_ASSETS_DIR="$e2e_work/assets"
 }
 

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "support/file_contents.h"
-
 #include <QByteArray>
-#include <QDir>
 #include <QList>
 #include <QTemporaryDir>
 
 #include <utility>
 
-// What a whole start of the app needs in a test: the firmware package among the external assets
-// (a small stand-in file) and every endpoint on a loopback port where nothing answers. Restores
-// the variables it changed when it ends.
+// What a whole start of the app needs in a test: every endpoint on a loopback port where nothing
+// answers, and no external assets (the bundled firmware package serves). Restores the variables it
+// changed when it ends.
 class StartUpEnvironment final
 {
 public:
     StartUpEnvironment()
     {
-        QDir(assets_.path()).mkpath(QStringLiteral("assets/firmware"));
-        writeFile(assets_.filePath(QStringLiteral("assets/firmware/appTavrick-0_16_1.zip")), "stand-in package");
         set("TAVRICK_EXTERNAL_ASSETS_DIR", assets_.path().toUtf8());
         set("TAVRICK_PROBE_URLS", "http://127.0.0.1:9/");
         for (const char* name : {"TAVRICK_API_BASE_URL", "TAVRICK_REMOTE_CONFIG_URL", "TAVRICK_INSTALLATIONS_URL",

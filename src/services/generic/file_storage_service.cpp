@@ -108,10 +108,10 @@ QString FileStorageService::saveFileFromAssets(const QString& assetPath) const
 
 QByteArray FileStorageService::loadAsset(const QString& assetPath)
 {
-    // Bundled assets are Qt resources; the large ones that are not part of the repository
-    // (firmware package and tool) come from the external assets directory.
+    // Bundled assets are Qt resources. The external assets directory comes first: the firmware
+    // package and tool for real sensors are installed there, in place of the bundled placeholder.
     for (const QString& candidate :
-         {QStringLiteral(":/") + assetPath, BuildSettings::externalAssetsDir() + QLatin1Char('/') + assetPath}) {
+         {BuildSettings::externalAssetsDir() + QLatin1Char('/') + assetPath, QStringLiteral(":/") + assetPath}) {
         QFile file(candidate);
         if (file.open(QIODevice::ReadOnly))
             return file.readAll();

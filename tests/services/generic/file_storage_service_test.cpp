@@ -98,3 +98,17 @@ TEST_F(FileStorageServiceTest, NamesFromOutsideCannotLeaveTheDirectory)
     EXPECT_TRUE(FileStorageService::isPlainFileName(".hidden"));
     EXPECT_TRUE(FileStorageService::isPlainFileName("Ann Lee-assignments.csv"));
 }
+
+TEST_F(FileStorageServiceTest, AnAssetInstalledBesideTheAppTakesPrecedenceOverTheBundledOne)
+{
+    // A real firmware package installed in the external assets directory replaces the bundled
+    // placeholder; without one, a fresh installation starts with the placeholder.
+    const QString asset = "assets/firmware/appTavrick-0_16_1.zip";
+    writeAsset(asset, "installed package");
+    const QString copy = files_.saveFileFromAssets(asset);
+    EXPECT_EQ(readFile(copy), "installed package");
+
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QFile::remove(assets_.filePath(asset)));
+    EXPECT_TRUE(readFile(files_.saveFileFromAssets(asset)).startsWith("PK")) << "the bundled package is a zip file";
+}

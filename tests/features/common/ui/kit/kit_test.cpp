@@ -77,6 +77,25 @@ TEST_F(Kit, DropdownCallsOnlyForADifferentItem)
     EXPECT_EQ(Item(5, "5 days").toString(), "PlainDropdownItem<int>(value: 5, label: 5 days)");
 }
 
+TEST_F(Kit, DropdownChangeActionMayRenderNewItems)
+{
+    using Item = PlainDropdownItem<QString>;
+    const Item running{QStringLiteral("running"), QStringLiteral("Running")};
+    const Item cycling{QStringLiteral("cycling"), QStringLiteral("Cycling")};
+    QStringList picked;
+    PlainDropdown<QString>* dropdown = nullptr;
+    dropdown = makePlainDropdown<QString>({running, cycling}, running, 15, 15, 120, [&](const Item& item) {
+        dropdown->setItems({Item{QStringLiteral("swimming"), QStringLiteral("Swimming")}, item}, item);
+        picked << item.value + QLatin1Char('/') + item.label;
+    });
+    put(dropdown->widget());
+
+    dropdown->widget()->menu()->actions()[1]->trigger();
+
+    EXPECT_EQ(picked, QStringList{"cycling/Cycling"});
+    EXPECT_EQ(dropdown->widget()->shownLabel(), "Cycling");
+}
+
 TEST_F(Kit, DropdownLabelShrinksButNotBelowTwelve)
 {
     using Item = PlainDropdownItem<QString>;
