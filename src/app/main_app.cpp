@@ -17,6 +17,7 @@
 #include "services/generic/crash/spawn.h"
 #include "services/generic/logger.h"
 #include "start/service_registry.h"
+#include "start/start_up_failure_window.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -65,7 +66,8 @@ MainApp::~MainApp()
 
 void MainApp::showSplash(std::unique_ptr<StartUpServices> startUp)
 {
-    auto* cubit = new SplashCubit(std::move(startUp), registry_.get<AppNavigator>());
+    auto* cubit = new SplashCubit(std::move(startUp), registry_.get<AppNavigator>(),
+                                  [this](std::exception_ptr error) { StartUpFailureWindow::show(error, *window()); });
     auto* page = new SplashPage(*cubit);
     cubit->setParent(page);
     navigator_->setHome(QString::fromLatin1(splashRouteName), BuiltRoute{page, {cubit}});

@@ -7,7 +7,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <exception>
 #include <memory>
 
 class MainApp;
@@ -21,18 +20,13 @@ public:
     explicit AppEntry(QMainWindow& mainWindow);
     ~AppEntry();
 
-    // Starts without waiting. An error that escapes start-up is shown in a message window; once
-    // the user closes it the error goes to the crash hooks and the process ends with a non-zero
-    // status. The UI is then never started.
+    // Starts without waiting. An error that escapes start-up goes to the start-up failure window
+    // (StartUpFailureWindow); the UI is then never started.
     void start();
     ServiceRegistry& registry() { return registry_; }
 
-    // Object name of the message window of a failed start-up.
-    static constexpr const char* failureWindowName = "startUpFailure";
-
 private:
     QCoro::Task<> run();
-    void showFailure(std::exception_ptr error);
     // While a firmware update runs, closing the main window (and so quitting) asks first.
     void guardClosing();
     QMainWindow& mainWindow_;

@@ -1,4 +1,5 @@
 #include "start/app_entry.h"
+#include "start/start_up_failure_window.h"
 
 #include "features/common/data/local/app_info_store.h"
 #include "services/generic/crash/crash_service.h"
@@ -19,16 +20,18 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // Plays the user who reads the start-up failure window and closes it; says on stderr which
 // window it closed.
-class FailureWindowReader final : public QObject {
+class FailureWindowReader final : public QObject
+{
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* window = qobject_cast<QMessageBox*>(watched);
-        if (event->type() == QEvent::Show && window && window->objectName() == AppEntry::failureWindowName) {
+        if (event->type() == QEvent::Show && window && window->objectName() == StartUpFailureWindow::name) {
             std::fprintf(stderr, "failure window: %s\n", window->windowTitle().toUtf8().constData());
             QMetaObject::invokeMethod(window, &QMessageBox::reject, Qt::QueuedConnection);
         }

@@ -6,7 +6,8 @@ void RecordingStartUpServices::record(const QString& call)
 {
     calls << call;
     if (!failingCall.isEmpty() && call.startsWith(failingCall))
-        throw std::runtime_error((failingCall + QStringLiteral(" failed")).toStdString());
+        throw std::runtime_error(
+            (failureText.isEmpty() ? failingCall + QStringLiteral(" failed") : failureText).toStdString());
 }
 
 QCoro::Task<> RecordingStartUpServices::initLocale()

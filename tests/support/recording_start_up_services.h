@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Start-up services over plain fields: records every call in order ("saveAppInfo(2300)") and
-// throws std::runtime_error("<call> failed") from the call named in `failingCall`. Saving
+// throws std::runtime_error("<call> failed") from the call named in `failingCall` (or with
+// `failureText` when that is set). Saving
 // firmware information stores it, so a later read finds it.
 class RecordingStartUpServices final : public StartUpServices
 {
@@ -38,6 +39,7 @@ public:
     QList<Assignment> storedAssignments;
     std::optional<FirmwareInfo> storedFirmware;
     QString failingCall;
+    QString failureText;
     QStringList calls;
 
 private:

@@ -11,7 +11,9 @@
 #include "app/route_observer.h"
 #include "features/common/pages/splash/splash_page.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
+#include "services/generic/crash/uncaught_error_handler.h"
 #include "start/service_registry.h"
+#include "start/start_up_failure_window.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
@@ -21,15 +23,23 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace
 {
 
+// An error at start-up that the crash rules let the app survive.
+const QString survivableError = QStringLiteral("HttpException: Connection refused");
+
 // The root of the UI in a main window over a registry with the services it attaches to. Its
-// start-up screen fails at the sensor link, so no route is built from the table.
+// start-up screen fails at the sensor link (with a survivable error unless told otherwise), so
+// no route is built from the table.
 struct MainAppTest : ::testing::Test {
     MainAppTest()
     {
@@ -38,10 +48,12 @@ struct MainAppTest : ::testing::Test {
         registry.add(std::make_unique<AppNavigator>());
         registry.add(std::make_unique<AppCubit>());
     }
-    MainApp& start()
+    MainApp& start(const QString& failingCall = QStringLiteral("initSensorLink"),
+                   const QString& failureText = survivableError)
     {
         auto services = std::make_unique<RecordingStartUpServices>();
-        services->failingCall = QStringLiteral("initSensorLink");
+        services->failingCall = failingCall;
+        services->failureText = failureText;
         app = new MainApp(registry, std::move(services), &window);
         window.setCentralWidget(app);
         window.resize(750, 600);
@@ -73,16 +85,64 @@ TEST_F(MainAppTest, StartsOnTheStartUpScreenAndAttachesTheNavigatorAndMessengerW
     EXPECT_FALSE(registry.get<AppMessenger>().isAttached());
 }
 
-TEST_F(MainAppTest, AFailedStartUpStepIsShownWithARetry)
+TEST_F(MainAppTest, AFailedStartUpStepTheAppSurvivesIsShownWithARetry)
 {
     start();
-    EXPECT_EQ(errors.errors, QStringList{"initSensorLink failed"});
+    EXPECT_EQ(errors.errors, QStringList{survivableError});
+    EXPECT_TRUE(window.isVisible());
     auto* page = qobject_cast<SplashPage*>(app->navigator()->currentPage());
     ASSERT_NE(page, nullptr);
     GenericRefreshContainer* container = page->refreshContainer();
     EXPECT_EQ(container->errorMessage()->text(), AppTexts::genericErrorMsg());
     EXPECT_TRUE(container->retryButton()->isVisible());
     EXPECT_EQ(container->retryButton()->text(), "Retry");
+}
+
+using MainAppDeathTest = MainAppTest;
+
+TEST_F(MainAppDeathTest, AFatalStartUpStepShowsTheFailureWindowBeforeTheCrashRulesEndTheProcess)
+{
+    // Plays the crash rules of a fatal error: the process ends at once.
+    struct EndingErrorHandler final : UncaughtErrorHandler {
+        void handleFrameworkError(const FrameworkError&) override {}
+        void handleAppError(const QString& error, const QString&) override
+        {
+            std::fprintf(stderr, "crash rules: %s\n", error.toUtf8().constData());
+            std::_Exit(10);
+        }
+        void reportUnexpectedError(const QString&, const QString&, const QString&) override {}
+        void log(const QString&) override {}
+        void setUserId(const std::optional<QString>&) override {}
+    };
+    // Plays the user who reads the failure window (the app's window gone) and closes it.
+    struct FailureWindowReader final : QObject {
+        QMainWindow* appWindow = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* box = qobject_cast<QMessageBox*>(watched);
+            if (event->type() == QEvent::Show && box && box->objectName() == StartUpFailureWindow::name) {
+                std::fprintf(stderr, "failure window: %s | %s | app window %s\n",
+                             box->windowTitle().toUtf8().constData(), box->detailedText().toUtf8().constData(),
+                             appWindow->isVisible() ? "visible" : "hidden");
+                QMetaObject::invokeMethod(box, &QMessageBox::reject, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    };
+    EXPECT_EXIT(
+        {
+            EndingErrorHandler crashRules;
+            ErrorHooks::install(&crashRules);
+            FailureWindowReader reader;
+            reader.appWindow = &window;
+            qApp->installEventFilter(&reader);
+            // A first run whose firmware package cannot be copied.
+            start(QStringLiteral("saveFileFromAssets"), QString());
+            std::_Exit(QCoreApplication::exec() == 1 ? 1 : 3);
+        },
+        ::testing::ExitedWithCode(10),
+        "failure window: Tavrick Sync could not start \\| saveFileFromAssets failed \\| app window hidden.*"
+        "crash rules: saveFileFromAssets failed");
 }
 
 TEST_F(MainAppTest, AppliesTheThemeWithPixelFontsWhateverTheSystemTextSize)

@@ -21,8 +21,10 @@ constexpr int assignmentsCloudVersion = 2209;
 constexpr int firmwarePackageVersion = 2229;
 } // namespace
 
-SplashCubit::SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, QObject* parent)
-    : Cubit(SplashState::initial(), parent), services_(std::move(services)), navigator_(navigator)
+SplashCubit::SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator,
+                         FatalErrorHandler onFatalError, QObject* parent)
+    : Cubit(SplashState::initial(), parent), services_(std::move(services)), navigator_(navigator),
+      onFatalError_(std::move(onFatalError))
 {
 }
 
@@ -55,10 +57,15 @@ QCoro::Task<> SplashCubit::refreshRequested()
 
 void SplashCubit::failed(std::exception_ptr error)
 {
-    // The crash rules decide whether the app ends; if it goes on, the screen must not stay a
-    // spinner without a way forward.
+    const QString text = CrashRules::describe(error);
+    // An error that ends the app is shown to the user before the crash rules act on it.
+    if (onFatalError_ && CrashRules::shouldKillApp(text)) {
+        onFatalError_(error);
+        return;
+    }
+    // The app goes on: the screen must not stay a spinner without a way forward.
     ErrorHooks::handleAppError(error);
-    safeEmit(SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), CrashRules::describe(error)}});
+    safeEmit(SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), text}});
 }
 
 QCoro::Task<> SplashCubit::onAppStart()

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class AppNavigator;
@@ -14,16 +15,21 @@ class StartUpServices;
 // The state holder of the start-up screen. Runs the start-up sequence once per process (locale,
 // reachability, sensor link, the work of a first run or the migrations of an upgrade) and then
 // moves to log-in, onboarding or the main page. A step that fails ends the sequence without a
-// route decision: the error goes to the crash hooks and, when the app goes on, the screen shows
-// it with a retry of the route decision. UI thread; owned by its route.
+// route decision. An error the crash rules would end the app for goes to `FatalErrorHandler`
+// (the window that tells the user, then the crash hooks); any other goes to the crash hooks and
+// the screen shows it with a retry of the route decision. UI thread; owned by its route.
 class SplashCubit final : public Cubit<SplashState>
 {
 public:
+    using FatalErrorHandler = std::function<void(std::exception_ptr)>;
+
     // The firmware package that comes with the app, and its version.
     static constexpr const char* firmwareAssetPath = "assets/firmware/appTavrick-0_16_1.zip";
     static constexpr const char* firmwareVersion = "0.16.1";
 
-    SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, QObject* parent = nullptr);
+    // Without `onFatalError`, every error takes the screen's own path.
+    SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, FatalErrorHandler onFatalError = {},
+                QObject* parent = nullptr);
     ~SplashCubit() override;
 
     // The sequence, then the route decision. Called once, by the root of the UI.
@@ -42,4 +48,5 @@ private:
 
     std::unique_ptr<StartUpServices> services_;
     AppNavigator& navigator_;
+    FatalErrorHandler onFatalError_;
 };

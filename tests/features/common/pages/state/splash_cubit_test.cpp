@@ -2,6 +2,7 @@
 
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "services/generic/crash/crash_rules.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/recording_error_handler.h"
@@ -36,11 +37,11 @@ struct SplashCubitTest : ::testing::Test {
     }
 
     // Builds the cubit over a copy of `setup` and runs appStarted to its end.
-    SplashCubit& appStarted()
+    SplashCubit& appStarted(SplashCubit::FatalErrorHandler onFatalError = {})
     {
         auto owned = std::make_unique<RecordingStartUpServices>(setup);
         services = owned.get();
-        cubit = std::make_unique<SplashCubit>(std::move(owned), navigator);
+        cubit = std::make_unique<SplashCubit>(std::move(owned), navigator, std::move(onFatalError));
         runTask(cubit->appStarted());
         return *cubit;
     }
@@ -184,6 +185,39 @@ TEST_F(SplashCubitTest, AFailingStepMakesNoRouteDecisionAndShowsTheErrorWithARet
                                                                     QString::fromLatin1(c.failingCall) + " failed"}}));
         runTask(cubit->refreshRequested());
         EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"}) << "the retry still finds a way forward";
+    }
+}
+
+TEST_F(SplashCubitTest, AnErrorThatEndsTheAppGoesToTheFatalHandlerInsteadOfTheCrashHooks)
+{
+    struct Case {
+        const char* name;
+        QString failureText;
+        QStringList fatal;
+        QStringList crashHooks;
+        SplashState state;
+    } table[] = {
+        {"fatal", "saveFileFromAssets failed", {"saveFileFromAssets failed"}, {}, SplashState::initial()},
+        {"spared by the crash rules",
+         "HttpException: Connection refused",
+         {},
+         {"HttpException: Connection refused"},
+         SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), "HttpException: Connection refused"}}},
+    };
+    setup.info = AppInfo{true, 1, 2300};
+    setup.failingCall = QStringLiteral("saveFileFromAssets");
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        setup.failureText = c.failureText;
+        errors.errors.clear();
+        QStringList fatal;
+
+        appStarted([&fatal](std::exception_ptr error) { fatal << CrashRules::describe(error); });
+
+        EXPECT_EQ(fatal, c.fatal);
+        EXPECT_EQ(errors.errors, c.crashHooks);
+        EXPECT_EQ(cubit->state(), c.state);
+        EXPECT_TRUE(host.log.isEmpty());
     }
 }
 
