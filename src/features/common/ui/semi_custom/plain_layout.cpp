@@ -148,3 +148,13 @@ PlainContainer::PlainContainer(Settings settings, QWidget* parent) : QWidget(par
     if (settings.child)
         layout->addWidget(settings.child);
 }
+
+QLabel* PlainLabel::create(const QString& text, int size, int weight, QRgb colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(AppThemeData::font(size, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    return label;
+}

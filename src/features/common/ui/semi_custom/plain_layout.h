@@ -49,6 +49,11 @@ namespace PlainIcon {
 QLabel* create(const QIcon& icon, std::optional<double> size, QWidget* parent = nullptr);
 } // namespace PlainIcon
 
+namespace PlainLabel {
+// Word-wrapped plain text (outside text never reads as markup) in the house font and a colour.
+QLabel* create(const QString& text, int size, int weight, QRgb colour, QWidget* parent = nullptr);
+} // namespace PlainLabel
+
 namespace PlainIconButton {
 // No action: disabled.
 QToolButton* create(std::function<void()> action, const QIcon& icon, std::optional<double> size = std::nullopt,

@@ -2,7 +2,6 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
-#include "app/app_theme_data.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensor_action_area.h"
@@ -19,23 +18,14 @@ namespace
 
 constexpr int progressSteps = 1000;
 
-QLabel* cardText(int size, int weight, QRgb colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppThemeData::font(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
-}
-
 } // namespace
 
 SensorCard::SensorCard(SensorRequests requests, QWidget* parent)
     : QAbstractButton(parent), requests_(std::move(requests)), action_(new SensorActionArea(this)),
-      title_(cardText(18, 500, 0xFF000000, this)), name_(cardText(14, 400, AppColors::secondaryText, this)),
-      status_(cardText(14, 400, AppColors::secondaryText, this)),
-      update_(cardText(14, 400, SensorColours::mustard, this)),
+      title_(PlainLabel::create(QString(), 18, 500, 0xFF000000, this)),
+      name_(PlainLabel::create(QString(), 14, 400, AppColors::secondaryText, this)),
+      status_(PlainLabel::create(QString(), 14, 400, AppColors::secondaryText, this)),
+      update_(PlainLabel::create(QString(), 14, 400, SensorColours::mustard, this)),
       more_(new MoreButton([this] { requests_.more(sensor_); }, this)), progress_(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("sensorCard"));

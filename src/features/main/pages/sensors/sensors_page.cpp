@@ -26,16 +26,6 @@ namespace
 
 const Logger sensorsPageLog(QStringLiteral("SensorsPage"));
 
-QLabel* pageText(const QString& text, int size, int weight, QRgb colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppThemeData::font(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
-}
-
 } // namespace
 
 SensorRequests sensorRequestsOf(SensorsCubit& cubit)
@@ -118,7 +108,7 @@ QWidget* SensorsPage::titleArea()
     row->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout();
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(pageText(AppTexts::yourSensors(), 24, 500, 0xFF000000, area));
+    titleRow->addWidget(PlainLabel::create(AppTexts::yourSensors(), 24, 500, 0xFF000000, area));
     scan_ = PlainIconButton::create([this] { cubit_.scanRequested(); },
                                     ScreenIcons::scan(QColor::fromRgba(AppColors::primary)), 24, area);
     scan_->setObjectName(QStringLiteral("scanButton"));
@@ -127,7 +117,7 @@ QWidget* SensorsPage::titleArea()
     titleRow->addWidget(scan_);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(pageText(AppTexts::syncSensors(), 14, 400, AppColors::secondaryText, area));
+    texts->addWidget(PlainLabel::create(AppTexts::syncSensors(), 14, 400, AppColors::secondaryText, area));
     row->addLayout(texts, 1);
     logo_ = new QLabel(area);
     logo_->setObjectName(QStringLiteral("customLogo"));
@@ -142,7 +132,7 @@ QWidget* SensorsPage::noSensorsArea()
     noSensors_->setObjectName(QStringLiteral("noSensors"));
     auto* column = new QVBoxLayout(noSensors_);
     column->addStretch(1);
-    auto* title = pageText(AppTexts::noSensors(), 20, 500, AppColors::dark, noSensors_);
+    auto* title = PlainLabel::create(AppTexts::noSensors(), 20, 500, AppColors::dark, noSensors_);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     const int side = AppThemeExt::scaled(this, 160);
@@ -156,7 +146,7 @@ QWidget* SensorsPage::noSensorsArea()
     picture->addWidget(PlainIcon::create(ScreenIcons::sensors(QColor::fromRgba(AppColors::primary)), 96, circle), 0,
                        Qt::AlignCenter);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    auto* hint = pageText(AppTexts::connectToUsb(), 16, 400, AppColors::secondaryText, noSensors_);
+    auto* hint = PlainLabel::create(AppTexts::connectToUsb(), 16, 400, AppColors::secondaryText, noSensors_);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addStretch(1);
