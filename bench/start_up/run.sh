@@ -8,7 +8,6 @@ build="$(cd "${1:-$root/build/bench}" && pwd)"
 runs="${2:-7}"
 source "$root/tests/e2e/e2e_lib.sh"
 e2e_start_display
-e2e_provide_firmware_package
 # Nothing answers there: the app makes no network calls that could vary between runs.
 export TAVRICK_PROBE_URLS="http://127.0.0.1:9/" TAVRICK_API_BASE_URL="http://127.0.0.1:9"
 export TAVRICK_REMOTE_CONFIG_URL="http://127.0.0.1:9" TAVRICK_DOCUMENT_STORE_BASE_URL="http://127.0.0.1:9"
