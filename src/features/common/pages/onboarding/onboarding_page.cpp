@@ -2,12 +2,12 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
-#include "app/app_theme_data.h"
 #include "features/common/pages/onboarding/onboarding_cubit.h"
 #include "features/common/pages/onboarding/onboarding_item.h"
 #include "features/common/ui/generic/page_view.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/common/ui/semi_custom/plain_page_view_indicator.h"
 #include "features/common/ui/semi_custom/plain_text_button.h"
 #include "services/generic/logger.h"
@@ -20,12 +20,8 @@ namespace
 
 QLabel* onboardingText(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = PlainLabel::create(text, pixelSize, weight, colour, parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(AppThemeData::font(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
     return label;
 }
 

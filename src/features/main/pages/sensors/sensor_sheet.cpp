@@ -5,6 +5,7 @@
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/app_icons.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/screen_icons.h"
 #include "features/main/pages/sensors/sensor_card_look.h"
 
@@ -14,16 +15,6 @@
 
 namespace
 {
-
-QLabel* sheetText(const QString& text, int weight, QRgb colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppThemeData::font(16, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
-}
 
 QIcon binIcon(QColor colour)
 {
@@ -50,11 +41,11 @@ SensorSheet::SensorSheet(Sensor sensor, std::optional<FirmwareInfo> firmwareInfo
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     if (sensor_.isAssigned())
-        column->addWidget(sheetText(sensor_.athlete->name(), 600, AppColors::secondaryText, this));
-    column->addWidget(sheetText(AppTexts::sensorName(sensor_.name), 400, AppColors::dark, this));
+        column->addWidget(PlainLabel::create(sensor_.athlete->name(), 16, 600, AppColors::secondaryText, this));
+    column->addWidget(PlainLabel::create(AppTexts::sensorName(sensor_.name), 16, 400, AppColors::dark, this));
     if (sensor_.firmwareVersion)
-        column->addWidget(
-            sheetText(AppTexts::currentFirmwareVersion(*sensor_.firmwareVersion), 400, AppColors::dark, this));
+        column->addWidget(PlainLabel::create(AppTexts::currentFirmwareVersion(*sensor_.firmwareVersion), 16, 400,
+                                             AppColors::dark, this));
 
     const bool assigned = sensor_.isAssigned();
     if (assigned)
