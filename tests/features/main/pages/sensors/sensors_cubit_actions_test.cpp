@@ -308,6 +308,11 @@ struct SharedNameCase {
     int card; // 0: "Tavrick_A1B2", 1: "A1-B2"
 };
 
+void PrintTo(const SharedNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SensorsSharingAName : public SensorsFixture, public ::testing::WithParamInterface<SharedNameCase>
 {
 protected:
@@ -367,6 +372,11 @@ struct QueuedCase {
     WhileQueued change;
     bool runs; // on the sensor's address as it is then; else nothing runs and it shows idle
 };
+
+void PrintTo(const QueuedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SensorsQueuedTarget : public SensorsFixture, public ::testing::WithParamInterface<QueuedCase>
 {
