@@ -1,6 +1,7 @@
 #include "features/main/pages/sensors/sensor_lists.h"
 
 #include "features/main/data/utils/sanitize_sensor_name.h"
+#include "services/custom/usb_device_location.h"
 
 #include <algorithm>
 
@@ -8,6 +9,29 @@ namespace SensorLists
 {
 
 using namespace ActionStatusCase;
+
+namespace
+{
+
+qsizetype countNamed(const QList<Sensor>& sensors, const QString& name)
+{
+    return std::count_if(sensors.begin(), sensors.end(), [&name](const Sensor& sensor) { return sensor.name == name; });
+}
+
+// The assigned list with each connected sensor's live entry in place of its own (keeping the
+// athlete and last-sync time).
+QList<Sensor> assignedWithLive(const QList<Sensor>& assigned, const QList<Sensor>& live)
+{
+    QList<Sensor> merged;
+    for (const Sensor& sensor : assigned) {
+        const Sensor* connected = firstNamed(live, sensor.name);
+        merged.append(connected ? connected->withAthlete(sensor.athlete).withLastSyncDateTime(sensor.lastSyncDateTime)
+                                : sensor);
+    }
+    return merged;
+}
+
+} // namespace
 
 const UsbDeviceDescription& noDevice()
 {
@@ -60,50 +84,96 @@ QList<Tag> allTags(const QList<Athlete>& athletes)
     return tags;
 }
 
-Sensor fromScan(const ScanResult& result, const QList<Sensor>& live, const QList<Sensor>& assigned,
-                const QDateTime& now)
+ActionTarget targetOf(const QList<Sensor>& live, const Sensor& sensor)
 {
-    Sensor sensor;
-    sensor.name = sanitizeSensorName(result.name);
-    sensor.device = result.device;
-    const Sensor* l = firstNamed(live, sensor.name);
-    const Sensor* a = firstNamed(assigned, sensor.name);
-    sensor.firmwareVersion = l && l->firmwareVersion ? l->firmwareVersion : (a ? a->firmwareVersion : std::nullopt);
-    sensor.actionStatus = l ? l->actionStatus : (a ? a->actionStatus : ActionStatus{Idle{}});
-    sensor.newlyConnectedDateTime = l ? l->newlyConnectedDateTime : (a ? a->newlyConnectedDateTime : now);
-    return sensor;
+    return {sensor, countNamed(live, sensor.name) <= 1};
 }
 
-QList<Sensor> assignedWithLive(const QList<Sensor>& assigned, const QList<Sensor>& live)
+QString addressKey(const Sensor& sensor)
 {
-    QList<Sensor> merged;
-    for (const Sensor& sensor : assigned) {
-        const Sensor* connected = firstNamed(live, sensor.name);
-        merged.append(connected ? connected->withAthlete(sensor.athlete).withLastSyncDateTime(sensor.lastSyncDateTime)
-                                : sensor);
+    return sensor.name + QLatin1Char('@') + QString::number(sensor.device.device.busNumber) + QLatin1Char(':') +
+           sensor.device.device.identifier;
+}
+
+const Sensor* atAddress(const QList<Sensor>& sensors, const Sensor& sensor)
+{
+    const UsbDeviceLocation location = UsbDeviceLocation::of(sensor.device.device);
+    if (location.identifier.isEmpty())
+        return nullptr;
+    const auto found = std::find_if(sensors.begin(), sensors.end(), [&](const Sensor& entry) {
+        return entry.name == sensor.name && UsbDeviceLocation::of(entry.device.device) == location;
+    });
+    return found == sensors.end() ? nullptr : &*found;
+}
+
+const Sensor* liveEntryOf(const QList<Sensor>& live, const ActionTarget& target)
+{
+    if (const Sensor* entry = atAddress(live, target.sensor))
+        return entry;
+    return target.mayHaveMoved && countNamed(live, target.sensor.name) == 1 ? firstNamed(live, target.sensor.name)
+                                                                            : nullptr;
+}
+
+ScanMerge merge(const QList<ScanResult>& results, const QList<Sensor>& live, const QList<Sensor>& assigned,
+                const QDateTime& now)
+{
+    QList<Sensor> scanned;
+    for (const ScanResult& result : results) {
+        Sensor sensor;
+        sensor.name = sanitizeSensorName(result.name);
+        sensor.device = result.device;
+        scanned.append(sensor);
     }
+    ScanMerge merged;
+    for (Sensor sensor : scanned) {
+        const Sensor* previous = atAddress(live, sensor);
+        if (!previous && countNamed(live, sensor.name) == 1 && countNamed(scanned, sensor.name) == 1)
+            previous = firstNamed(live, sensor.name);
+        // The assigned entry shows the first live entry of its name.
+        const Sensor* a = firstNamed(assigned, sensor.name);
+        const bool shownByAssigned = a && firstNamed(live, sensor.name) == previous;
+        const Sensor* known = previous ? previous : (shownByAssigned ? a : nullptr);
+        sensor.firmwareVersion = previous && previous->firmwareVersion
+                                     ? previous->firmwareVersion
+                                     : (shownByAssigned ? a->firmwareVersion : std::nullopt);
+        sensor.actionStatus = known ? known->actionStatus : ActionStatus{Idle{}};
+        sensor.newlyConnectedDateTime = known ? known->newlyConnectedDateTime : now;
+        if (!previous && std::holds_alternative<Idle>(sensor.actionStatus)) {
+            sensor.newlyConnectedDateTime = now;
+            merged.newIdle.append(sensor);
+        }
+        merged.live.append(sensor);
+    }
+    for (const Sensor& sensor : live) {
+        if (!firstNamed(merged.live, sensor.name) && !merged.gone.contains(sensor.name))
+            merged.gone.append(sensor.name);
+    }
+    merged.assigned = assignedWithLive(assigned, merged.live);
     return merged;
 }
 
-QList<Sensor> withStatus(QList<Sensor> sensors, const QString& name, const ActionStatus& status)
+void changeEntries(QList<Sensor>& live, QList<Sensor>& assigned, const ActionTarget& target,
+                   const std::function<void(Sensor&)>& change)
 {
-    for (Sensor& sensor : sensors) {
-        if (sensor.name != name)
-            continue;
-        sensor.actionStatus = status;
-        if (std::holds_alternative<SuccessUpdate>(status))
-            sensor.firmwareVersion.reset(); // the next scan pass reads the new version
+    const Sensor* entry = liveEntryOf(live, target);
+    const bool assignedShowsIt = entry == firstNamed(live, target.sensor.name);
+    if (entry) {
+        const qsizetype index = entry - live.constData(); // before the list detaches
+        change(live[index]);
     }
-    return sensors;
+    if (!assignedShowsIt)
+        return;
+    for (Sensor& sensor : assigned) {
+        if (sensor.name == target.sensor.name)
+            change(sensor);
+    }
 }
 
-QList<Sensor> successesToIdle(QList<Sensor> sensors, const QString& name)
+void setStatus(Sensor& sensor, const ActionStatus& status)
 {
-    for (Sensor& sensor : sensors) {
-        if (sensor.name == name && isSuccess(sensor.actionStatus))
-            sensor.actionStatus = Idle{};
-    }
-    return sensors;
+    sensor.actionStatus = status;
+    if (std::holds_alternative<SuccessUpdate>(status))
+        sensor.firmwareVersion.reset(); // the next scan pass reads the new version
 }
 
 bool isSuccess(const ActionStatus& status)

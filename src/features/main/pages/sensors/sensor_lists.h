@@ -7,10 +7,14 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
+
+#include <functional>
 
 // The list rules of the sensors tab, kept apart from its timing: building the assigned list,
-// merging one scan entry with what is known of its name, and status changes by name. A sensor
-// is keyed by its cleaned name; every lookup finds the first entry of that name.
+// merging a scan list with what is known, and finding the entries of one sensor. Cleaned names
+// may repeat, so a connected sensor is told apart by its name and its device's bus and address;
+// an assignment (one per name) shows the first live entry of its name.
 namespace SensorLists
 {
 
@@ -28,20 +32,47 @@ QList<Sensor> assigned(const QList<Assignment>& assignments, const QList<Athlete
 // Every tag of the athletes once (same id and name), sorted by name in character-code order.
 QList<Tag> allTags(const QList<Athlete>& athletes);
 
-// A connected sensor from its scan entry: cleaned name, the entry's device, and the version,
-// status and first-seen time of its live entry, else of its assigned entry (else none, idle, now).
-Sensor fromScan(const ScanResult& result, const QList<Sensor>& live, const QList<Sensor>& assigned,
+// A sensor an action was asked for. `mayHaveMoved`: no other connected sensor carried its name
+// then, so the only sensor of that name found later at a new address is taken to be this one.
+struct ActionTarget {
+    Sensor sensor;
+    bool mayHaveMoved = true;
+};
+
+// The target of an action on `sensor`, as the live list stands now.
+ActionTarget targetOf(const QList<Sensor>& live, const Sensor& sensor);
+
+// "A1B2@1:7": the sensor's name, bus and address, which tell connected sensors apart.
+QString addressKey(const Sensor& sensor);
+
+// The entry of the sensor's name at the sensor's bus and address; a device without an address
+// (a sensor that is not connected) is found nowhere.
+const Sensor* atAddress(const QList<Sensor>& sensors, const Sensor& sensor);
+
+// The live entry the target stands for: the one at its address, else, when it may have moved,
+// the only entry of its name (plugged in again at a new address); none otherwise.
+const Sensor* liveEntryOf(const QList<Sensor>& live, const ActionTarget& target);
+
+// What one scan list makes of the lists. Each scan entry takes the version, status and first-seen
+// time of the live entry at its address, else of the live entry of its name when that name is on
+// one sensor before and after (plugged in again), else of its assigned entry when no sensor of its
+// name was connected (else none, idle, now).
+struct ScanMerge {
+    QList<Sensor> live;
+    QList<Sensor> assigned;
+    QList<Sensor> newIdle; // connected by this list with status idle, in scan order
+    QStringList gone;      // names no longer connected
+};
+ScanMerge merge(const QList<ScanResult>& results, const QList<Sensor>& live, const QList<Sensor>& assigned,
                 const QDateTime& now);
 
-// The assigned list with each connected sensor's live entry in place of its own (keeping the
-// athlete and last-sync time).
-QList<Sensor> assignedWithLive(const QList<Sensor>& assigned, const QList<Sensor>& live);
+// Changes the target's entries: its live entry, and the assigned entry of its name when that one
+// shows it (the first live entry of the name, or no sensor of the name is connected).
+void changeEntries(QList<Sensor>& live, QList<Sensor>& assigned, const ActionTarget& target,
+                   const std::function<void(Sensor&)>& change);
 
-// Every entry of that name gets the status; a successful update also clears the version.
-QList<Sensor> withStatus(QList<Sensor> sensors, const QString& name, const ActionStatus& status);
-
-// Every entry of that name whose status is a success goes back to idle.
-QList<Sensor> successesToIdle(QList<Sensor> sensors, const QString& name);
+// Sets the status; a successful update also clears the version.
+void setStatus(Sensor& sensor, const ActionStatus& status);
 
 bool isSuccess(const ActionStatus& status);
 bool isFailure(const ActionStatus& status);

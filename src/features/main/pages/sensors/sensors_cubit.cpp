@@ -104,10 +104,13 @@ QCoro::Task<> SensorsCubit::startScan()
             connect(gateway_.get(), &SensorsGateway::scanningChanged, this, &SensorsCubit::onScanningChanged);
             onScanningChanged(gateway_->isScanning()); // the current value first
         }
-        if (scanStarted_ || state().isScanning)
+        if (scanStarted_)
             co_return;
         scanStarted_ = true;
-        co_await gateway_->startScan();
+        // The link scans for good once started, maybe by an earlier tab; each tab still waits its
+        // own grace time before it may show that no sensor is there.
+        if (!state().isScanning)
+            co_await gateway_->startScan();
         if (!self || isClosed())
             co_return;
         initialScanTimer_->stop();
@@ -141,114 +144,68 @@ void SensorsCubit::onScanResults(const QList<ScanResult>& results)
 {
     if (isClosed())
         return;
-    // One pass at a time: a list that arrives meanwhile waits, and only the newest one runs next.
-    if (passRunning_) {
-        pendingScan_ = results;
-        return;
-    }
-    spawn(runScanPasses(results));
-}
-
-QCoro::Task<> SensorsCubit::runScanPasses(QList<ScanResult> results)
-{
-    QPointer self(this);
-    passRunning_ = true;
-    std::optional<QList<ScanResult>> next = std::move(results);
-    while (next && !isClosed()) {
-        try {
-            co_await scanPass(std::move(*next));
-        } catch (const std::exception& error) {
-            if (self)
-                log_.warning(QString::fromUtf8(error.what()));
-        }
-        if (!self)
-            co_return;
-        next = std::exchange(pendingScan_, std::nullopt);
-    }
-    passRunning_ = false;
-}
-
-QCoro::Task<> SensorsCubit::scanPass(QList<ScanResult> results)
-{
-    QPointer self(this);
-    const SensorsState start = state();
-    QList<Sensor> live;
-    for (const ScanResult& result : results)
-        live.append(SensorLists::fromScan(result, start.liveSensors, start.assignedSensors, clock_.now()));
-
-    QStringList newIdle;
-    for (const Sensor& sensor : live) {
-        if (!SensorLists::firstNamed(start.liveSensors, sensor.name) &&
-            std::holds_alternative<Idle>(sensor.actionStatus) && !newIdle.contains(sensor.name))
-            newIdle.append(sensor.name);
-    }
-    QStringList gone;
-    for (const Sensor& sensor : start.liveSensors) {
-        if (!SensorLists::firstNamed(live, sensor.name) && !gone.contains(sensor.name))
-            gone.append(sensor.name);
-    }
-
-    QSet<QString> namesRead;
-    QList<bool> readHere(live.size(), false);
-    for (qsizetype i = 0; i < live.size(); ++i) {
-        Sensor& sensor = live[i];
-        if (newIdle.contains(sensor.name))
-            sensor.newlyConnectedDateTime = clock_.now();
-        if (!sensor.firmwareVersion && !namesRead.contains(sensor.name)) {
-            namesRead.insert(sensor.name);
-            log_.fine(QStringLiteral("Fetching firmware version for ") + sensor.name);
-            std::optional<QString> version = co_await readFirmwareVersion(sensor.device, sensor.name);
-            if (!self)
-                co_return;
-            live[i].firmwareVersion = std::move(version);
-            readHere[i] = true;
-        }
-    }
-    if (isClosed())
-        co_return;
-
-    // Statuses set and versions cleared while the reads ran win over what the pass started with.
-    const SensorsState& now = state();
-    for (qsizetype i = 0; i < live.size(); ++i) {
-        Sensor& sensor = live[i];
-        const Sensor* current = SensorLists::firstNamed(now.liveSensors, sensor.name);
-        const Sensor* assigned = SensorLists::firstNamed(now.assignedSensors, sensor.name);
-        if (current || assigned)
-            sensor.actionStatus = current ? current->actionStatus : assigned->actionStatus;
-        if (current)
-            sensor.newlyConnectedDateTime = current->newlyConnectedDateTime;
-        if (!readHere[i] && (current || assigned))
-            sensor.firmwareVersion = current && current->firmwareVersion
-                                         ? current->firmwareVersion
-                                         : (assigned ? assigned->firmwareVersion : std::nullopt);
-    }
-    const QList<Sensor> assignedList = SensorLists::assignedWithLive(now.assignedSensors, live);
-    emitChanged([&](SensorsState& s) {
-        s.liveSensors = live;
-        s.assignedSensors = assignedList;
+    const SensorLists::ScanMerge merged =
+        SensorLists::merge(results, state().liveSensors, state().assignedSensors, clock_.now());
+    emitChanged([&merged](SensorsState& s) {
+        s.liveSensors = merged.live;
+        s.assignedSensors = merged.assigned;
     });
 
-    for (const QString& name : newIdle)
-        runAutorun(*SensorLists::firstNamed(live, name), assignedList);
-    for (const QString& name : gone) {
+    // A newly connected sensor is auto-run once its version is known (the update needs it).
+    for (const Sensor& sensor : merged.newIdle) {
+        if (sensor.firmwareVersion)
+            runAutorun(sensor);
+        else
+            autorunAfterRead_.insert(SensorLists::addressKey(sensor));
+    }
+    // Read beside the lists: a sensor that does not answer holds back no other.
+    for (const Sensor& sensor : merged.live) {
+        const QString key = SensorLists::addressKey(sensor);
+        if (sensor.firmwareVersion || reading_.contains(key))
+            continue;
+        reading_.insert(key);
+        log_.fine(QStringLiteral("Fetching firmware version for ") + sensor.name);
+        spawn(readFirmwareVersion(sensor));
+    }
+    for (const QString& name : merged.gone) {
         const Sensor* assigned = SensorLists::firstNamed(state().assignedSensors, name);
         if (assigned && SensorLists::isFailure(assigned->actionStatus))
-            updateStatus(name, Idle{});
+            updateStatus(ActionTarget{*assigned}, Idle{});
     }
 }
 
-QCoro::Task<std::optional<QString>> SensorsCubit::readFirmwareVersion(UsbDeviceDescription device, QString name)
+QCoro::Task<> SensorsCubit::readFirmwareVersion(Sensor sensor)
 {
+    QPointer self(this);
+    const QString key = SensorLists::addressKey(sensor);
     SensorsGateway* gateway = gateway_.get();
-    auto version = firmwareVersionQueue_.add<std::optional<QString>>(
-        [gateway, device] { return gateway->getFirmwareVersion(device); }, name);
+    const UsbDeviceDescription device = sensor.device;
+    // Added outside the co_await: temporaries in a co_await expression are not safe with GCC 12.
+    auto read = firmwareVersionQueue_.add<std::optional<QString>>(
+        [gateway, device] { return gateway->getFirmwareVersion(device); }, key);
+    std::optional<QString> version;
     try {
-        co_return co_await version;
+        version = co_await read;
     } catch (const std::exception& error) {
-        // Read again by the next pass, like a read that gave nothing.
-        Logger(QStringLiteral("SensorsCubit")).warning(name + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        co_return std::nullopt;
+        // Read again by the next scan, like a read that gave nothing.
+        Logger(QStringLiteral("SensorsCubit")).warning(key + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
+    if (!self)
+        co_return;
+    reading_.remove(key);
+    const bool autorun = autorunAfterRead_.remove(key);
+    if (isClosed())
+        co_return;
+    emitChanged([&](SensorsState& s) {
+        SensorLists::changeEntries(s.liveSensors, s.assignedSensors, ActionTarget{sensor, false},
+                                   [&version](Sensor& entry) {
+                                       if (!entry.firmwareVersion)
+                                           entry.firmwareVersion = version;
+                                   });
+    });
+    const Sensor* entry = SensorLists::atAddress(state().liveSensors, sensor);
+    if (autorun && entry && std::holds_alternative<Idle>(entry->actionStatus))
+        runAutorun(Sensor(*entry)); // a copy: the auto-run changes the state
 }
 
 void SensorsCubit::athletesUpdated(const QList<Athlete>& athletes)
@@ -286,7 +243,6 @@ void SensorsCubit::close()
     disconnect(gateway_.get(), nullptr, this, nullptr);
     initialScanTimer_->stop();
     inactivityTimer_->stop();
-    pendingScan_.reset();
     Cubit<SensorsState>::close();
 }
 
@@ -294,12 +250,12 @@ void SensorsCubit::close()
 
 void SensorsCubit::syncRequested(const Sensor& sensor)
 {
-    queueSync(sensor);
+    queueAction(syncQueue_, sensor, QueuedSync{}, &SensorsCubit::syncWithUIUpdate);
 }
 
 void SensorsCubit::eraseRequested(const Sensor& sensor)
 {
-    queueErase(sensor);
+    queueAction(eraseQueue_, sensor, QueuedErase{}, &SensorsCubit::eraseWithUIUpdate);
 }
 
 void SensorsCubit::updateFirmwareRequested(const Sensor& sensor)
@@ -307,7 +263,7 @@ void SensorsCubit::updateFirmwareRequested(const Sensor& sensor)
     if (std::holds_alternative<QueuedUpdate>(sensor.actionStatus) ||
         std::holds_alternative<InProgressUpdate>(sensor.actionStatus))
         return;
-    queueUpdate(sensor);
+    queueAction(updateQueue_, sensor, QueuedUpdate{}, &SensorsCubit::updateFirmwareWithUIUpdate);
 }
 
 void SensorsCubit::unqueueRequested(const Sensor& sensor)
@@ -321,8 +277,18 @@ void SensorsCubit::unqueueRequested(const Sensor& sensor)
         queue = &updateQueue_;
     if (!queue)
         return; // already running or not queued: nothing to withdraw
-    queue->remove(sensor.name);
-    updateStatus(sensor.name, Idle{});
+    // Only this sensor's actions: another sensor may carry the same name.
+    const QList<Sensor>& live = state().liveSensors;
+    const ActionTarget card = SensorLists::targetOf(live, sensor);
+    const Sensor* entry = SensorLists::liveEntryOf(live, card);
+    for (const WaitingAction& action : std::exchange(waiting_, {})) {
+        if (action.queue == queue && action.target.sensor.name == sensor.name &&
+            SensorLists::liveEntryOf(live, action.target) == entry)
+            queue->remove(action.tag);
+        else
+            waiting_.append(action);
+    }
+    updateStatus(card, Idle{});
 }
 
 void SensorsCubit::assignRequested(const Sensor& sensor)
@@ -357,7 +323,7 @@ void SensorsCubit::autoRunChanged(AutorunAction action)
 void SensorsCubit::sensorAssignmentUpdated(const Sensor& sensor)
 {
     if (state().currentAutorunAction == AutorunAction::syncThenErase)
-        queueSync(sensor);
+        syncRequested(sensor);
 }
 
 void SensorsCubit::updateVersionRequested()
@@ -394,26 +360,28 @@ void SensorsCubit::inactivityElapsed()
                                true);
 }
 
-void SensorsCubit::updateStatus(const QString& name, const ActionStatus& status)
+void SensorsCubit::updateStatus(const ActionTarget& target, const ActionStatus& status)
 {
     if (isClosed())
         return;
     emitChanged([&](SensorsState& s) {
-        s.liveSensors = SensorLists::withStatus(s.liveSensors, name, status);
-        s.assignedSensors = SensorLists::withStatus(s.assignedSensors, name, status);
+        SensorLists::changeEntries(s.liveSensors, s.assignedSensors, target,
+                                   [&status](Sensor& entry) { SensorLists::setStatus(entry, status); });
     });
     if (!SensorLists::isSuccess(status))
         return;
-    // Belongs to no entry: whatever success the name shows then goes back to idle.
-    clock_.singleShot(successShownFor, this, [this, name] {
-        emitChanged([&name](SensorsState& s) {
-            s.liveSensors = SensorLists::successesToIdle(s.liveSensors, name);
-            s.assignedSensors = SensorLists::successesToIdle(s.assignedSensors, name);
+    // Belongs to no entry: whatever success the sensor shows then goes back to idle.
+    clock_.singleShot(successShownFor, this, [this, target] {
+        emitChanged([&target](SensorsState& s) {
+            SensorLists::changeEntries(s.liveSensors, s.assignedSensors, target, [](Sensor& entry) {
+                if (SensorLists::isSuccess(entry.actionStatus))
+                    entry.actionStatus = Idle{};
+            });
         });
     });
 }
 
-void SensorsCubit::runAutorun(const Sensor& connected, const QList<Sensor>& assigned)
+void SensorsCubit::runAutorun(const Sensor& connected)
 {
     const AutorunAction action = state().currentAutorunAction;
     if (action == AutorunAction::none)
@@ -424,64 +392,63 @@ void SensorsCubit::runAutorun(const Sensor& connected, const QList<Sensor>& assi
         return;
     case AutorunAction::syncThenErase:
         // Only an assigned sensor has an athlete to sync for.
-        if (const Sensor* withAthlete = SensorLists::firstNamed(assigned, connected.name))
-            queueSync(*withAthlete);
+        if (const Sensor* assigned = SensorLists::firstNamed(state().assignedSensors, connected.name))
+            syncRequested(connected.withAthlete(assigned->athlete).withLastSyncDateTime(assigned->lastSyncDateTime));
         return;
     case AutorunAction::erase:
-        queueErase(connected);
+        eraseRequested(connected);
         return;
     case AutorunAction::updateFirmware: {
         const auto& package = state().firmwareInfo;
         if (connected.firmwareVersion && package &&
             isFirmwareVersionHigher(package->version, *connected.firmwareVersion))
-            queueUpdate(connected);
+            updateFirmwareRequested(connected);
         return;
     }
     }
 }
 
-void SensorsCubit::queueSync(const Sensor& sensor)
+void SensorsCubit::queueAction(KXQueue& queue, const Sensor& sensor, const ActionStatus& queued, ActionRun run)
 {
-    updateStatus(sensor.name, QueuedSync{});
-    syncQueue_.add<void>([this, sensor] { return syncWithUIUpdate(sensor); }, sensor.name);
+    const ActionTarget target = SensorLists::targetOf(state().liveSensors, sensor);
+    updateStatus(target, queued);
+    const QString tag = QString::number(++actionCount_);
+    waiting_.append({&queue, tag, target});
+    queue.add<void>(
+        [this, tag, target, run] {
+            waiting_.removeIf([&tag](const WaitingAction& action) { return action.tag == tag; });
+            return (this->*run)(target);
+        },
+        tag);
 }
 
-void SensorsCubit::queueErase(const Sensor& sensor)
+std::optional<SensorLists::ActionTarget> SensorsCubit::connected(ActionTarget target) const
 {
-    updateStatus(sensor.name, QueuedErase{});
-    eraseQueue_.add<void>([this, sensor] { return eraseWithUIUpdate(sensor); }, sensor.name);
+    const Sensor* entry = SensorLists::liveEntryOf(state().liveSensors, target);
+    if (!entry)
+        return std::nullopt;
+    target.sensor.device = entry->device;
+    return target;
 }
 
-void SensorsCubit::queueUpdate(const Sensor& sensor)
-{
-    updateStatus(sensor.name, QueuedUpdate{});
-    updateQueue_.add<void>([this, sensor] { return updateFirmwareWithUIUpdate(sensor); }, sensor.name);
-}
-
-std::optional<UsbDeviceDescription> SensorsCubit::connectedDevice(const QString& name) const
-{
-    const Sensor* live = SensorLists::firstNamed(state().liveSensors, name);
-    return live ? std::optional(live->device) : std::nullopt;
-}
-
-QCoro::Task<> SensorsCubit::syncWithUIUpdate(Sensor sensor)
+QCoro::Task<> SensorsCubit::syncWithUIUpdate(ActionTarget requested)
 {
     QPointer self(this);
-    // The device may have changed (re-plugged) or gone since the request.
-    const auto device = connectedDevice(sensor.name);
-    if (!device) {
-        updateStatus(sensor.name, Idle{});
+    // The sensor may have been plugged in again at a new address, or be gone, since the request.
+    const auto target = connected(requested);
+    if (!target) {
+        updateStatus(requested, Idle{});
         co_return;
     }
+    const Sensor& sensor = target->sensor;
     if (!sensor.athlete) {
         crash_.reportUnexpectedError(QStringLiteral("Athlete missing although trying to sync"),
                                      CrashRules::currentStackTrace(), QStringLiteral("sensor: ") + sensor.toString());
-        updateStatus(sensor.name, FailureSync{});
+        updateStatus(*target, FailureSync{});
         messenger_.showErrorSnackBar(AppTexts::genericErrorMsg());
         co_return;
     }
-    sensor.device = *device;
-    updateStatus(sensor.name, InProgressSync{0, std::nullopt});
+    updateStatus(*target, InProgressSync{0, std::nullopt});
     bool ended = false;
     std::optional<QString> error;
     try {
@@ -490,15 +457,15 @@ QCoro::Task<> SensorsCubit::syncWithUIUpdate(Sensor sensor)
         while (self && it != results.end()) {
             std::visit(Overloaded{
                            [&](const SyncUploadResultCase::Progress& p) {
-                               updateStatus(sensor.name, InProgressSync{p.numReceivedBytes, p.numExpectedBytes});
+                               updateStatus(*target, InProgressSync{p.numReceivedBytes, p.numExpectedBytes});
                            },
                            [&](const SyncUploadResultCase::Success& s) {
                                ended = true;
-                               updateStatus(sensor.name, SuccessSync{s.hasDataAvailable});
+                               updateStatus(*target, SuccessSync{s.hasDataAvailable});
                            },
                            [&](const SyncUploadResultCase::Failure& f) {
                                ended = true;
-                               updateStatus(sensor.name, FailureSync{});
+                               updateStatus(*target, FailureSync{});
                                messenger_.showErrorSnackBar(f.errorMsg.value_or(AppTexts::genericErrorMsg()),
                                                             f.errorDetails);
                            },
@@ -514,49 +481,49 @@ QCoro::Task<> SensorsCubit::syncWithUIUpdate(Sensor sensor)
     // The stream broke off or ended without an outcome.
     log_.warning(QStringLiteral("Sync of ") + sensor.name + QStringLiteral(" ended without a result: ") +
                  error.value_or(QStringLiteral("no result")));
-    updateStatus(sensor.name, FailureSync{});
+    updateStatus(*target, FailureSync{});
     messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), error);
 }
 
-QCoro::Task<> SensorsCubit::eraseWithUIUpdate(Sensor sensor)
+QCoro::Task<> SensorsCubit::eraseWithUIUpdate(ActionTarget requested)
 {
     QPointer self(this);
-    const auto device = connectedDevice(sensor.name);
-    if (!device) {
-        updateStatus(sensor.name, Idle{});
+    const auto target = connected(requested);
+    if (!target) {
+        updateStatus(requested, Idle{});
         co_return;
     }
-    updateStatus(sensor.name, InProgressErase{});
+    updateStatus(*target, InProgressErase{});
     bool erased = false;
     std::optional<QString> error;
     try {
-        erased = co_await gateway_->erase(*device);
+        erased = co_await gateway_->erase(target->sensor.device);
     } catch (const std::exception& exception) {
         error = QString::fromUtf8(exception.what());
     }
     if (!self)
         co_return;
     if (erased) {
-        updateStatus(sensor.name, SuccessErase{});
+        updateStatus(*target, SuccessErase{});
         co_return;
     }
-    updateStatus(sensor.name, FailureErase{});
+    updateStatus(*target, FailureErase{});
     messenger_.showErrorSnackBar(AppTexts::eraseFailure(), error);
 }
 
-QCoro::Task<> SensorsCubit::updateFirmwareWithUIUpdate(Sensor sensor)
+QCoro::Task<> SensorsCubit::updateFirmwareWithUIUpdate(ActionTarget requested)
 {
     QPointer self(this);
-    const auto device = connectedDevice(sensor.name);
-    if (!device) {
-        updateStatus(sensor.name, Idle{});
+    const auto target = connected(requested);
+    if (!target) {
+        updateStatus(requested, Idle{});
         co_return;
     }
-    updateStatus(sensor.name, InProgressUpdate{});
+    updateStatus(*target, InProgressUpdate{});
     UsbUpdateFirmwareResult result = UsbUpdateFirmwareFailure{};
     if (const auto& package = state().firmwareInfo) {
         try {
-            result = co_await gateway_->updateFirmware(*device, files_.appSupportFile(package->fileName));
+            result = co_await gateway_->updateFirmware(target->sensor.device, files_.appSupportFile(package->fileName));
         } catch (const std::exception& exception) {
             result = UsbUpdateFirmwareFailure{std::nullopt, QString::fromUtf8(exception.what())};
         }
@@ -564,10 +531,10 @@ QCoro::Task<> SensorsCubit::updateFirmwareWithUIUpdate(Sensor sensor)
     if (!self)
         co_return;
     if (std::holds_alternative<UsbUpdateFirmwareSuccess>(result)) {
-        updateStatus(sensor.name, SuccessUpdate{});
+        updateStatus(*target, SuccessUpdate{});
         co_return;
     }
     const auto& failure = std::get<UsbUpdateFirmwareFailure>(result);
-    updateStatus(sensor.name, FailureUpdate{});
+    updateStatus(*target, FailureUpdate{});
     messenger_.showErrorSnackBar(failure.errorMsg.value_or(AppTexts::failureUpdate()), failure.errorDetails);
 }

@@ -3,11 +3,14 @@
 #include "features/common/ui/generic/utils/cubit.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
+#include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_gateway.h"
 #include "features/main/pages/sensors/sensors_overlays.h"
 #include "features/main/pages/sensors/sensors_state.h"
 #include "services/custom/task_queue/kx_queue.h"
 #include "services/generic/logger.h"
+
+#include <QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -27,9 +30,10 @@ class MainCubit;
 class ServiceRegistry;
 
 // State holder of the sensors tab: merges each scan list of the sensor link with what it knows
-// of each sensor (status, firmware version, first-seen time), reads unknown firmware versions,
-// runs syncs, erases and firmware updates through its queues, applies the auto-run action to
-// newly connected sensors, and turns the erase auto-run action off after 300 s without focus.
+// of each sensor (status, firmware version, first-seen time) and shows it at once, fills in
+// unknown firmware versions as they are read, runs syncs, erases and firmware updates on the
+// sensor they were asked for through its queues, applies the auto-run action to newly connected
+// sensors, and turns the erase auto-run action off after 300 s without focus.
 // One per opening of the main route, which owns it; UI thread; QtCore only.
 class SensorsCubit final : public Cubit<SensorsState>
 {
@@ -74,6 +78,15 @@ public:
     void appResumed();
 
 private:
+    using ActionTarget = SensorLists::ActionTarget;
+    using ActionRun = QCoro::Task<> (SensorsCubit::*)(ActionTarget);
+    // An action that waits in its queue; withdrawn by the sensor it is for.
+    struct WaitingAction {
+        KXQueue* queue;
+        QString tag;
+        ActionTarget target;
+    };
+
     static SensorsState initialState(ServiceRegistry& registry);
     template <typename Change> void emitChanged(Change change);
 
@@ -81,19 +94,16 @@ private:
     QCoro::Task<> showUpdateBannerIfNeeded();
     void onScanningChanged(bool isScanning);
     void onScanResults(const QList<ScanResult>& results);
-    QCoro::Task<> runScanPasses(QList<ScanResult> results);
-    QCoro::Task<> scanPass(QList<ScanResult> results);
-    QCoro::Task<std::optional<QString>> readFirmwareVersion(UsbDeviceDescription device, QString name);
+    QCoro::Task<> readFirmwareVersion(Sensor sensor);
 
-    void updateStatus(const QString& name, const ActionStatus& status);
-    void runAutorun(const Sensor& connected, const QList<Sensor>& assigned);
-    void queueSync(const Sensor& sensor);
-    void queueErase(const Sensor& sensor);
-    void queueUpdate(const Sensor& sensor);
-    std::optional<UsbDeviceDescription> connectedDevice(const QString& name) const;
-    QCoro::Task<> syncWithUIUpdate(Sensor sensor);
-    QCoro::Task<> eraseWithUIUpdate(Sensor sensor);
-    QCoro::Task<> updateFirmwareWithUIUpdate(Sensor sensor);
+    void updateStatus(const ActionTarget& target, const ActionStatus& status);
+    void runAutorun(const Sensor& connected);
+    void queueAction(KXQueue& queue, const Sensor& sensor, const ActionStatus& queued, ActionRun run);
+    // The target with the device it is connected at now, or none when it is not connected.
+    std::optional<ActionTarget> connected(ActionTarget target) const;
+    QCoro::Task<> syncWithUIUpdate(ActionTarget target);
+    QCoro::Task<> eraseWithUIUpdate(ActionTarget target);
+    QCoro::Task<> updateFirmwareWithUIUpdate(ActionTarget target);
     void inactivityElapsed();
 
     LocalStore& store_;
@@ -115,8 +125,10 @@ private:
 
     bool subscribedToScans_ = false;
     bool scanStarted_ = false; // set before the start is awaited, so it is asked for once
-    bool passRunning_ = false;
-    std::optional<QList<ScanResult>> pendingScan_; // the newest list that arrived during a pass
+    QList<WaitingAction> waiting_;
+    quint64 actionCount_ = 0;
+    QSet<QString> reading_;          // address keys of the sensors whose version is being read
+    QSet<QString> autorunAfterRead_; // newly connected sensors whose auto-run waits for their version
     ClockTimer* initialScanTimer_;
     ClockTimer* inactivityTimer_;
 };

@@ -299,4 +299,167 @@ TEST_F(SensorsActions, AJustAssignedSensorIsSyncedOnlyUnderSyncThenErase)
     link.syncs[0].script->end();
 }
 
+// Two sensors whose names clean to the same text, "A1B2": two cards, each its own sensor.
+struct SharedNameCase {
+    const char* name;
+    void (SensorsCubit::*request)(const Sensor&);
+    ActionStatus running;
+    ActionStatus succeeded;
+    int card; // 0: "Tavrick_A1B2", 1: "A1-B2"
+};
+
+void PrintTo(const SharedNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SensorsSharingAName : public SensorsFixture, public ::testing::WithParamInterface<SharedNameCase>
+{
+protected:
+    QList<ScanResult> publishBoth()
+    {
+        const QList<ScanResult> both{scan(QStringLiteral("Tavrick_A1B2")), scan(QStringLiteral("A1-B2"))};
+        link.publish(both);
+        return both;
+    }
+    ActionStatus statusAt(int index) const { return state().liveSensors.at(index).actionStatus; }
+};
+
+TEST_P(SensorsSharingAName, AnActionRunsOnTheSensorOfItsCardAndShowsOnlyThere)
+{
+    const SharedNameCase& c = GetParam();
+    const int other = 1 - c.card;
+    link.versions[QStringLiteral("Tavrick_A1B2")] = QStringLiteral("0.16.1");
+    link.versions[QStringLiteral("A1-B2")] = QStringLiteral("0.15.0");
+    startCubit();
+    const QList<ScanResult> both = publishBoth();
+    (cubit.get()->*c.request)(state().liveSensors.at(c.card));
+    publishBoth(); // the next scan lists both again while the action runs
+
+    ASSERT_EQ(link.erases.size() + link.updates.size(), 1u);
+    const UsbDeviceDescription received = link.erases.empty() ? link.updates[0].device : link.erases[0].device;
+    EXPECT_EQ(received, both[c.card].device);
+    EXPECT_EQ(statusAt(c.card), c.running);
+    EXPECT_EQ(statusAt(other), ActionStatus{Idle{}});
+
+    for (auto& erase : link.erases)
+        erase.answer->release(true);
+    for (auto& update : link.updates)
+        update.answer->release(UsbUpdateFirmwareSuccess{});
+    EXPECT_EQ(statusAt(c.card), c.succeeded);
+    EXPECT_EQ(statusAt(other), ActionStatus{Idle{}});
+    EXPECT_EQ(state().liveSensors.at(other).firmwareVersion, link.versions.value(both[other].name));
+    clock.advance(15s);
+    EXPECT_EQ(statusAt(c.card), ActionStatus{Idle{}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ActionCard, SensorsSharingAName,
+    ::testing::Values(
+        SharedNameCase{"EraseFirst", &SensorsCubit::eraseRequested, InProgressErase{}, SuccessErase{}, 0},
+        SharedNameCase{"EraseSecond", &SensorsCubit::eraseRequested, InProgressErase{}, SuccessErase{}, 1},
+        SharedNameCase{"UpdateFirst", &SensorsCubit::updateFirmwareRequested, InProgressUpdate{}, SuccessUpdate{}, 0},
+        SharedNameCase{"UpdateSecond", &SensorsCubit::updateFirmwareRequested, InProgressUpdate{}, SuccessUpdate{}, 1}),
+    [](const ::testing::TestParamInfo<SharedNameCase>& info) { return std::string(info.param.name); });
+
+// A firmware update for "Tavrick_X1" waits behind another sensor's while its sensor is listed
+// again, plugged in again at a new address or unplugged.
+enum class WhileQueued { listedAgain, pluggedInAgain, unplugged };
+
+struct QueuedCase {
+    const char* name;
+    bool nameShared; // "X-1", which cleans to the same name, is connected beside it
+    WhileQueued change;
+    bool runs; // on the sensor's address as it is then; else nothing runs and it shows idle
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SensorsQueuedTarget : public SensorsFixture, public ::testing::WithParamInterface<QueuedCase>
+{
+};
+
+TEST_P(SensorsQueuedTarget, AWaitingActionFindsItsSensorAgainOnlyWhenThatIsCertain)
+{
+    const QueuedCase& c = GetParam();
+    const QString x1 = QStringLiteral("Tavrick_X1");
+    QStringList products{QStringLiteral("Tavrick_B9"), x1};
+    if (c.nameShared)
+        products << QStringLiteral("X-1");
+    const auto publish = [&] {
+        QList<ScanResult> results;
+        for (const QString& product : std::as_const(products))
+            results << scan(product);
+        link.publish(results);
+    };
+    startCubit();
+    publish();
+    cubit->updateFirmwareRequested(state().liveSensors.at(0));
+    cubit->updateFirmwareRequested(state().liveSensors.at(1));
+    ASSERT_EQ(state().liveSensors.at(1).actionStatus, ActionStatus{QueuedUpdate{}});
+
+    if (c.change == WhileQueued::pluggedInAgain)
+        replug(x1);
+    if (c.change == WhileQueued::unplugged)
+        products.removeOne(x1);
+    publish();
+    link.updates[0].answer->release(UsbUpdateFirmwareFailure{});
+    clock.advance(0ms); // the queue starts the waiting update
+
+    for (const Sensor& sensor : state().liveSensors) {
+        if (sensor.name != QStringLiteral("X1"))
+            continue;
+        const bool updated = c.runs && sensor.device.product == x1;
+        SCOPED_TRACE(sensor.device.toString().toStdString());
+        EXPECT_EQ(sensor.actionStatus, updated ? ActionStatus{InProgressUpdate{}} : ActionStatus{Idle{}});
+    }
+    ASSERT_EQ(link.updates.size(), c.runs ? 2u : 1u);
+    if (c.runs) {
+        EXPECT_EQ(link.updates[1].device.device.identifier, scan(x1).device.device.identifier);
+        link.updates[1].answer->release(UsbUpdateFirmwareSuccess{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NameChange, SensorsQueuedTarget,
+    ::testing::Values(QueuedCase{"ListedAgain", false, WhileQueued::listedAgain, true},
+                      QueuedCase{"PluggedInAgain", false, WhileQueued::pluggedInAgain, true},
+                      QueuedCase{"Unplugged", false, WhileQueued::unplugged, false},
+                      QueuedCase{"ListedAgainBesideItsNamesake", true, WhileQueued::listedAgain, true},
+                      QueuedCase{"PluggedInAgainBesideItsNamesake", true, WhileQueued::pluggedInAgain, false},
+                      QueuedCase{"UnpluggedWhileItsNamesakeStays", true, WhileQueued::unplugged, false}),
+    [](const ::testing::TestParamInfo<QueuedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SensorsActions, UnqueueWithdrawsOnlyTheActionOfThatSensorEvenAfterItWasPluggedInAgain)
+{
+    startCubit();
+    const auto publish = [this] {
+        link.publish({scan(QStringLiteral("Tavrick_B9")), scan(QStringLiteral("Tavrick_X1")),
+                      scan(QStringLiteral("X-1")), scan(QStringLiteral("Tavrick_Y1"))});
+    };
+    publish();
+    const QList<Sensor> listed = state().liveSensors; // each request changes the state
+    for (const Sensor& sensor : listed)
+        cubit->updateFirmwareRequested(sensor);
+    replug(QStringLiteral("Tavrick_Y1"));
+    publish();
+
+    cubit->unqueueRequested(state().liveSensors.at(2));
+    cubit->unqueueRequested(state().liveSensors.at(3));
+    EXPECT_EQ(state().liveSensors.at(1).actionStatus, ActionStatus{QueuedUpdate{}});
+    EXPECT_EQ(state().liveSensors.at(2).actionStatus, ActionStatus{Idle{}});
+    EXPECT_EQ(state().liveSensors.at(3).actionStatus, ActionStatus{Idle{}});
+
+    link.updates[0].answer->release(UsbUpdateFirmwareSuccess{});
+    settle();
+    ASSERT_EQ(link.updates.size(), 2u);
+    EXPECT_EQ(link.updates[1].device.product, QStringLiteral("Tavrick_X1"));
+    link.updates[1].answer->release(UsbUpdateFirmwareSuccess{});
+    settle();
+    EXPECT_EQ(link.updates.size(), 2u) << "the withdrawn updates never run";
+}
+
 } // namespace

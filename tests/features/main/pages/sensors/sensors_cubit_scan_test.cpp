@@ -10,20 +10,19 @@ class SensorsScan : public SensorsFixture
 {
 };
 
-TEST_F(SensorsScan, FirstPlugInIsIdleNewAndGetsItsVersionBeforeTheListIsShown)
+TEST_F(SensorsScan, FirstPlugInShowsAtOnceIdleAndNewAndGetsItsVersionWhenRead)
 {
-    link.versions[QStringLiteral("Tavrick_a1")] = QStringLiteral("0.15.0");
     startCubit();
     link.holdVersionReads = true;
     const QDateTime pluggedAt = clock.now();
     link.publish({scan(QStringLiteral("Tavrick_a1"))});
 
     ASSERT_EQ(link.versionReads.size(), 1u);
-    EXPECT_TRUE(state().liveSensors.isEmpty()) << "the pass shows its list only after the read";
+    ASSERT_NE(live(QStringLiteral("A1")), nullptr) << "shown before its version is read";
+    EXPECT_EQ(live(QStringLiteral("A1"))->firmwareVersion, std::nullopt);
     clock.advance(2s);
     link.versionReads[0].answer->release(QStringLiteral("0.15.0"));
 
-    ASSERT_NE(live(QStringLiteral("A1")), nullptr);
     const Sensor& sensor = *live(QStringLiteral("A1"));
     EXPECT_EQ(sensor.actionStatus, ActionStatus{Idle{}});
     EXPECT_EQ(sensor.firmwareVersion, QStringLiteral("0.15.0"));
@@ -76,15 +75,30 @@ TEST_F(SensorsScan, ASensorThatStaysKeepsItsFirstSeenTimeStatusAndVersion)
     link.erases[0].answer->release(true);
 }
 
-TEST_F(SensorsScan, TwoNamesThatCleanToTheSameTextAreBothListedAndReadOnce)
+TEST_F(SensorsScan, TwoNamesThatCleanToTheSameTextAreTwoSensorsEachWithItsOwnVersionAndAutoRun)
 {
-    startCubit();
-    link.publish({scan(QStringLiteral("Tavrick_d-4")), scan(QStringLiteral("Tavrick_D4"))});
+    link.versions[QStringLiteral("Tavrick_A1B2")] = QStringLiteral("0.16.1");
+    link.versions[QStringLiteral("A1-B2")] = QStringLiteral("0.15.0");
+    startCubit().autoRunChanged(AutorunAction::erase);
+    const QList<ScanResult> both{scan(QStringLiteral("Tavrick_A1B2")), scan(QStringLiteral("A1-B2"))};
+    link.publish(both);
+    link.publish({scan(QStringLiteral("Tavrick_A1B2")), scan(QStringLiteral("A1-B2"))});
 
     ASSERT_EQ(state().liveSensors.size(), 2);
-    EXPECT_EQ(state().liveSensors[0].name, QStringLiteral("D4"));
-    EXPECT_EQ(state().liveSensors[1].name, QStringLiteral("D4"));
-    EXPECT_EQ(link.versionReads.size(), 1u);
+    EXPECT_EQ(state().liveUnassignedSensors().size(), 2);
+    EXPECT_EQ(link.versionReads.size(), 2u) << "one read per sensor, none again once known";
+    ASSERT_EQ(link.erases.size(), 2u) << "each newly connected sensor is auto-run";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(state().liveSensors[i].name, QStringLiteral("A1B2"));
+        EXPECT_EQ(state().liveSensors[i].firmwareVersion, link.versions.value(both[i].name));
+        EXPECT_EQ(state().liveSensors[i].actionStatus, ActionStatus{InProgressErase{}});
+        EXPECT_EQ(link.erases[i].device, both[i].device);
+    }
+    link.erases[1].answer->release(true);
+    EXPECT_EQ(state().liveSensors[0].actionStatus, ActionStatus{InProgressErase{}});
+    EXPECT_EQ(state().liveSensors[1].actionStatus, ActionStatus{SuccessErase{}});
+    link.erases[0].answer->release(true);
 }
 
 TEST_F(SensorsScan, AnAssignmentToAnUnknownAthleteLeavesTheSensorUnassigned)
@@ -97,55 +111,56 @@ TEST_F(SensorsScan, AnAssignmentToAnUnknownAthleteLeavesTheSensorUnassigned)
     EXPECT_TRUE(state().visibleAssignedSensors().isEmpty());
 }
 
-TEST_F(SensorsScan, OverlappingListsRunOnePassAtATimeAndTheNewestWins)
+TEST_F(SensorsScan, ASensorThatNeverAnswersHoldsBackNoOtherSensor)
 {
-    assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
-    store->saveCurrentAutorunAction(AutorunAction::syncThenErase);
-    startCubit();
-    link.versions[QStringLiteral("Tavrick_b2")] = QStringLiteral("0.1.0");
+    startCubit().autoRunChanged(AutorunAction::erase);
     link.holdVersionReads = true;
-    link.publish({scan(QStringLiteral("Tavrick_a1"))});
-    ASSERT_EQ(link.versionReads.size(), 1u);
+    const ScanResult silent = scan(QStringLiteral("Tavrick_n1"));
+    link.publish({silent});
+    ASSERT_NE(live(QStringLiteral("N1")), nullptr);
 
-    // Two more lists arrive while pass 1 waits.
-    link.publish({scan(QStringLiteral("Tavrick_a1"))});
-    const ScanResult newest = scan(QStringLiteral("Tavrick_a1"));
-    link.holdVersionReads = false;
-    link.publish({newest, scan(QStringLiteral("Tavrick_b2"))});
-    EXPECT_EQ(link.versionReads.size(), 1u) << "no second read of A1 while the first runs";
+    clock.advance(5s);
+    const ScanResult plugged = scan(QStringLiteral("Tavrick_p2"));
+    link.publish({scan(QStringLiteral("Tavrick_n1")), plugged});
+    ASSERT_NE(live(QStringLiteral("P2")), nullptr) << "listed by the scan that found it";
+    ASSERT_EQ(link.versionReads.size(), 2u) << "no second read of N1 while its first runs";
+    EXPECT_EQ(link.versionReads[1].product, QStringLiteral("Tavrick_p2"));
+    link.versionReads[1].answer->release(QStringLiteral("0.16.1"));
+    EXPECT_EQ(live(QStringLiteral("P2"))->firmwareVersion, QStringLiteral("0.16.1"));
+    ASSERT_EQ(link.erases.size(), 1u) << "auto-run once its version is known";
+    EXPECT_EQ(link.erases[0].device, plugged.device);
+    link.erases[0].answer->release(true);
 
-    link.versionReads[0].answer->release(QStringLiteral("0.16.1"));
+    clock.advance(5s);
+    link.publish({scan(QStringLiteral("Tavrick_n1"))});
+    EXPECT_EQ(live(QStringLiteral("P2")), nullptr) << "gone with the scan that missed it";
+    EXPECT_EQ(live(QStringLiteral("N1"))->firmwareVersion, std::nullopt);
 
-    EXPECT_EQ(link.versionReads.size(), 2u) << "one read for A1, one for B2 in the newest list";
-    ASSERT_EQ(state().liveSensors.size(), 2);
-    EXPECT_EQ(state().liveSensors[0].device, newest.device);
-    EXPECT_EQ(state().liveSensors[0].firmwareVersion, QStringLiteral("0.16.1"));
-    ASSERT_EQ(link.syncs.size(), 1u) << "auto-run ran once for A1";
-    EXPECT_EQ(statusOf(QStringLiteral("A1")), ActionStatus(InProgressSync{0, std::nullopt}));
-    link.syncs[0].script->push(SyncUploadResultCase::Success{true});
-    link.syncs[0].script->end();
+    link.versionReads[0].answer->fail("transfer timed out");
+    EXPECT_EQ(live(QStringLiteral("N1"))->firmwareVersion, std::nullopt);
+    ASSERT_EQ(link.erases.size(), 2u) << "N1 is auto-run once its read gave up";
+    EXPECT_EQ(link.erases[1].device.product, silent.device.product);
+    link.erases[1].answer->release(true);
 }
 
-TEST_F(SensorsScan, AStatusSetWhileAPassWaitsSurvivesItsEmit)
+TEST_F(SensorsScan, AStatusSetWhileTheVersionIsReadSurvivesTheRead)
 {
     assign(QStringLiteral("A1"), QStringLiteral("ath-1"));
     startCubit();
-    link.publish({scan(QStringLiteral("Tavrick_a1"))}); // version unknown: read, none
     link.holdVersionReads = true;
     link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_z9"))});
     ASSERT_EQ(link.versionReads.size(), 2u);
     cubit->syncRequested(*assigned(QStringLiteral("A1")));
-    ASSERT_EQ(statusOf(QStringLiteral("A1")), ActionStatus(InProgressSync{0, std::nullopt}));
-    link.versionReads[1].answer->release(QStringLiteral("1.0.0"));
-    ASSERT_EQ(link.versionReads.size(), 3u);
-    link.versionReads[2].answer->release(std::nullopt);
+    link.versionReads[0].answer->release(QStringLiteral("1.0.0"));
+    link.versionReads[1].answer->release(std::nullopt);
 
     EXPECT_EQ(statusOf(QStringLiteral("A1")), ActionStatus(InProgressSync{0, std::nullopt}));
+    EXPECT_EQ(assigned(QStringLiteral("A1"))->firmwareVersion, QStringLiteral("1.0.0"));
     EXPECT_EQ(live(QStringLiteral("Z9"))->actionStatus, ActionStatus{Idle{}});
     link.syncs[0].script->end();
 }
 
-TEST_F(SensorsScan, AVersionClearedByAnUpdateWhileAPassWaitsIsNotBroughtBack)
+TEST_F(SensorsScan, AVersionClearedByAnUpdateWhileAnotherIsReadIsNotBroughtBack)
 {
     link.versions[QStringLiteral("Tavrick_u1")] = QStringLiteral("0.9.0");
     startCubit();
@@ -192,12 +207,19 @@ TEST_F(SensorsScan, ScanIsStartedOnceAndTheGraceTimeEndsAtFiveSeconds)
     EXPECT_TRUE(state().initialScanTimeElapsed);
 }
 
-TEST_F(SensorsScan, ScanningFlagFollowsTheSensorLinkFromItsCurrentValue)
+TEST_F(SensorsScan, ATabOnTheScanningLinkStartsNoScanButWaitsItsOwnGraceTime)
 {
-    link.scanning = true;
-    makeCubit().scanRequested();
-    EXPECT_TRUE(state().isScanning);
-    EXPECT_EQ(link.startScanCalls, 0) << "already scanning";
+    startCubit();
+    link.setScanning(true);
+    cubit->close(); // signed out; the link scans on
+
+    makeCubit().pageStarted();
+    EXPECT_TRUE(state().isScanning) << "from the link's current value";
+    EXPECT_EQ(link.startScanCalls, 1) << "the link is started once";
+    clock.advance(4999ms);
+    EXPECT_FALSE(state().initialScanTimeElapsed);
+    clock.advance(1ms);
+    EXPECT_TRUE(state().initialScanTimeElapsed) << "an empty list may say that no sensors were found";
     link.setScanning(false);
     EXPECT_FALSE(state().isScanning);
 }

@@ -81,14 +81,19 @@ protected:
             {Tag{QStringLiteral("t1"), QStringLiteral("Elite")}, Tag{QStringLiteral("t2"), QStringLiteral("U18")}}};
     }
 
-    // A connected sensor's scan entry; each call gives a device of its own.
+    // A connected sensor's scan entry: a new record, as each listing gives, at the address the
+    // product was plugged in at.
     ScanResult scan(const QString& product)
     {
+        if (!addresses.contains(product))
+            addresses[product] = QString::number(++addressCount);
         UsbDeviceDescription device;
-        device.device.identifier = QString::number(++deviceCount);
+        device.device.identifier = addresses[product];
         device.product = product;
         return ScanResult{product, device, std::nullopt};
     }
+    // The product is plugged in again: the next scan finds it at a new address.
+    void replug(const QString& product) { addresses.remove(product); }
 
     void assign(const QString& sensorName, const QString& athleteId)
     {
@@ -145,7 +150,8 @@ protected:
     RecordingMessengerHost messengerHost;
     LocalStore* store = nullptr;
     FakeSensorLink link;
-    int deviceCount = 0;
+    QHash<QString, QString> addresses; // by product
+    int addressCount = 0;
     QStringList sheetsFor;
     std::function<void()> yesAction;
     std::vector<SensorsState> states;
