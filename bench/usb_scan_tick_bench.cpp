@@ -41,15 +41,15 @@ struct World {
     World()
     {
         for (int i = 0; i < 30; ++i)
-            devices.emplace_back(testbed, SimUsbDeviceSpec{.busNumber = quint8(1 + i % 3),
-                                                           .address = quint8(10 + i),
-                                                           .vendorId = 0x046D,
-                                                           .productId = quint16(0xC500 + i),
-                                                           .product = QStringLiteral("Unrelated %1").arg(i)});
+            devices.emplace_back(testbed, SimUsbDeviceSetup{.busNumber = quint8(1 + i % 3),
+                                                            .address = quint8(10 + i),
+                                                            .vendorId = 0x046D,
+                                                            .productId = quint16(0xC500 + i),
+                                                            .product = QStringLiteral("Unrelated %1").arg(i)});
         for (int i = 0; i < 5; ++i)
-            devices.emplace_back(testbed, SimUsbDeviceSpec{.busNumber = quint8(4 + i % 2),
-                                                           .address = quint8(50 + i),
-                                                           .product = QStringLiteral("Tavrick_S%1").arg(i)});
+            devices.emplace_back(testbed, SimUsbDeviceSetup{.busNumber = quint8(4 + i % 2),
+                                                            .address = quint8(50 + i),
+                                                            .product = QStringLiteral("Tavrick_S%1").arg(i)});
         appInfo.init();
         service = std::make_unique<UsbService>(appInfo, registry);
         QCoro::waitFor(service->init());

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// Records every address it is asked to open and answers with `answer`.
+// Records every address handed to the system, as text, and answers with `answer`.
 struct RecordingUrlOpener final : UrlOpener {
     bool open(const QUrl& url) override
     {

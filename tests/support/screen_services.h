@@ -1,13 +1,13 @@
 #pragma once
 
 #include "services/generic/update_prompt.h"
-#include "services/generic/url_opener.h"
 #include "start/service_registry.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
 #include "support/recording_messenger_host.h"
 #include "support/recording_navigator_host.h"
+#include "support/recording_url_opener.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -17,18 +17,6 @@
 
 class LocalStore;
 class FileStorageService;
-
-// Records the pages opened in the browser.
-class RecordingUrlOpener final : public UrlOpener
-{
-public:
-    bool open(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
 
 // Answers of the self-updater, recorded instead of shown.
 class RecordingUpdatePrompt final : public UpdatePrompt

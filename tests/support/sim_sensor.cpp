@@ -94,7 +94,7 @@ void appendLe16(QByteArray& b, quint16 v)
 
 struct SimSensor::State {
     std::mutex mutex;
-    SimUsbDeviceSpec spec;
+    SimUsbDeviceSetup setup;
     UMockdevIoctlBase* handler = nullptr;
 
     QByteArray recording;
@@ -142,9 +142,9 @@ QByteArray SimSensor::State::stringDescriptor(quint8 index) const
         d = QByteArray::fromHex("04030904"); // US English only
         return d;
     }
-    const std::optional<QString>* text = index == 1   ? &spec.manufacturer
-                                         : index == 2 ? &spec.product
-                                         : index == 3 ? &spec.serialNumber
+    const std::optional<QString>* text = index == 1   ? &setup.manufacturer
+                                         : index == 2 ? &setup.product
+                                         : index == 3 ? &setup.serialNumber
                                                       : nullptr;
     if (!text || !*text)
         return {};
@@ -318,17 +318,17 @@ void SimSensor::State::submit(UMockdevIoctlClient* client, UMockdevIoctlData* ar
     const bool in = urbStruct->endpoint & 0x80;
 
     if (urbStruct->type == USBDEVFS_URB_TYPE_CONTROL) {
-        const quint8* setup = buffer ? buffer->data : nullptr;
+        const quint8* setupPacket = buffer ? buffer->data : nullptr;
         QByteArray reply;
-        if (setup && length >= 8 && setup[1] == 0x06 && setup[3] == 0x03)
-            reply = stringDescriptor(setup[2]);
+        if (setupPacket && length >= 8 && setupPacket[1] == 0x06 && setupPacket[3] == 0x03)
+            reply = stringDescriptor(setupPacket[2]);
         if (reply.isEmpty()) {
             complete(urb, -EPIPE, 0);
         } else {
-            const quint16 wLength = quint16(setup[6] | (setup[7] << 8));
+            const quint16 wLength = quint16(setupPacket[6] | (setupPacket[7] << 8));
             const qint64 n = std::min<qint64>({wLength, reply.size(), length - 8});
             QByteArray full(8 + n, '\0');
-            std::memcpy(full.data(), setup, 8);
+            std::memcpy(full.data(), setupPacket, 8);
             std::memcpy(full.data() + 8, reply.constData(), size_t(n));
             umockdev_ioctl_data_update(buffer, 0, reinterpret_cast<guint8*>(full.data()), gint(full.size()));
             complete(urb, 0, n);
@@ -420,7 +420,7 @@ void SimSensor::State::handle(UMockdevIoctlClient* client)
         UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), nullptr);
         const unsigned int interface = *reinterpret_cast<const unsigned int*>(d->data);
         umockdev_ioctl_data_unref(d);
-        const bool known = std::any_of(spec.interfaces.cbegin(), spec.interfaces.cend(),
+        const bool known = std::any_of(setup.interfaces.cbegin(), setup.interfaces.cend(),
                                        [&, i = 0u](const auto&) mutable { return i++ == interface; });
         UMockdevIoctlClient* owner = claims.value(interface, nullptr);
         if (request == USBDEVFS_RELEASEINTERFACE) {
@@ -491,20 +491,20 @@ void SimSensor::State::sweepClosedClients()
 namespace
 {
 
-QString descriptorsHex(const SimUsbDeviceSpec& spec)
+QString descriptorsHex(const SimUsbDeviceSetup& setup)
 {
     QByteArray device = QByteArray::fromHex("1201000200000040");
-    appendLe16(device, spec.vendorId);
-    appendLe16(device, spec.productId);
+    appendLe16(device, setup.vendorId);
+    appendLe16(device, setup.productId);
     appendLe16(device, 0x0100);
-    device.append(char(spec.manufacturer ? 1 : 0));
-    device.append(char(spec.product ? 2 : 0));
-    device.append(char(spec.serialNumber ? 3 : 0));
+    device.append(char(setup.manufacturer ? 1 : 0));
+    device.append(char(setup.product ? 2 : 0));
+    device.append(char(setup.serialNumber ? 3 : 0));
     device.append(char(1));
 
     QByteArray interfaces;
-    for (qsizetype i = 0; i < spec.interfaces.size(); ++i) {
-        const QList<quint8>& endpoints = spec.interfaces[i];
+    for (qsizetype i = 0; i < setup.interfaces.size(); ++i) {
+        const QList<quint8>& endpoints = setup.interfaces[i];
         interfaces.append(QByteArray::fromHex("0904"));
         interfaces.append(char(i));
         interfaces.append(char(0));
@@ -520,24 +520,24 @@ QString descriptorsHex(const SimUsbDeviceSpec& spec)
     }
     QByteArray config = QByteArray::fromHex("0902");
     appendLe16(config, quint16(9 + interfaces.size()));
-    config.append(char(spec.interfaces.size()));
+    config.append(char(setup.interfaces.size()));
     config.append(QByteArray::fromHex("0100c032"));
     return hexOf(device + config + interfaces);
 }
 
 } // namespace
 
-SimSensor::SimSensor(SimUsbTestbed& testbed, SimUsbDeviceSpec spec)
-    : spec_(std::move(spec)), state_(std::make_unique<State>())
+SimSensor::SimSensor(SimUsbTestbed& testbed, SimUsbDeviceSetup setup)
+    : setup_(std::move(setup)), state_(std::make_unique<State>())
 {
-    state_->spec = spec_;
+    state_->setup = setup_;
     state_->handler = umockdev_ioctl_base_new();
     g_signal_connect(state_->handler, "handle-ioctl", G_CALLBACK(State::onIoctl), state_.get());
     g_signal_connect(state_->handler, "client-connected", G_CALLBACK(State::onConnected), state_.get());
-    testbed.addUsbDevice(spec_.busNumber, spec_.address, descriptorsHex(spec_));
+    testbed.addUsbDevice(setup_.busNumber, setup_.address, descriptorsHex(setup_));
     testbed.attachIoctl(QStringLiteral("/dev/bus/usb/%1/%2")
-                            .arg(spec_.busNumber, 3, 10, QLatin1Char('0'))
-                            .arg(spec_.address, 3, 10, QLatin1Char('0')),
+                            .arg(setup_.busNumber, 3, 10, QLatin1Char('0'))
+                            .arg(setup_.address, 3, 10, QLatin1Char('0')),
                         state_->handler);
 }
 

@@ -21,7 +21,7 @@ struct SimSensorFaults {
 };
 
 // What a simulated USB device looks like on the bus.
-struct SimUsbDeviceSpec {
+struct SimUsbDeviceSetup {
     quint8 busNumber = 1;
     quint8 address = 7;
     quint16 vendorId = 0x1915;
@@ -44,7 +44,7 @@ struct SimUsbDeviceSpec {
 class SimSensor final
 {
 public:
-    SimSensor(SimUsbTestbed& testbed, SimUsbDeviceSpec spec = {});
+    SimSensor(SimUsbTestbed& testbed, SimUsbDeviceSetup setup = {});
     ~SimSensor();
     SimSensor(const SimSensor&) = delete;
     SimSensor& operator=(const SimSensor&) = delete;
@@ -60,7 +60,7 @@ public:
     // umockdev's thread while the sensor is locked, so it must not call the sensor.
     void setCommandObserver(std::function<void(quint8 command)> observer);
 
-    const SimUsbDeviceSpec& spec() const { return spec_; }
+    const SimUsbDeviceSetup& setup() const { return setup_; }
     // The command bytes received, in order.
     QList<quint8> commands() const;
     // The requested length of every bulk IN transfer, in order of submission.
@@ -76,6 +76,6 @@ public:
 
 private:
     struct State;
-    SimUsbDeviceSpec spec_;
+    SimUsbDeviceSetup setup_;
     std::unique_ptr<State> state_;
 };

@@ -22,7 +22,7 @@ protected:
         testbed_.emplace();
     }
 
-    SimSensor& addDevice(SimUsbDeviceSpec spec = {}) { return sensors_.emplace_back(*testbed_, std::move(spec)); }
+    SimSensor& addDevice(SimUsbDeviceSetup setup = {}) { return sensors_.emplace_back(*testbed_, std::move(setup)); }
     // Registers this thread's access layer over the real libusb and initialises it.
     void startUsb();
     // Waits until `condition` holds; umockdev notices closed handles on its own thread. The

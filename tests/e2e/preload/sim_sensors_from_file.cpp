@@ -27,12 +27,12 @@ SimSensorsFromFile::SimSensorsFromFile(const QString& sensorsFile, const QString
     quint8 nextAddress = 7;
     for (const QJsonValue& value : list) {
         const QJsonObject entry = value.toObject();
-        SimUsbDeviceSpec spec;
-        spec.product = entry.value("product").toString(QStringLiteral("Tavrick_A1B2"));
-        spec.serialNumber = entry.value("serial").toString(QStringLiteral("D2C4A1B2"));
-        spec.address = quint8(entry.value("address").toInt(nextAddress));
-        nextAddress = quint8(spec.address + 1);
-        SimSensor& sensor = sensors_.emplace_back(testbed_, spec);
+        SimUsbDeviceSetup setup;
+        setup.product = entry.value("product").toString(QStringLiteral("Tavrick_A1B2"));
+        setup.serialNumber = entry.value("serial").toString(QStringLiteral("D2C4A1B2"));
+        setup.address = quint8(entry.value("address").toInt(nextAddress));
+        nextAddress = quint8(setup.address + 1);
+        SimSensor& sensor = sensors_.emplace_back(testbed_, setup);
 
         const QStringList firmware = entry.value("firmware").toString(QStringLiteral("1.0.0")).split('.');
         if (firmware.size() == 3)
@@ -46,7 +46,7 @@ SimSensorsFromFile::SimSensorsFromFile(const QString& sensorsFile, const QString
             sensor.setFaults({.stallAfterBytes = entry.value("stallAfterBytes").toInteger()});
 
         if (!commandLog.isEmpty()) {
-            const QByteArray prefix = spec.product->toUtf8();
+            const QByteArray prefix = setup.product->toUtf8();
             const QByteArray path = commandLog.toLocal8Bit();
             sensor.setCommandObserver([prefix, path](quint8 command) {
                 if (FILE* log = std::fopen(path.constData(), "a")) {

@@ -1,9 +1,9 @@
 #include "services/generic/appcast.h"
 #include "services/generic/auto_update_service.h"
 #include "services/generic/update_prompt.h"
-#include "services/generic/url_opener.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 
 #include <QTest>
@@ -109,15 +109,6 @@ struct FakePrompt final : UpdatePrompt {
     bool acceptOffer = true;
 };
 
-struct FakeOpener final : UrlOpener {
-    bool open(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
-
 struct AutoUpdateServiceTest : ::testing::Test {
     AutoUpdateServiceTest() { EXPECT_TRUE(server.start()); }
     std::unique_ptr<AutoUpdateService> make(const QString& base)
@@ -127,7 +118,7 @@ struct AutoUpdateServiceTest : ::testing::Test {
     FakeClock clock;
     LoopbackHttpServer server;
     std::shared_ptr<FakePrompt> prompt = std::make_shared<FakePrompt>();
-    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
 };
 
 TEST_F(AutoUpdateServiceTest, ACheckNowShowsItsResult)

@@ -1,7 +1,7 @@
 #include "services/generic/launcher_service.h"
-#include "services/generic/url_opener.h"
 #include "support/fake_file_dialogs.h"
 #include "support/file_contents.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -11,18 +11,8 @@
 
 namespace {
 
-struct FakeUrlOpener final : UrlOpener {
-    bool open(const QUrl& url) override
-    {
-        opened << url.toString();
-        return answer;
-    }
-    QStringList opened;
-    bool answer = true;
-};
-
 struct LauncherServiceTest : ::testing::Test {
-    std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     LauncherService service{opener, dialogs};
     QTemporaryDir dir;

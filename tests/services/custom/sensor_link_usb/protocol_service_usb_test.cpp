@@ -141,9 +141,9 @@ protected:
         if (published.isEmpty())
             return {};
         for (const ScanResult& result : published.last())
-            if (result.name == sensor.spec().product)
+            if (result.name == sensor.setup().product)
                 return result.device;
-        ADD_FAILURE() << "not found by the scan: " << sensor.spec().product->toStdString();
+        ADD_FAILURE() << "not found by the scan: " << sensor.setup().product->toStdString();
         return {};
     }
     QList<SyncResult> sync(const UsbDeviceDescription& device, const QString& file)

@@ -6,6 +6,7 @@
 #include "services/generic/log_service.h"
 #include "support/file_contents.h"
 #include "support/log_capture.h"
+#include "support/picker_failures.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -85,24 +86,8 @@ TEST_F(DevCubitTest, PickingTheKeptCopyItselfKeepsItIntact)
 
 TEST_F(DevCubitTest, NothingIsKeptWhenPickingOrCopyingFails)
 {
-    struct Case {
-        const char* name;
-        std::function<std::optional<FileDialogs::ChosenFile>()> answer;
-        QStringList messages;
-    };
     const QString missing = services.home.filePath(QStringLiteral("gone-1_0.zip"));
-    const QList<Case> cases = {
-        {"cancelled dialog", [] { return std::nullopt; }, {}},
-        {"failing dialog",
-         []() -> std::optional<FileDialogs::ChosenFile> { throw std::runtime_error("no portal"); },
-         {"error: Something unexpected happened. Please try again."}},
-        {"unreadable file",
-         [missing] {
-             return FileDialogs::ChosenFile{missing, 10};
-         },
-         {"error: Something unexpected happened. Please try again."}},
-    };
-    for (const Case& c : cases) {
+    for (const PickerFailure& c : pickerFailures(missing)) {
         SCOPED_TRACE(c.name);
         services.messengerHost.requests.clear();
         services.dialogs->openAnswer = c.answer;

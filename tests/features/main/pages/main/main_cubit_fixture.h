@@ -11,12 +11,12 @@
 #include "features/main/usecases/delete_old_uploads.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/online_service.h"
-#include "services/generic/url_opener.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
 #include "support/fake_reachability_monitor.h"
 #include "support/record_printers.h"
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 #include "support/upload_services.h"
 #include "support/wait_until.h"
@@ -45,17 +45,6 @@ inline Reply droppedConnection()
     reply.closeEarly = true;
     return reply;
 }
-
-class RecordingUrlOpener final : public UrlOpener
-{
-public:
-    bool open(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
 
 inline Athlete athlete(const QString& id, const char* first)
 {

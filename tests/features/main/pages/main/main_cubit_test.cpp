@@ -434,8 +434,8 @@ TEST_F(MainCubitTest, HelpOpensTheSupportPage)
     cubit->helpRequested();
 
     ASSERT_TRUE(waitUntil([&] { return !opener->opened.isEmpty(); }));
-    EXPECT_EQ(opener->opened[0].scheme(), QStringLiteral("https"));
-    EXPECT_EQ(opener->opened[0].path(), QStringLiteral("/tavrick-sync-for-mac-and-pc"));
+    EXPECT_EQ(QUrl(opener->opened[0]).scheme(), QStringLiteral("https"));
+    EXPECT_EQ(QUrl(opener->opened[0]).path(), QStringLiteral("/tavrick-sync-for-mac-and-pc"));
 }
 
 } // namespace

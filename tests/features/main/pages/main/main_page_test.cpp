@@ -120,7 +120,7 @@ TEST_F(MainPageTest, EveryRailItemHasItsNameAndHelpOpensTheSupportPage)
     QTest::mouseClick(rail->helpItem(), Qt::LeftButton);
 
     ASSERT_TRUE(waitUntil([&] { return !opener->opened.isEmpty(); }));
-    EXPECT_EQ(opener->opened[0].path(), QStringLiteral("/tavrick-sync-for-mac-and-pc"));
+    EXPECT_EQ(QUrl(opener->opened[0]).path(), QStringLiteral("/tavrick-sync-for-mac-and-pc"));
 }
 
 TEST(CloudAssignmentsDialog, ShowsTitleAndNoticeWithOneButton)

@@ -4,6 +4,7 @@
 #include "features/common/ui/custom/more_button.h"
 #include "features/main/pages/sensors/sensor_action_area.h"
 #include "support/record_printers.h"
+#include "support/recording_sensor_requests.h"
 
 #include <QTest>
 
@@ -16,16 +17,6 @@ namespace
 
 const QDateTime now = QDateTime::fromSecsSinceEpoch(1709647620);
 const FirmwareInfo kept{QStringLiteral("0.16.1"), QStringLiteral("appTavrick-0_16_1.zip")};
-
-// Every request as "name:sensor".
-SensorRequests recordingRequests(QStringList& made)
-{
-    auto record = [&made](const char* name) {
-        return [&made, name](const Sensor& sensor) { made << QString::fromLatin1(name) + ':' + sensor.name; };
-    };
-    return {record("sync"),           record("assign"),          record("unqueue"), record("erase"),
-            record("updateFirmware"), record("unassignAthlete"), record("more")};
-}
 
 Sensor sensor(ActionStatus status, bool assigned, std::optional<QString> version = std::nullopt)
 {

@@ -3,6 +3,7 @@
 #include "features/common/ui/generic/overlay_route.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
 #include "support/record_printers.h"
+#include "support/recording_sensor_requests.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,15 +16,6 @@ namespace
 {
 
 const FirmwareInfo kept{QStringLiteral("0.16.1"), QStringLiteral("appTavrick-0_16_1.zip")};
-
-SensorRequests recordingRequests(QStringList& made)
-{
-    auto record = [&made](const char* name) {
-        return [&made, name](const Sensor& sensor) { made << QString::fromLatin1(name) + ':' + sensor.name; };
-    };
-    return {record("sync"),           record("assign"),          record("unqueue"), record("erase"),
-            record("updateFirmware"), record("unassignAthlete"), record("more")};
-}
 
 Sensor sensor(bool assigned, std::optional<QString> version)
 {

@@ -5,6 +5,7 @@
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
 #include "support/local_store_harness.h"
+#include "support/picker_failures.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -173,24 +174,8 @@ TEST_F(SettingsCubitTest, AFailedOrCancelledPickKeepsTheOldLogo)
     const QString oldLogo = services.files().appDocumentsFile(QStringLiteral("custom_logo_old.png"));
     writeFile(oldLogo, "old");
     services.store().saveCustomLogoFileName(QStringLiteral("custom_logo_old.png"));
-    struct Case {
-        const char* name;
-        std::function<std::optional<FileDialogs::ChosenFile>()> answer;
-        QStringList messages;
-    };
     const QString missing = services.home.filePath(QStringLiteral("vanished.png"));
-    const QList<Case> cases = {
-        {"cancelled", [] { return std::nullopt; }, {}},
-        {"picker failure",
-         []() -> std::optional<FileDialogs::ChosenFile> { throw std::runtime_error("no portal"); },
-         {"error: Something unexpected happened. Please try again."}},
-        {"copy failure",
-         [missing] {
-             return FileDialogs::ChosenFile{missing, 10};
-         },
-         {"error: Something unexpected happened. Please try again."}},
-    };
-    for (const Case& c : cases) {
+    for (const PickerFailure& c : pickerFailures(missing)) {
         SCOPED_TRACE(c.name);
         services.messengerHost.requests.clear();
         busyChanges.clear();

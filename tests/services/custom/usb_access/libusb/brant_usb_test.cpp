@@ -14,7 +14,7 @@ namespace
 constexpr quint16 sensorVendor = 0x1915;
 constexpr quint16 sensorProduct = 0x5203;
 
-SimUsbDeviceSpec otherVendorDevice()
+SimUsbDeviceSetup otherVendorDevice()
 {
     return {.busNumber = 1,
             .address = 3,
@@ -38,7 +38,7 @@ QString summary(const UsbDeviceDescription& d)
 
 struct ListingCase {
     const char* name;
-    QList<SimUsbDeviceSpec> devices;
+    QList<SimUsbDeviceSetup> devices;
     QStringList expected;     // summaries, sorted
     QList<int> expectedOpens; // per device
 };
@@ -56,8 +56,8 @@ class Listing : public SimUsbFixture, public ::testing::WithParamInterface<Listi
 TEST_P(Listing, ListsEveryDeviceAndReadsTheStringsOfSensorsOnly)
 {
     QList<SimSensor*> devices;
-    for (const SimUsbDeviceSpec& spec : GetParam().devices)
-        devices << &addDevice(spec);
+    for (const SimUsbDeviceSetup& setup : GetParam().devices)
+        devices << &addDevice(setup);
     startUsb();
 
     const QList<UsbDeviceDescription> listed = BrantUsb::getDevicesWithDescription(sensorVendor, sensorProduct);
@@ -78,18 +78,18 @@ TEST_P(Listing, ListsEveryDeviceAndReadsTheStringsOfSensorsOnly)
 INSTANTIATE_TEST_SUITE_P(
     BrantUsb, Listing,
     ::testing::Values(
-        ListingCase{"Sensor", {SimUsbDeviceSpec{}}, {"1/7 1915:5203 Nordic Semiconductor|Tavrick_A1B2|D2C4A1B2"}, {1}},
+        ListingCase{"Sensor", {SimUsbDeviceSetup{}}, {"1/7 1915:5203 Nordic Semiconductor|Tavrick_A1B2|D2C4A1B2"}, {1}},
         ListingCase{"SensorWithoutProductString",
-                    {SimUsbDeviceSpec{.product = std::nullopt}},
+                    {SimUsbDeviceSetup{.product = std::nullopt}},
                     {"1/7 1915:5203 Nordic Semiconductor|-|D2C4A1B2"},
                     {1}},
         ListingCase{"OtherVendorIsNeverOpened",
-                    {otherVendorDevice(), SimUsbDeviceSpec{}},
+                    {otherVendorDevice(), SimUsbDeviceSetup{}},
                     {"1/3 046d:c52b -|-|-", "1/7 1915:5203 Nordic Semiconductor|Tavrick_A1B2|D2C4A1B2"},
                     {0, 1}},
         ListingCase{"TwoSensorsOnTwoBusesWithTheSameAddress",
-                    {SimUsbDeviceSpec{.busNumber = 1, .product = QStringLiteral("Tavrick_0001")},
-                     SimUsbDeviceSpec{.busNumber = 2, .product = QStringLiteral("Tavrick_0002")}},
+                    {SimUsbDeviceSetup{.busNumber = 1, .product = QStringLiteral("Tavrick_0001")},
+                     SimUsbDeviceSetup{.busNumber = 2, .product = QStringLiteral("Tavrick_0002")}},
                     {"1/7 1915:5203 Nordic Semiconductor|Tavrick_0001|D2C4A1B2",
                      "2/7 1915:5203 Nordic Semiconductor|Tavrick_0002|D2C4A1B2"},
                     {1, 1}}),

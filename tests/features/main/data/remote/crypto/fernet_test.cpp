@@ -9,9 +9,10 @@
 namespace {
 
 // The published Fernet test vector: key, time 1985-10-26T01:20:00-07:00, IV 00..0f, "hello".
-const QByteArray specKey = QByteArray::fromBase64("cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4=", QByteArray::Base64UrlEncoding);
-constexpr qint64 specTime = 499162800;
-const QByteArray specToken = QByteArray::fromBase64(
+const QByteArray vectorKey =
+    QByteArray::fromBase64("cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4=", QByteArray::Base64UrlEncoding);
+constexpr qint64 vectorTime = 499162800;
+const QByteArray vectorToken = QByteArray::fromBase64(
     "gAAAAAAdwJ6wAAECAwQFBgcICQoLDA0ODy021cpGVWKZ_eEwCGM4BLLF_5CV9dOPmrhuVUPgJobwOz7JcbmrR64jVmpU4IwqDA==",
     QByteArray::Base64UrlEncoding);
 
@@ -38,9 +39,9 @@ QByteArray withoutMac(const QByteArray& token) { return token.first(token.size()
 
 TEST(Fernet, MatchesThePublishedVectorBothWays)
 {
-    const Fernet fernet(specKey);
-    EXPECT_EQ(fernet.encrypt("hello", specTime, ivZeroToFifteen()).toHex(), specToken.toHex());
-    EXPECT_EQ(fernet.decrypt(specToken, specTime), "hello");
+    const Fernet fernet(vectorKey);
+    EXPECT_EQ(fernet.encrypt("hello", vectorTime, ivZeroToFifteen()).toHex(), vectorToken.toHex());
+    EXPECT_EQ(fernet.decrypt(vectorToken, vectorTime), "hello");
 }
 
 TEST(Fernet, RoundTripsEveryPaddingLengthWithAFreshIvEachTime)
