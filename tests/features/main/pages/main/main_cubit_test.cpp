@@ -394,8 +394,12 @@ TEST_F(MainCubitTest, AnUnreadableCloudListIsReportedAndTheLocalListKept)
 TEST_F(MainCubitTest, QuickFocusChangesLeaveOneFollowingOnlyWhileActive)
 {
     setCloudAssignments({});
-    started();
+    build();
+    int listsApplied = 0;
+    QObject::connect(cubit.get(), &MainCubit::assignmentsReplaced, [&] { ++listsApplied; });
+    runTask(cubit->pageStarted());
     ASSERT_EQ(liveFeeds(), 1);
+    ASSERT_TRUE(waitUntil([&] { return listsApplied == 1; })) << "this run has read the cloud list";
 
     cubit->appPaused();
     cubit->appResumed();
