@@ -4,6 +4,7 @@
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "services/generic/file_storage_service.h"
 #include "support/fake_cloud.h"
+#include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
@@ -127,8 +128,11 @@ TEST_F(MainRouteTest, TheAssignScreenReachesBackToTheMainPageAndTheSensorsTab)
     EXPECT_EQ(assign->state().allAthletes(), (QList<Athlete>{ada, grace}));
 
     // "Assign" tells the sensors tab, which queues the auto-run sync of the sensor.
+    LogCapture logs;
     assign->athleteSelected(grace);
     runTask(assign->assignRequested());
     EXPECT_EQ(app->routes(), QStringList{"Main"});
     EXPECT_TRUE(statuses.contains(ActionStatus{ActionStatusCase::QueuedSync{}})) << statuses.size();
+    // Nothing answers for the cloud document here: let the write's attempt to read it end.
+    EXPECT_TRUE(waitUntil([&] { return !logs.messages("SyncAssignments").filter("Cannot read").isEmpty(); }));
 }
