@@ -106,6 +106,29 @@ QString FileStorageService::saveFileFromAssets(const QString& assetPath) const
     return path;
 }
 
+std::optional<FileStorageService::KeptFile>
+FileStorageService::keepAcceptedAsset(const QString& assetPath,
+                                      const std::function<bool(const QByteArray&)>& accepts) const
+{
+    const QString path = appSupportFile(assetPath.section(QLatin1Char('/'), -1));
+    QFile copy(path);
+    // An unreadable copy counts as none: an accepted asset then replaces it.
+    const std::optional<QByteArray> kept =
+        copy.open(QIODevice::ReadOnly) ? std::optional(copy.readAll()) : std::nullopt;
+    copy.close();
+    const QByteArray asset = loadAsset(assetPath);
+    if (accepts(asset)) {
+        if (kept == asset)
+            return KeptFile{path, false};
+        writeAtomically(path, asset);
+        return KeptFile{path, true};
+    }
+    if (kept && accepts(*kept))
+        return KeptFile{path, false};
+    QFile::remove(path); // a rejected copy that cannot be removed is still never answered
+    return std::nullopt;
+}
+
 QByteArray FileStorageService::loadAsset(const QString& assetPath)
 {
     // Bundled assets are Qt resources. The external assets directory comes first: the firmware

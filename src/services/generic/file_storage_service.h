@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // Knows the app's directories and creates the files other classes write. On the desktop every
 // file lives in the application-support directory, which also serves as documents and downloads.
 // Immutable after init, so a worker's own copy may be used on its thread.
@@ -28,6 +31,17 @@ public:
     // already exists; returns its path. Written to a temporary file and renamed, so a crash
     // never leaves a truncated copy behind.
     QString saveFileFromAssets(const QString& assetPath) const;
+
+    struct KeptFile {
+        QString path;
+        bool written = false; // the copy was made or replaced by this call
+    };
+    // Like saveFileFromAssets, for an asset that must pass `accepts` (given the bytes) to be kept:
+    // an accepted asset replaces a copy that differs from it; else an accepted copy already there
+    // stays, and a copy that `accepts` rejects is removed. None when no accepted copy is kept.
+    // Throws like saveFileFromAssets.
+    std::optional<KeptFile> keepAcceptedAsset(const QString& assetPath,
+                                              const std::function<bool(const QByteArray&)>& accepts) const;
 
     // No "/", no "..", no NUL, not empty.
     static bool isPlainFileName(const QString& name);

@@ -3,6 +3,7 @@
 #include "app/app_locale.h"
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/data/utils/is_firmware_package.h"
 #include "features/main/usecases/sync_assignments.h"
 #include "services/custom/protocol_service.h"
 #include "services/generic/crash/spawn.h"
@@ -36,9 +37,9 @@ QCoro::Task<> RegistryStartUpServices::saveAppInfo(int versionCode)
     co_return;
 }
 
-QCoro::Task<QString> RegistryStartUpServices::saveFileFromAssets(QString assetPath)
+QCoro::Task<std::optional<FileStorageService::KeptFile>> RegistryStartUpServices::keepFirmwarePackage(QString assetPath)
 {
-    co_return registry_.get<FileStorageService>().saveFileFromAssets(assetPath);
+    co_return registry_.get<FileStorageService>().keepAcceptedAsset(assetPath, &isFirmwarePackage);
 }
 
 LegacyData RegistryStartUpServices::legacyData()
@@ -54,6 +55,11 @@ std::optional<FirmwareInfo> RegistryStartUpServices::firmwareInfo()
 void RegistryStartUpServices::saveFirmwareInfo(const FirmwareInfo& info)
 {
     registry_.get<LocalStore>().saveFirmwareInfo(info);
+}
+
+void RegistryStartUpServices::deleteFirmwareInfo()
+{
+    registry_.get<LocalStore>().deleteFirmwareInfo();
 }
 
 void RegistryStartUpServices::saveShownCloudAssignments()

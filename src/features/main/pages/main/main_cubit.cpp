@@ -10,6 +10,7 @@
 #include "features/main/data/remote/firebase_store.h"
 #include "features/main/data/remote/remote_data_store.h"
 #include "features/main/usecases/delete_old_uploads.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "features/main/usecases/upload_file.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/spawn.h"
@@ -42,19 +43,6 @@ QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
     co_await launcher.openExternalUrl(std::move(url));
 }
 
-// The cloud decides which athlete is on which sensor; the last-sync times stay local.
-QList<Assignment> mergedWithLocalSyncTimes(const QList<AssignmentDto>& cloud, const QList<Assignment>& local)
-{
-    QList<Assignment> merged;
-    for (const AssignmentDto& entry : cloud) {
-        const auto same = std::find_if(local.cbegin(), local.cend(),
-                                       [&](const Assignment& a) { return a.sensorName == entry.sensorName; });
-        merged << Assignment{entry.sensorName, entry.athleteId,
-                             same == local.cend() ? std::nullopt : same->lastSyncDateTime};
-    }
-    return merged;
-}
-
 } // namespace
 
 QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete>& athletes)
@@ -75,8 +63,8 @@ QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete
 MainCubit::MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
     : MainCubit(Services{registry.get<LocalStore>(), registry.get<AppNavigator>(), registry.get<AppMessenger>(),
                          registry.get<RemoteDataStore>(), registry.get<OnlineService>(), registry.get<UploadFile>(),
-                         registry.get<FirebaseStore>(), registry.get<DeleteOldUploads>(),
-                         registry.get<LauncherService>(), registry.clock()},
+                         registry.get<FirebaseStore>(), registry.get<SyncAssignments>(),
+                         registry.get<DeleteOldUploads>(), registry.get<LauncherService>(), registry.clock()},
                 std::move(cloudAssignmentsDialog), parent)
 {
 }
@@ -283,10 +271,11 @@ void MainCubit::listenToCloudAssignmentChanges()
     const quint64 generation = cloudGeneration_;
     cloudFeed_ = services_.firebaseStore.assignmentsChanges(user->emailAddress, user->id).release();
     cloudFeed_->setParent(this);
-    connect(cloudFeed_, &AssignmentsFeed::changed, this, [this, generation](const AssignmentsUpdate& update) {
-        if (generation == cloudGeneration_ && !isClosed())
-            applyCloudAssignments(update);
-    });
+    connect(cloudFeed_, &AssignmentsFeed::changed, this,
+            [this, generation, user = *user](const AssignmentsUpdate& update) {
+                if (generation == cloudGeneration_ && !isClosed())
+                    applyCloudAssignments(user, update);
+            });
     cloudFeed_->start();
 }
 
@@ -299,20 +288,17 @@ void MainCubit::stopListeningToCloudAssignmentChanges()
         std::exchange(cloudFeed_, nullptr)->deleteLater();
 }
 
-void MainCubit::applyCloudAssignments(const AssignmentsUpdate& update)
+void MainCubit::applyCloudAssignments(const User& user, const AssignmentsUpdate& update)
 {
     if (const auto* error = std::get_if<AssignmentsError>(&update)) {
         mainCubitLog.warning(QStringLiteral("Cloud assignments not readable: ") + error->message);
         services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), error->message);
         return;
     }
-    const auto& cloud = std::get<QList<AssignmentDto>>(update);
-    LocalStore& store = services_.localStore;
     try {
-        const QList<Assignment> local = store.getAssignments();
-        store.replaceAssignments(mergedWithLocalSyncTimes(cloud, local));
+        services_.syncAssignments.followedListArrived(user, std::get<QList<AssignmentDto>>(update));
         // At once and also for an empty list, which the store does not report (it only deleted).
-        emit assignmentsReplaced(store.getAssignments());
+        emit assignmentsReplaced(services_.localStore.getAssignments());
     } catch (const std::exception& error) {
         mainCubitLog.warning(QStringLiteral("Cloud assignments not stored: ") + QString::fromUtf8(error.what()));
         services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QString::fromUtf8(error.what()));

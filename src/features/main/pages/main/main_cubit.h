@@ -6,6 +6,7 @@
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/upload.h"
+#include "features/main/models/user.h"
 #include "features/main/pages/main/main_state.h"
 
 #include <QCoro/QCoroTask>
@@ -23,13 +24,15 @@ class OnlineStatusStream;
 class OnlineService;
 class RemoteDataStore;
 class ServiceRegistry;
+class SyncAssignments;
 class UploadFile;
 struct OnlineStatus;
 
 // The main page's state holder: the selected tab and the page-wide refresh state, plus the
 // page's background work: renewing a long-expired token, refreshing athletes and activity types,
-// retrying failed uploads when the Internet returns, mirroring the user's cloud assignment list
-// into the local store while the app is active, the one-time cloud-assignments notice and the
+// retrying failed uploads when the Internet returns, following the user's cloud assignment list
+// while the app is active (each list goes through SyncAssignments, which merges it with local
+// changes until the cloud holds them), the one-time cloud-assignments notice and the
 // clean-up of old uploads. QtCore only; UI thread; one per opening of the main route.
 class MainCubit final : public Cubit<MainState>
 {
@@ -43,6 +46,7 @@ public:
         OnlineService& onlineService;
         UploadFile& uploadFile;
         FirebaseStore& firebaseStore;
+        SyncAssignments& syncAssignments;
         DeleteOldUploads& deleteOldUploads;
         LauncherService& launcher;
         Clock& clock;
@@ -86,7 +90,7 @@ private:
     QCoro::Task<> silentRefreshActivities();
     void listenToCloudAssignmentChanges();
     void stopListeningToCloudAssignmentChanges();
-    void applyCloudAssignments(const AssignmentsUpdate& update);
+    void applyCloudAssignments(const User& user, const AssignmentsUpdate& update);
     void showCloudAssignmentsDialogIfNeeded();
     void showFetchError(const std::optional<QString>& message, const QString& details);
 
