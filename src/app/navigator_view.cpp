@@ -121,9 +121,9 @@ void NavigatorView::showDialog(WidgetBuilder dialog)
     OverlayRoute::showDialog(this, dialog());
 }
 
-void NavigatorView::showSureDialog(const QString& message, std::function<void()> yesAction)
+QWidget* NavigatorView::showSureDialog(const QString& message, std::function<void()> yesAction)
 {
-    OverlayRoute::showDialog(this, SureDialog::create(message, std::move(yesAction)));
+    return OverlayRoute::showDialog(this, SureDialog::create(message, std::move(yesAction)));
 }
 
 void NavigatorView::showSheet(WidgetBuilder content)

@@ -42,7 +42,7 @@ public:
     void pop() override;
     QWidget* context() const override { return const_cast<NavigatorView*>(this); }
     void showDialog(WidgetBuilder dialog) override;
-    void showSureDialog(const QString& message, std::function<void()> yesAction) override;
+    QWidget* showSureDialog(const QString& message, std::function<void()> yesAction) override;
     void showSheet(WidgetBuilder content) override;
     void showErrorDetails(const QString& message, const QString& details) override;
     void afterCurrentFrame(std::function<void()> action) override;

@@ -81,7 +81,9 @@ QCoro::Task<> LogInCubit::logInRequested()
                    },
                    [this](const SignInResultCase::Failure& failure) {
                        safeEmit(state().withActionInProgress(false));
-                       services_.messenger.showErrorSnackBar(failure.errorMsg.value_or(AppTexts::genericErrorMsg()),
+                       // A refusal with a blank message would show an empty bar.
+                       services_.messenger.showErrorSnackBar(isNotBlank(failure.errorMsg) ? *failure.errorMsg
+                                                                                          : AppTexts::genericErrorMsg(),
                                                              failure.errorDetails);
                    },
                },

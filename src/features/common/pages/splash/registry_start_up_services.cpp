@@ -8,8 +8,11 @@
 #include "services/custom/protocol_service.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/file_storage_service.h"
+#include "services/generic/logger.h"
 #include "services/generic/online_service.h"
 #include "start/service_registry.h"
+
+#include <stdexcept>
 
 QCoro::Task<> RegistryStartUpServices::initLocale()
 {
@@ -33,7 +36,14 @@ AppInfo RegistryStartUpServices::appInfo()
 
 QCoro::Task<> RegistryStartUpServices::saveAppInfo(int versionCode)
 {
-    registry_.get<AppInfoStore>().save(versionCode);
+    // Started without waiting: preferences that cannot be written only make the next start
+    // count as a first run again.
+    try {
+        registry_.get<AppInfoStore>().save(versionCode);
+    } catch (const std::runtime_error& error) {
+        Logger(QStringLiteral("SplashCubit"))
+            .warning(QStringLiteral("Failed to store the app version: ") + QString::fromStdString(error.what()));
+    }
     co_return;
 }
 

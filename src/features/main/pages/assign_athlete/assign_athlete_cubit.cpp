@@ -1,13 +1,16 @@
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 
+#include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/main/main_cubit.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/save_assignment.h"
 #include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
 #include "start/service_registry.h"
 
 #include <QPointer>
@@ -19,13 +22,19 @@ AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor,
                                registry.get<LocalStore>().getAssignments()),
             parent),
       localStore_(registry.get<LocalStore>()), navigator_(registry.get<AppNavigator>()),
-      saveAssignment_(registry.get<SaveAssignment>()), deleteAssignment_(registry.get<DeleteAssignment>()),
-      mainPage_(std::move(mainPage))
+      messenger_(registry.get<AppMessenger>()), saveAssignment_(registry.get<SaveAssignment>()),
+      deleteAssignment_(registry.get<DeleteAssignment>()), mainPage_(std::move(mainPage))
 {
 }
 
 namespace
 {
+
+const Logger& assignAthleteLog()
+{
+    static const Logger logger(QStringLiteral("AssignAthleteCubit"));
+    return logger;
+}
 
 QCoro::Task<> refreshAthletesOf(QPointer<MainCubit> mainCubit)
 {
@@ -66,11 +75,19 @@ void AssignAthleteCubit::athleteSelected(const Athlete& athlete)
     const QString otherSensor = other->sensorName;
     navigator_.showSureDialog(AppTexts::alreadyAssigned(athlete.name(), otherSensor, state().sensor().name),
                               [self = QPointer(this), athlete, otherSensor] {
-                                  if (!self)
-                                      return;
-                                  spawn(self->deleteAssignment_.call(otherSensor));
-                                  self->safeEmit(self->state().withSelectedAthlete(athlete));
+                                  if (self)
+                                      spawn(self->moveFromOtherSensor(athlete, otherSensor));
                               });
+}
+
+QCoro::Task<> AssignAthleteCubit::moveFromOtherSensor(Athlete athlete, QString otherSensor)
+{
+    QPointer self(this);
+    const bool moved = co_await EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, assignAthleteLog(), QStringLiteral("Failed to delete the other assignment"),
+        deleteAssignment_.call(otherSensor));
+    if (self && moved)
+        safeEmit(state().withSelectedAthlete(athlete));
 }
 
 QCoro::Task<> AssignAthleteCubit::assignRequested()
@@ -83,8 +100,11 @@ QCoro::Task<> AssignAthleteCubit::assignRequested()
     const Sensor sensor = state().sensor().withAthlete(state().selectedAthlete());
     const MainPageLink mainPage = mainPage_;
     const Assignment assignment{sensor.name, sensor.athlete->id, std::nullopt};
+    bool stored = false;
     try {
-        co_await saveAssignment_.call(assignment);
+        stored = co_await EnvironmentFailure::awaitShowingIfFailed(messenger_, assignAthleteLog(),
+                                                                   QStringLiteral("Failed to store the assignment"),
+                                                                   saveAssignment_.call(assignment));
     } catch (...) {
         if (self)
             assigning_ = false;
@@ -92,6 +112,10 @@ QCoro::Task<> AssignAthleteCubit::assignRequested()
     }
     if (!self)
         co_return;
+    if (!stored) {
+        assigning_ = false;
+        co_return;
+    }
     navigator_.pop();
     // The pop may have closed and destroyed this screen: only copies are used from here on.
     if (mainPage.sensorAssignmentUpdated)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AppMessenger;
 class AppNavigator;
 class DeleteAssignment;
 class LocalStore;
@@ -38,14 +39,19 @@ public:
     // also deletes that other assignment.
     void athleteSelected(const Athlete& athlete);
     // Stores the assignment, closes the screen, then tells the sensors tab. A second request
-    // while one runs is ignored.
+    // while one runs is ignored. A store that cannot keep it shows the generic message and the
+    // screen stays.
     QCoro::Task<> assignRequested();
     // Fetches the athletes again; ends normally also when the fetch failed.
     QCoro::Task<> refreshRequested();
 
 private:
+    // Deletes the other sensor's assignment of `athlete`, then selects the athlete.
+    QCoro::Task<> moveFromOtherSensor(Athlete athlete, QString otherSensor);
+
     LocalStore& localStore_;
     AppNavigator& navigator_;
+    AppMessenger& messenger_;
     SaveAssignment& saveAssignment_;
     DeleteAssignment& deleteAssignment_;
     MainPageLink mainPage_;

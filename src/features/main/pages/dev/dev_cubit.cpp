@@ -2,6 +2,7 @@
 
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
@@ -50,15 +51,22 @@ void DevCubit::trackLogsChanged()
 {
     const bool value = !state().trackLogsInFile;
     safeEmit(DevState{value, state().eraseSensorData});
-    appInfo_.saveTrackLogsInFile(value);
-    logService_.setTrackLogsInFile(value);
+    // The log service switches first: a preference that cannot be stored still leaves the switch
+    // working for this session, as shown.
+    EnvironmentFailure::showIfFailed(messenger_, devCubitLog(), QStringLiteral("Failed to store the log file switch"),
+                                     [&] {
+                                         logService_.setTrackLogsInFile(value);
+                                         appInfo_.saveTrackLogsInFile(value);
+                                     });
 }
 
 void DevCubit::eraseSensorDataChanged()
 {
     const bool value = !state().eraseSensorData;
     safeEmit(DevState{state().trackLogsInFile, value});
-    appInfo_.saveEraseSensorData(value);
+    // Not stored, the value still holds for this session (the next download reads it).
+    EnvironmentFailure::showIfFailed(messenger_, devCubitLog(), QStringLiteral("Failed to store the erase switch"),
+                                     [&] { appInfo_.saveEraseSensorData(value); });
 }
 
 QCoro::Task<> DevCubit::sendLogsRequested()

@@ -3,6 +3,7 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
@@ -20,6 +21,17 @@
 #include <QSet>
 
 using namespace ActionStatusCase;
+
+namespace
+{
+// Started without waiting; a store that cannot delete the assignment shows the generic message.
+QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Task<> deletion)
+{
+    co_await EnvironmentFailure::awaitShowingIfFailed(messenger, Logger(QStringLiteral("SensorsCubit")),
+                                                      QStringLiteral("Failed to delete the assignment"),
+                                                      std::move(deletion));
+}
+} // namespace
 
 SensorsCubit::SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std::unique_ptr<SensorsGateway> gateway,
                            SensorsOverlays overlays, QObject* parent)
@@ -233,8 +245,12 @@ void SensorsCubit::activityChanged(const QString& activity)
 {
     if (isClosed())
         return;
+    const QString previous = state().currentActivity;
     emitChanged([&activity](SensorsState& s) { s.currentActivity = activity; });
-    store_.saveCurrentActivity(activity);
+    // Not stored, the choice shown goes back to the one the uploads read.
+    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the activity"),
+                                          [&] { store_.saveCurrentActivity(activity); }))
+        emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
 }
 
 void SensorsCubit::close()
@@ -309,15 +325,18 @@ void SensorsCubit::moreRequested(const Sensor& sensor)
 
 void SensorsCubit::unassignAthleteRequested(const Sensor& sensor)
 {
-    spawn(gateway_->deleteAssignment(sensor.name));
+    spawn(deleteAssignmentShowingFailure(messenger_, gateway_->deleteAssignment(sensor.name)));
 }
 
 void SensorsCubit::autoRunChanged(AutorunAction action)
 {
     if (isClosed())
         return;
+    const AutorunAction previous = state().currentAutorunAction;
     emitChanged([action](SensorsState& s) { s.currentAutorunAction = action; });
-    store_.saveCurrentAutorunAction(action);
+    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
+                                          [&] { store_.saveCurrentAutorunAction(action); }))
+        emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
 }
 
 void SensorsCubit::sensorAssignmentUpdated(const Sensor& sensor)

@@ -3,6 +3,7 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
@@ -108,8 +109,13 @@ QCoro::Task<> SettingsCubit::checkForUpdatesRequested()
 
 void SettingsCubit::numDaysChanged(int numDays)
 {
+    const int previous = state().numDaysKeepUploads;
     safeEmit(state().withNumDaysKeepUploads(numDays));
-    localStore_.saveNumDaysKeepUploads(numDays);
+    // Not stored, the choice shown goes back to the one the automatic deletion reads.
+    if (!EnvironmentFailure::showIfFailed(messenger_, settingsCubitLog(),
+                                          QStringLiteral("Failed to store the days to keep uploads"),
+                                          [&] { localStore_.saveNumDaysKeepUploads(numDays); }))
+        safeEmit(state().withNumDaysKeepUploads(previous));
 }
 
 void SettingsCubit::overwriteInCaseOfConflictToggled()
@@ -150,9 +156,15 @@ QCoro::Task<> SettingsCubit::signOutConfirmed()
     QPointer self(this);
     // Stays busy: the tab goes away with the main page.
     setBusy(true);
-    co_await signOut_.call();
+    // A store that cannot forget the account leaves the user signed in, on this tab.
+    const bool signedOut = co_await EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, settingsCubitLog(), QStringLiteral("Failed to sign out"), signOut_.call());
     if (!self)
         co_return;
+    if (!signedOut) {
+        setBusy(false);
+        co_return;
+    }
     navigator_.moveToLogIn();
 }
 

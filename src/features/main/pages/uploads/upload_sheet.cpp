@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-UploadSheet::UploadSheet(Upload upload, UploadsCubit& cubit, const QString& recordingPath, QWidget* parent)
+UploadSheet::UploadSheet(Upload upload, UploadsCubit& cubit, std::optional<QString> recordingPath, QWidget* parent)
     : QWidget(parent), upload_(std::move(upload)), cubit_(cubit)
 {
     auto* column = new QVBoxLayout(this);
@@ -51,7 +51,8 @@ UploadSheet::UploadSheet(Upload upload, UploadsCubit& cubit, const QString& reco
            [this] { spawn(cubit_.shareAsiFileRequested(upload_)); });
 
     // Read after the sheet is shown; the row appears only if the sheet is still open then.
-    QTimer::singleShot(0, this, [this, recordingPath] { readFileSize(recordingPath); });
+    if (recordingPath)
+        QTimer::singleShot(0, this, [this, path = *recordingPath] { readFileSize(path); });
 }
 
 void UploadSheet::readFileSize(const QString& recordingPath)

@@ -15,7 +15,8 @@ class UploadSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    UploadSheet(Upload upload, UploadsCubit& cubit, const QString& recordingPath, QWidget* parent = nullptr);
+    // Without a recording path (a damaged stored name) the size row never appears.
+    UploadSheet(Upload upload, UploadsCubit& cubit, std::optional<QString> recordingPath, QWidget* parent = nullptr);
 
     // The recording's size in kilobytes; none until read (or when it cannot be read).
     std::optional<double> fileSizeInKilobytes() const { return kilobytes_; }

@@ -7,7 +7,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
+class AppMessenger;
 class AppNavigator;
 class FileStorageService;
 class LauncherService;
@@ -30,14 +33,18 @@ public:
 
     void setSheetFactory(SheetFactory factory) { sheetFactory_ = std::move(factory); }
     void moreRequested(const Upload& upload);
+    // The requests below act on the upload as it is stored now, not on the copy a card or the
+    // sheet shows, which may be older: an upload that has moved on meanwhile is left alone.
+    // Sends again an upload that failed or was cancelled.
     QCoro::Task<> tryAgainRequested(Upload upload);
+    // Cancels an upload that is in progress or failed.
     void cancelUploadRequested(const Upload& upload);
-    // Forgets the upload; its recording file stays on disk.
+    // Forgets a cancelled upload; its recording file stays on disk.
     void deleteUploadRequested(const Upload& upload);
     // Offers a copy of the recording under a readable name in the save dialog.
     QCoro::Task<> shareAsiFileRequested(Upload upload);
-    // Where the upload's recording file lies.
-    QString recordingPath(const Upload& upload) const;
+    // Where the upload's recording file lies; none when its stored name is not a plain file name.
+    std::optional<QString> recordingPath(const Upload& upload) const;
     // Opens the cloud service's web application in the browser.
     QCoro::Task<> viewPerformanceRequested();
 
@@ -48,8 +55,11 @@ public:
 
 private:
     void uploadsChanged(const QList<Upload>& uploads);
+    // The stored upload with the id of `upload` when its status is one of `statuses`.
+    std::optional<Upload> storedIn(const Upload& upload, std::initializer_list<UploadStatus> statuses) const;
 
     AppNavigator& navigator_;
+    AppMessenger& messenger_;
     LauncherService& launcher_;
     LocalStore& localStore_;
     UploadFile& uploadFile_;

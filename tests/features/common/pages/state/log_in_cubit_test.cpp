@@ -151,6 +151,8 @@ TEST_F(LogInCubitTest, AFailedSignInShowsItsMessageAndKeepsTheFields)
     } table[] = {
         {"wrong password", std::nullopt, true, "The e-mail address or the password is wrong.", true},
         {"failure without a message", Reply::json(500, {{"error", "boom"}}), true, AppTexts::genericErrorMsg(), true},
+        {"refusal with a blank message", Reply::json(400, {{"userMessage", " "}}), true, AppTexts::genericErrorMsg(),
+         true},
         {"no Internet", std::nullopt, false, AppTexts::noInternetMsg(), false},
     };
     for (const Case& c : table) {

@@ -10,9 +10,9 @@
 #include "features/common/ui/semi_custom/plain_rows.h"
 #include "features/common/ui/semi_custom/plain_text_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -45,6 +45,14 @@ struct Kit : ::testing::Test {
         ASSERT_NE(hit, nullptr);
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
     }
+    // Opens the drop-down's menu and clicks its entry at `index`, which closes the menu.
+    static void pickEntry(PlainDropdownButton* dropdown, int index)
+    {
+        dropdown->openMenu();
+        ASSERT_NE(dropdown->menu(), nullptr);
+        dropdown->menu()->entries()[index]->click();
+        EXPECT_EQ(dropdown->menu(), nullptr);
+    }
     QWidget window;
     QVBoxLayout* layout;
 };
@@ -69,7 +77,7 @@ TEST_F(Kit, DropdownCallsOnlyForADifferentItem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dropdown->widget()->menu()->actions()[c.picked]->trigger();
+        pickEntry(dropdown->widget(), c.picked);
         EXPECT_EQ(changes.size(), c.expectedCalls);
     }
     EXPECT_EQ(changes.last(), (Item{5, "5 days"}));
@@ -90,10 +98,29 @@ TEST_F(Kit, DropdownChangeActionMayRenderNewItems)
     });
     put(dropdown->widget());
 
-    dropdown->widget()->menu()->actions()[1]->trigger();
+    pickEntry(dropdown->widget(), 1);
 
     EXPECT_EQ(picked, QStringList{"cycling/Cycling"});
     EXPECT_EQ(dropdown->widget()->shownLabel(), "Cycling");
+}
+
+TEST_F(Kit, DropdownMenuIsAsWideAsItsWidestEntryAndNeverNarrowerThanTheDropdown)
+{
+    using Item = PlainDropdownItem<int>;
+    window.resize(750, 600);
+    const QList<Item> items{{0, "None"}, {1, "Sync and erase sensor data"}, {2, "Erase sensor data"}};
+    auto* dropdown = makePlainDropdown<int>(items, items[0], 16, 16, 160, nullptr);
+    layout->addWidget(dropdown->widget(), 0, Qt::AlignRight); // room to the left only
+    put(new QWidget);
+    dropdown->widget()->openMenu();
+    ASSERT_NE(dropdown->widget()->menu(), nullptr);
+    for (QAbstractButton* entry : dropdown->widget()->menu()->entries()) {
+        SCOPED_TRACE(entry->accessibleName().toStdString());
+        EXPECT_GE(entry->width(), entry->sizeHint().width()) << "nothing cut off";
+        EXPECT_GE(entry->width(), dropdown->widget()->width());
+        const QRect onWindow(entry->mapTo(&window, QPoint(0, 0)), entry->size());
+        EXPECT_TRUE(window.rect().contains(onWindow));
+    }
 }
 
 TEST_F(Kit, DropdownLabelShrinksButNotBelowTwelve)

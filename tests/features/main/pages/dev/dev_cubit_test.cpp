@@ -5,6 +5,7 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/log_service.h"
 #include "support/file_contents.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "support/picker_failures.h"
 #include "support/record_printers.h"
@@ -124,6 +125,23 @@ TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
     cubit.trackLogsChanged();
     EXPECT_FALSE(appInfo.trackLogsInFile());
     EXPECT_FALSE(logService.trackLogsInFile());
+}
+
+TEST_F(DevCubitTest, SwitchesThatCannotBeStoredShowTheGenericMessageAndHoldForThisSession)
+{
+    auto& appInfo = services.registry->get<AppInfoStore>();
+    auto& logService = services.registry->get<LogService>();
+    DevCubit cubit(*services.registry);
+    {
+        FullDisk full;
+        cubit.trackLogsChanged();
+        cubit.eraseSensorDataChanged();
+    }
+    EXPECT_EQ(cubit.state(), (DevState{true, false}));
+    EXPECT_TRUE(logService.trackLogsInFile());
+    EXPECT_FALSE(appInfo.eraseSensorData()) << "the next download reads the switch as shown";
+    EXPECT_EQ(services.messages(),
+              QStringList(2, QStringLiteral("error: Something unexpected happened. Please try again.")));
 }
 
 TEST_F(DevCubitTest, OffersTheLogFileUnderATimeStampedName)

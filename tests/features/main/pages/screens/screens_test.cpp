@@ -185,6 +185,20 @@ TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
     }
 }
 
+TEST_F(Screens, MoreOnAnUploadWhoseStoredFileNameIsNotPlainShowsItsSheetWithoutASize)
+{
+    UploadsCubit cubit(*services.registry);
+    show(new UploadsPage(&cubit));
+    const Upload damaged = upload("u1", UploadStatus::error).withAsiFileName(QStringLiteral("../u1.asi"));
+
+    cubit.moreRequested(damaged);
+    ASSERT_EQ(services.navigatorHost.sheets.size(), 1u);
+    auto* sheet = show(static_cast<UploadSheet*>(services.navigatorHost.sheets[0]()));
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->fileSizeInKilobytes(), std::nullopt);
+    EXPECT_NE(button(QStringLiteral("Try again")), nullptr);
+}
+
 TEST_F(Screens, SettingsTabShowsTheVersionAndCoversItselfWhileBusy)
 {
     SettingsCubit cubit(*services.registry, [] {});

@@ -4,6 +4,7 @@
 #include "features/main/data/local/local_store.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
+#include "support/full_disk.h"
 #include "support/local_store_harness.h"
 #include "support/picker_failures.h"
 #include "support/record_printers.h"
@@ -144,6 +145,24 @@ TEST_F(SettingsCubitTest, LogOutAfterYesSignsOutAndShowsTheLogIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return services.navigatorHost.routes == QStringList{"LogIn"}; }));
     EXPECT_FALSE(services.store().getUser().has_value());
     EXPECT_TRUE(cubit->state().isActionInProgress) << "the tab goes away with the main page";
+}
+
+TEST_F(SettingsCubitTest, WhatTheStoreCannotWriteShowsTheGenericMessageAndChangesNothing)
+{
+    auto cubit = make();
+    cubit->signOutRequested();
+    {
+        FullDisk full;
+        cubit->numDaysChanged(0);
+        answer(true);
+    }
+    EXPECT_EQ(cubit->state().numDaysKeepUploads, 14);
+    EXPECT_EQ(services.store().numDaysKeepUploads(), 14);
+    EXPECT_TRUE(services.store().getUser().has_value());
+    EXPECT_TRUE(services.navigatorHost.routes.isEmpty()) << "still signed in: the log-in screen is not shown";
+    EXPECT_FALSE(cubit->state().isActionInProgress);
+    EXPECT_EQ(services.messages(),
+              QStringList(2, QStringLiteral("error: Something unexpected happened. Please try again.")));
 }
 
 TEST_F(SettingsCubitTest, ANewLogoReplacesTheOldOneAndTellsTheSensorsTab)

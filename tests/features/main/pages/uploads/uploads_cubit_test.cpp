@@ -4,6 +4,7 @@
 #include "features/main/data/local/local_store.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
+#include "support/full_disk.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -88,6 +89,24 @@ TEST(UploadFileNames, InitialsOfTheAthleteThenTheLocalTime)
     }
 }
 
+// The requests of the upload sheet.
+enum class Request { tryAgain, cancel, delete_ };
+
+void request(UploadsCubit& cubit, Request request, const Upload& upload)
+{
+    switch (request) {
+    case Request::tryAgain:
+        runTask(cubit.tryAgainRequested(upload));
+        break;
+    case Request::cancel:
+        cubit.cancelUploadRequested(upload);
+        break;
+    case Request::delete_:
+        cubit.deleteUploadRequested(upload);
+        break;
+    }
+}
+
 class UploadsCubitTest : public testing::Test
 {
 protected:
@@ -140,6 +159,68 @@ TEST_F(UploadsCubitTest, CancelStoresTheStatusAndDeleteKeepsTheRecording)
     EXPECT_TRUE(services.store().getUploads().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return cubit.state().allUploads().isEmpty(); }));
     EXPECT_TRUE(QFile::exists(recording));
+}
+
+TEST_F(UploadsCubitTest, TheSheetActsOnTheUploadAsStoredNowNotOnTheCopyItShows)
+{
+    struct Case {
+        const char* name;
+        UploadStatus shown;
+        UploadStatus stored;
+        Request request;
+        std::optional<UploadStatus> expected; // none: the record is gone
+        QStringList messages;
+        bool fullDisk = false;
+    };
+    using enum UploadStatus;
+    using enum Request;
+    const QString generic = QStringLiteral("error: Something unexpected happened. Please try again.");
+    const QList<Case> cases = {
+        {"cancel after the upload finished", inProgress, success, cancel, success, {}},
+        {"cancel while it is sent", inProgress, inProgress, cancel, cancelled, {}},
+        {"try again once it is uploaded", error, success, tryAgain, success, {}},
+        {"try again while it is sent", cancelled, inProgress, tryAgain, inProgress, {}},
+        // These services cannot upload: one that is sent fails again, with the generic message.
+        {"try again after a failure", cancelled, error, tryAgain, error, {generic}},
+        {"delete once it is tried again", cancelled, inProgress, delete_, inProgress, {}},
+        {"delete a cancelled upload", cancelled, cancelled, delete_, std::nullopt, {}},
+        // A store that cannot be written: the generic message, and the app goes on.
+        {"cancel on a full disk", error, error, cancel, error, {generic}, true},
+        {"delete on a full disk", cancelled, cancelled, delete_, cancelled, {generic}, true},
+    };
+    UploadsCubit cubit(*services.registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Upload stored = upload("u1", "a1", march5, c.stored);
+        save(stored);
+        services.messengerHost.requests.clear();
+        const Upload shown = stored.withStatus(c.shown);
+
+        std::optional<FullDisk> full;
+        if (c.fullDisk)
+            full.emplace();
+        request(cubit, c.request, shown);
+        full.reset();
+
+        const QList<Upload> now = services.store().getUploads();
+        EXPECT_EQ(now.isEmpty() ? std::nullopt : std::optional(now[0].status), c.expected);
+        EXPECT_EQ(services.messages(), c.messages);
+        services.store().deleteUploads(now);
+    }
+}
+
+TEST_F(UploadsCubitTest, AStoredFileNameThatIsNotPlainNeverLeavesTheDocumentsDirectory)
+{
+    const Upload damaged = upload("u1", "a1", march5).withAsiFileName(QStringLiteral("../u1.asi"));
+    save(damaged);
+    UploadsCubit cubit(*services.registry);
+
+    EXPECT_EQ(cubit.recordingPath(damaged), std::nullopt);
+    runTask(cubit.shareAsiFileRequested(damaged));
+    EXPECT_TRUE(services.dialogs->saveRequests.isEmpty());
+    EXPECT_EQ(services.messages(), QStringList{"error: Something unexpected happened. Please try again."});
+    ASSERT_EQ(services.messengerHost.requests.size(), 1u);
+    EXPECT_TRUE(services.messengerHost.requests[0].details.value_or("").contains("../u1.asi"));
 }
 
 TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
