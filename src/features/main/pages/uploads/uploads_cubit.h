@@ -12,7 +12,6 @@ class AppNavigator;
 class FileStorageService;
 class LauncherService;
 class LocalStore;
-class ServiceRegistry;
 class UploadFile;
 
 // State holder of the uploads tab: follows the signed-in user's uploads in the local store and
@@ -21,14 +20,24 @@ class UploadsCubit final : public Cubit<UploadsState>
 {
     Q_OBJECT
 public:
-    // Builds the sheet that `moreRequested` shows; the page installs it, as only it knows widgets.
-    using SheetFactory = std::function<WidgetBuilder(const Upload&)>;
+    // Builds the sheet of an upload that `moreRequested` shows; the screen side supplies it.
+    using SheetFactory = std::function<WidgetBuilder(const Upload&, UploadsCubit&)>;
 
-    explicit UploadsCubit(ServiceRegistry& registry, QObject* parent = nullptr);
+    struct Services {
+        AppNavigator& navigator;
+        LauncherService& launcher;
+        LocalStore& localStore;
+        UploadFile& uploadFile;
+        FileStorageService& files;
+        SheetFactory sheet;
+        // The cloud service's web application.
+        QString webAppUrl;
+    };
+
+    explicit UploadsCubit(Services services, QObject* parent = nullptr);
     // Stops following the uploads, then closes.
     void close() override;
 
-    void setSheetFactory(SheetFactory factory) { sheetFactory_ = std::move(factory); }
     void moreRequested(const Upload& upload);
     QCoro::Task<> tryAgainRequested(Upload upload);
     void cancelUploadRequested(const Upload& upload);
@@ -55,4 +64,5 @@ private:
     UploadFile& uploadFile_;
     FileStorageService& files_;
     SheetFactory sheetFactory_;
+    QString webAppUrl_;
 };

@@ -2,6 +2,7 @@
 
 #include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/dev/dev_route.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/log_service.h"
 #include "support/file_contents.h"
@@ -54,7 +55,7 @@ TEST_F(DevCubitTest, LoadsAPickedPackageAndAnnouncesItsVersion)
         const QString name = QString::fromUtf8(c.fileName);
         services.pickNext(services.writeOutside(name, "package " + QByteArray(c.fileName)));
         LogCapture logs;
-        DevCubit cubit(*services.registry);
+        DevCubit cubit(devServices(*services.registry));
 
         runTask(cubit.loadFirmwareRequested());
         EXPECT_EQ(readFile(services.files().appSupportFile(name)), "package " + QByteArray(c.fileName));
@@ -75,7 +76,7 @@ TEST_F(DevCubitTest, PickingTheKeptCopyItselfKeepsItIntact)
     const QString kept = services.files().appSupportFile(QStringLiteral("fw-1_2_3.zip"));
     writeFile(kept, "the kept package");
     services.pickNext(kept);
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
 
     runTask(cubit.loadFirmwareRequested());
     EXPECT_EQ(readFile(kept), QByteArray("the kept package"));
@@ -106,7 +107,7 @@ TEST_F(DevCubitTest, NothingIsKeptWhenPickingOrCopyingFails)
         SCOPED_TRACE(c.name);
         services.messengerHost.requests.clear();
         services.dialogs->openAnswer = c.answer;
-        DevCubit cubit(*services.registry);
+        DevCubit cubit(devServices(*services.registry));
 
         runTask(cubit.loadFirmwareRequested());
         EXPECT_EQ(kept(), std::nullopt);
@@ -121,7 +122,7 @@ TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
 {
     auto& appInfo = services.registry->get<AppInfoStore>();
     auto& logService = services.registry->get<LogService>();
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
     EXPECT_EQ(cubit.state(), (DevState{false, true})) << "the defaults of both preferences";
 
     cubit.trackLogsChanged();
@@ -134,7 +135,7 @@ TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
     EXPECT_FALSE(appInfo.eraseSensorData());
 
     // A new screen starts from what was stored.
-    EXPECT_EQ(DevCubit(*services.registry).state(), (DevState{true, false}));
+    EXPECT_EQ(DevCubit(devServices(*services.registry)).state(), (DevState{true, false}));
 
     cubit.trackLogsChanged();
     EXPECT_FALSE(appInfo.trackLogsInFile());
@@ -143,7 +144,7 @@ TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
 
 TEST_F(DevCubitTest, OffersTheLogFileUnderATimeStampedName)
 {
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
     cubit.trackLogsChanged();
     writeFile(services.files().appSupportFile(LogService::logFileName), "12:0:0.0 App: line\n");
     services.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));

@@ -12,6 +12,7 @@
 #include "services/generic/launcher_service.h"
 #include "services/generic/online_service.h"
 #include "services/generic/url_opener.h"
+#include "start/web_addresses.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
@@ -103,12 +104,21 @@ protected:
     MainCubit& build()
     {
         cubit = std::make_unique<MainCubit>(
-            MainCubit::Services{store(), services.remote.navigator, services.remote.messenger, services.rest, *online,
-                                services.uploadFile, *firebase, deleteOld, launcher, clock},
-            [this] {
-                ++noticesBuilt;
-                return nullptr;
-            });
+            MainCubit::Services{store(),
+                                services.remote.navigator,
+                                services.remote.messenger,
+                                services.rest,
+                                *online,
+                                services.uploadFile,
+                                *firebase,
+                                deleteOld,
+                                launcher,
+                                clock,
+                                [this] {
+                                    ++noticesBuilt;
+                                    return nullptr;
+                                },
+                                WebAddresses::support()});
         QObject::connect(cubit.get(), &CubitBase::stateChanged, [this] { states.push_back(cubit->state()); });
         return *cubit;
     }

@@ -2,6 +2,7 @@
 
 #include "features/common/ui/custom/utils/formatters.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_route.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
 #include "support/record_printers.h"
@@ -106,7 +107,7 @@ TEST_F(UploadsCubitTest, ListsUploadsOfKnownAthletesLatestFirstInTwoSections)
     save(upload("gone", "removed-athlete", march5));
     save(upload("new", "a2", march5, UploadStatus::error));
     save(upload("mid", "a1", march5.addDays(-1), UploadStatus::inProgress));
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     EXPECT_EQ(ids(cubit.state().allUploads()), (QStringList{"new", "mid", "old"}));
     EXPECT_EQ(ids(cubit.state().successfulUploads()), QStringList{"old"});
@@ -128,7 +129,7 @@ TEST_F(UploadsCubitTest, CancelStoresTheStatusAndDeleteKeepsTheRecording)
     save(u);
     const QString recording = services.files().appDocumentsFile(u.asiFileName);
     writeFile(recording, "recording");
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     cubit.cancelUploadRequested(cubit.state().allUploads()[0]);
     EXPECT_EQ(services.store().getUploads(), QList<Upload>{u.withStatus(UploadStatus::cancelled)})
@@ -149,7 +150,7 @@ TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
     writeFile(services.files().appDocumentsFile(u.asiFileName), "recorded bytes");
     const QString target = services.home.filePath(QStringLiteral("copy.asi"));
     services.dialogs->saveAnswer = target;
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     runTask(cubit.shareAsiFileRequested(cubit.state().allUploads()[0]));
     EXPECT_EQ(services.dialogs->saveRequests, QStringList{"ANNLIN_240305_14-07-09.asi"});
@@ -159,12 +160,13 @@ TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
 TEST_F(UploadsCubitTest, MoreShowsTheSheetOfThatUpload)
 {
     save(upload("u1", "a1", march5));
-    UploadsCubit cubit(*services.registry);
     QStringList sheetsFor;
-    cubit.setSheetFactory([&](const Upload& u) {
+    UploadsCubit::Services withSheets = uploadsServices(*services.registry);
+    withSheets.sheet = [&](const Upload& u, UploadsCubit&) {
         sheetsFor << u.id;
         return WidgetBuilder([] { return nullptr; });
-    });
+    };
+    UploadsCubit cubit(std::move(withSheets));
 
     cubit.moreRequested(cubit.state().allUploads()[0]);
     EXPECT_EQ(sheetsFor, QStringList{"u1"});
