@@ -66,9 +66,8 @@ MainApp::~MainApp()
 
 void MainApp::showSplash(std::unique_ptr<StartUpServices> startUp)
 {
-    auto* cubit = new SplashCubit(
-        {std::move(startUp), registry_.get<AppNavigator>(),
-         [this](std::exception_ptr error) { StartUpFailureWindow::show(error, *window()); }});
+    auto* cubit = new SplashCubit({std::move(startUp), registry_.get<AppNavigator>(),
+                                   [this](std::exception_ptr error) { StartUpFailureWindow::show(error, *window()); }});
     navigator_->setHome(QString::fromLatin1(splashRouteName), ownedByPage(new SplashPage(*cubit), {cubit}));
     spawn(cubit->appStarted());
 }

@@ -7,6 +7,7 @@
 
 class ServiceRegistry;
 
-AssignAthleteCubit::Services assignAthleteServices(ServiceRegistry& registry, AssignAthleteCubit::MainPageLink mainPage);
+AssignAthleteCubit::Services assignAthleteServices(ServiceRegistry& registry,
+                                                   AssignAthleteCubit::MainPageLink mainPage);
 // The assign-athlete page for the AssignAthleteArgs it is pushed with, with its state holder.
 BuiltRoute assignAthleteRoute(ServiceRegistry& registry, const std::any& arguments);

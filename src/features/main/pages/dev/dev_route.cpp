@@ -13,8 +13,9 @@
 
 DevCubit::Services devServices(ServiceRegistry& registry)
 {
-    return {registry.get<AppInfoStore>(),    registry.get<AppMessenger>(),  registry.get<LogService>(),
-            registry.get<LauncherService>(), registry.get<PickerService>(), registry.get<LocalStore>(),
+    return {registry.get<AppInfoStore>(),       registry.get<AppMessenger>(),
+            registry.get<LogService>(),         registry.get<LauncherService>(),
+            registry.get<PickerService>(),      registry.get<LocalStore>(),
             registry.get<FileStorageService>(), registry.clock()};
 }
 

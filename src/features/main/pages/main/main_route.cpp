@@ -68,12 +68,8 @@ SensorsCubit::Services sensorsServices(ServiceRegistry& registry, std::function<
 
 UploadsCubit::Services uploadsServices(ServiceRegistry& registry)
 {
-    return {registry.get<AppNavigator>(),
-            registry.get<LauncherService>(),
-            registry.get<LocalStore>(),
-            registry.get<UploadFile>(),
-            registry.get<FileStorageService>(),
-            UploadsPage::sheetFactory(),
+    return {registry.get<AppNavigator>(), registry.get<LauncherService>(),    registry.get<LocalStore>(),
+            registry.get<UploadFile>(),   registry.get<FileStorageService>(), UploadsPage::sheetFactory(),
             WebAddresses::webApp()};
 }
 

@@ -325,11 +325,12 @@ void SensorsCubit::unqueueRequested(const Sensor& sensor)
 void SensorsCubit::assignRequested(const Sensor& sensor)
 {
     log_.fine(QStringLiteral("initial sensor: ") + sensor.toString());
-    navigator_.goToAssignAthlete(AssignAthleteArgs{sensor,
-                                                   {refreshAthletes_, [self = QPointer(this)](const Sensor& assigned) {
-                                                        if (self)
-                                                            self->sensorAssignmentUpdated(assigned);
-                                                    }}});
+    // The screen tells this tab of the assignment it stored.
+    auto toThisTab = [self = QPointer(this)](const Sensor& assigned) {
+        if (self)
+            self->sensorAssignmentUpdated(assigned);
+    };
+    navigator_.goToAssignAthlete(AssignAthleteArgs{sensor, {refreshAthletes_, toThisTab}});
 }
 
 void SensorsCubit::moreRequested(const Sensor& sensor)

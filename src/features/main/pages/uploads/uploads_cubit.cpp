@@ -36,7 +36,8 @@ QString initialsWithoutDiacritics(const QString& text)
 } // namespace
 
 UploadsCubit::UploadsCubit(Services services, QObject* parent)
-    : Cubit(UploadsState(processedUploads(services.localStore.getUploads(), services.localStore.getAthletes())), parent),
+    : Cubit(UploadsState(processedUploads(services.localStore.getUploads(), services.localStore.getAthletes())),
+            parent),
       navigator_(services.navigator), launcher_(services.launcher), localStore_(services.localStore),
       uploadFile_(services.uploadFile), files_(services.files), sheetFactory_(std::move(services.sheet)),
       webAppUrl_(std::move(services.webAppUrl))

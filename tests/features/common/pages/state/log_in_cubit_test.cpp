@@ -38,9 +38,9 @@ struct LogInCubitTest : ::testing::Test {
     // A new state holder, as a new log-in route builds; its states are recorded from now on.
     void renew()
     {
-        cubitHolder = std::make_unique<LogInCubit>(
-            LogInCubit::Services{navigator, cloud.services.remote.messenger, cloud.signIn, cloud.store(), launcher,
-                                 WebAddresses::forgotPassword()});
+        cubitHolder =
+            std::make_unique<LogInCubit>(LogInCubit::Services{navigator, cloud.services.remote.messenger, cloud.signIn,
+                                                              cloud.store(), launcher, WebAddresses::forgotPassword()});
         states.clear();
         QObject::connect(cubitHolder.get(), &CubitBase::stateChanged, cubitHolder.get(),
                          [this] { states << cubitHolder->state(); });

@@ -79,7 +79,8 @@ protected:
                                        : QStringLiteral("nothing"));
                 events << QStringLiteral("routes %1").arg(services.navigatorHost.log.join(','));
             }};
-        return std::make_unique<AssignAthleteCubit>(assignAthleteServices(*services.registry, link), sensor(sensorName));
+        return std::make_unique<AssignAthleteCubit>(assignAthleteServices(*services.registry, link),
+                                                    sensor(sensorName));
     }
 
     ScreenServices services;

@@ -104,16 +104,8 @@ protected:
     MainCubit& build()
     {
         cubit = std::make_unique<MainCubit>(
-            MainCubit::Services{store(),
-                                services.remote.navigator,
-                                services.remote.messenger,
-                                services.rest,
-                                *online,
-                                services.uploadFile,
-                                *firebase,
-                                deleteOld,
-                                launcher,
-                                clock,
+            MainCubit::Services{store(), services.remote.navigator, services.remote.messenger, services.rest, *online,
+                                services.uploadFile, *firebase, deleteOld, launcher, clock,
                                 [this] {
                                     ++noticesBuilt;
                                     return nullptr;
