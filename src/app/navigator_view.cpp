@@ -31,6 +31,13 @@ void NavigatorView::addRoute(const QString& name, RouteBuilder builder)
     table_.insert(name, std::move(builder));
 }
 
+BuiltRoute ownedByPage(QWidget* page, const QList<CubitBase*>& stateHolders)
+{
+    for (CubitBase* holder : stateHolders)
+        holder->setParent(page);
+    return {page, stateHolders};
+}
+
 void NavigatorView::setHome(const QString& name, BuiltRoute route)
 {
     add(name, std::move(route));

@@ -16,6 +16,8 @@ struct BuiltRoute {
     QWidget* page = nullptr;
     QList<CubitBase*> stateHolders;
 };
+// The route of `page` with `stateHolders` made children of the page, so they die with it.
+BuiltRoute ownedByPage(QWidget* page, const QList<CubitBase*>& stateHolders);
 using RouteBuilder = std::function<BuiltRoute(const std::any& arguments)>;
 
 // The navigator of the main window: a stack of named routes (only the top one shows) with the

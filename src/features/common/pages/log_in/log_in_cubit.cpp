@@ -10,10 +10,8 @@
 #include "features/main/usecases/sign_in.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/launcher_service.h"
-#include "start/build_settings.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace
 {
@@ -92,10 +90,5 @@ QCoro::Task<> LogInCubit::logInRequested()
 
 void LogInCubit::forgotPasswordRequested()
 {
-    spawn(openIgnoringAnswer(services_.launcher, forgotPasswordUrl()));
-}
-
-QString LogInCubit::forgotPasswordUrl()
-{
-    return QStringLiteral("https://") + QUrl(BuildSettings::apiBaseUrl()).host() + QStringLiteral("/forgot-password");
+    spawn(openIgnoringAnswer(services_.launcher, services_.forgotPasswordUrl));
 }

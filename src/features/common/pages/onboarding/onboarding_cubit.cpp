@@ -24,8 +24,8 @@ QCoro::Task<> markOnboardingShown(LocalStore& localStore)
 }
 } // namespace
 
-OnboardingCubit::OnboardingCubit(AppNavigator& navigator, LocalStore& localStore, QObject* parent)
-    : Cubit(OnboardingState::initial(), parent), navigator_(navigator), localStore_(localStore)
+OnboardingCubit::OnboardingCubit(Services services, QObject* parent)
+    : Cubit(OnboardingState::initial(), parent), navigator_(services.navigator), localStore_(services.localStore)
 {
 }
 

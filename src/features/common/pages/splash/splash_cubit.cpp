@@ -21,10 +21,9 @@ constexpr int assignmentsCloudVersion = 2209;
 constexpr int firmwarePackageVersion = 2229;
 } // namespace
 
-SplashCubit::SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator,
-                         FatalErrorHandler onFatalError, QObject* parent)
-    : Cubit(SplashState::initial(), parent), services_(std::move(services)), navigator_(navigator),
-      onFatalError_(std::move(onFatalError))
+SplashCubit::SplashCubit(Services services, QObject* parent)
+    : Cubit(SplashState::initial(), parent), services_(std::move(services.startUp)), navigator_(services.navigator),
+      onFatalError_(std::move(services.onFatalError))
 {
 }
 

@@ -28,9 +28,15 @@ public:
     static constexpr const char* firmwareAssetPath = "assets/firmware/appTavrick-0_16_1.zip";
     static constexpr const char* firmwareVersion = "0.16.1";
 
-    // Without `onFatalError`, every error takes the screen's own path.
-    SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, FatalErrorHandler onFatalError = {},
-                QObject* parent = nullptr);
+    struct Services {
+        // The steps of the sequence (owned).
+        std::unique_ptr<StartUpServices> startUp;
+        AppNavigator& navigator;
+        // Without it, every error takes the screen's own path.
+        FatalErrorHandler onFatalError = {};
+    };
+
+    explicit SplashCubit(Services services, QObject* parent = nullptr);
     ~SplashCubit() override;
 
     // The sequence, then the route decision. Called once, by the root of the UI.

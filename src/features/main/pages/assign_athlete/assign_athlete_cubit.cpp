@@ -5,25 +5,22 @@
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/pages/main/main_cubit.h"
-#include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/save_assignment.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/logger.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 
 #include <algorithm>
 
-AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent)
-    : Cubit(AssignAthleteState(std::move(sensor), registry.get<LocalStore>().getAthletes(),
-                               registry.get<LocalStore>().getAssignments()),
+AssignAthleteCubit::AssignAthleteCubit(Services services, Sensor sensor, QObject* parent)
+    : Cubit(AssignAthleteState(std::move(sensor), services.localStore.getAthletes(),
+                               services.localStore.getAssignments()),
             parent),
-      localStore_(registry.get<LocalStore>()), navigator_(registry.get<AppNavigator>()),
-      messenger_(registry.get<AppMessenger>()), saveAssignment_(registry.get<SaveAssignment>()),
-      deleteAssignment_(registry.get<DeleteAssignment>()), mainPage_(std::move(mainPage))
+      localStore_(services.localStore), navigator_(services.navigator), messenger_(services.messenger),
+      saveAssignment_(services.saveAssignment), deleteAssignment_(services.deleteAssignment),
+      mainPage_(std::move(services.mainPage))
 {
 }
 
@@ -36,27 +33,7 @@ const Logger& assignAthleteLog()
     return logger;
 }
 
-QCoro::Task<> refreshAthletesOf(QPointer<MainCubit> mainCubit)
-{
-    if (mainCubit)
-        co_await mainCubit->refreshAthletes();
-}
-
-AssignAthleteCubit::MainPageLink assignAthleteLinkTo(const AssignAthleteArgs& args)
-{
-    return {[main = QPointer(args.mainCubit)] { return refreshAthletesOf(main); },
-            [sensors = QPointer(args.sensorsCubit)](const Sensor& sensor) {
-                if (sensors)
-                    sensors->sensorAssignmentUpdated(sensor);
-            }};
-}
-
 } // namespace
-
-AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, const AssignAthleteArgs& args, QObject* parent)
-    : AssignAthleteCubit(registry, args.sensor, assignAthleteLinkTo(args), parent)
-{
-}
 
 void AssignAthleteCubit::queryChanged(const QString& query)
 {

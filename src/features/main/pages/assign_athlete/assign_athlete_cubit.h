@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/common/ui/generic/utils/cubit.h"
-#include "features/main/pages/assign_athlete/assign_athlete_args.h"
+#include "features/main/models/sensor.h"
 #include "features/main/pages/assign_athlete/assign_athlete_state.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +13,6 @@ class AppNavigator;
 class DeleteAssignment;
 class LocalStore;
 class SaveAssignment;
-class ServiceRegistry;
 
 // State holder of the assign-athlete screen: searching and choosing an athlete, confirming the
 // move of one already on another sensor, and storing the assignment. UI thread; owned by the
@@ -30,9 +29,17 @@ public:
         std::function<void(const Sensor&)> sensorAssignmentUpdated;
     };
 
-    AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent = nullptr);
-    // Linked to the two state holders of the arguments.
-    AssignAthleteCubit(ServiceRegistry& registry, const AssignAthleteArgs& args, QObject* parent = nullptr);
+    struct Services {
+        LocalStore& localStore;
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        SaveAssignment& saveAssignment;
+        DeleteAssignment& deleteAssignment;
+        MainPageLink mainPage;
+    };
+
+    // Assigns an athlete to `sensor`.
+    AssignAthleteCubit(Services services, Sensor sensor, QObject* parent = nullptr);
 
     void queryChanged(const QString& query);
     // Selects the athlete; one already assigned to a sensor is selected only after "Yes", which

@@ -12,7 +12,6 @@
 #include "services/generic/log_service.h"
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
-#include "start/service_registry.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -37,13 +36,11 @@ bool isPickedKeptCopy(const QString& a, const QString& b)
 
 } // namespace
 
-DevCubit::DevCubit(ServiceRegistry& registry, QObject* parent)
-    : Cubit(DevState{registry.get<AppInfoStore>().trackLogsInFile(), registry.get<AppInfoStore>().eraseSensorData()},
-            parent),
-      appInfo_(registry.get<AppInfoStore>()), messenger_(registry.get<AppMessenger>()),
-      logService_(registry.get<LogService>()), launcher_(registry.get<LauncherService>()),
-      picker_(registry.get<PickerService>()), localStore_(registry.get<LocalStore>()),
-      files_(registry.get<FileStorageService>()), clock_(registry.clock())
+DevCubit::DevCubit(Services services, QObject* parent)
+    : Cubit(DevState{services.appInfo.trackLogsInFile(), services.appInfo.eraseSensorData()}, parent),
+      appInfo_(services.appInfo), messenger_(services.messenger), logService_(services.logService),
+      launcher_(services.launcher), picker_(services.picker), localStore_(services.localStore), files_(services.files),
+      clock_(services.clock)
 {
 }
 

@@ -18,8 +18,6 @@
 #include "services/generic/logger.h"
 #include "services/generic/online_service.h"
 #include "services/generic/online_status_stream.h"
-#include "start/build_settings.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 
@@ -32,11 +30,6 @@ const Logger mainCubitLog(QStringLiteral("MainCubit"));
 
 // Token and activity types are refreshed here only once they are this many days old.
 constexpr int staleAfterDays = 2;
-
-QString supportPage()
-{
-    return BuildSettings::supportBaseUrl() + QStringLiteral("/tavrick-sync-for-mac-and-pc");
-}
 
 QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
 {
@@ -60,18 +53,8 @@ QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete
     return kept;
 }
 
-MainCubit::MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
-    : MainCubit(Services{registry.get<LocalStore>(), registry.get<AppNavigator>(), registry.get<AppMessenger>(),
-                         registry.get<RemoteDataStore>(), registry.get<OnlineService>(), registry.get<UploadFile>(),
-                         registry.get<FirebaseStore>(), registry.get<SyncAssignments>(),
-                         registry.get<DeleteOldUploads>(), registry.get<LauncherService>(), registry.clock()},
-                std::move(cloudAssignmentsDialog), parent)
-{
-}
-
-MainCubit::MainCubit(Services services, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
-    : Cubit(MainState::initial(), parent), services_(services),
-      cloudAssignmentsDialog_(std::move(cloudAssignmentsDialog))
+MainCubit::MainCubit(Services services, QObject* parent)
+    : Cubit(MainState::initial(), parent), services_(std::move(services))
 {
 }
 
@@ -233,7 +216,7 @@ void MainCubit::tabChangeRequested(int index)
 
 void MainCubit::helpRequested()
 {
-    spawn(openIgnoringAnswer(services_.launcher, supportPage()));
+    spawn(openIgnoringAnswer(services_.launcher, services_.supportPageUrl));
 }
 
 void MainCubit::customLogoUpdated()
@@ -309,6 +292,6 @@ void MainCubit::showCloudAssignmentsDialogIfNeeded()
 {
     if (services_.localStore.shownCloudAssignments())
         return;
-    services_.navigator.showPlainDialog(cloudAssignmentsDialog_, true);
+    services_.navigator.showPlainDialog(services_.cloudAssignmentsDialog, true);
     services_.localStore.saveShownCloudAssignments();
 }

@@ -23,7 +23,6 @@ class LocalStore;
 class OnlineStatusStream;
 class OnlineService;
 class RemoteDataStore;
-class ServiceRegistry;
 class SyncAssignments;
 class UploadFile;
 struct OnlineStatus;
@@ -50,11 +49,13 @@ public:
         DeleteOldUploads& deleteOldUploads;
         LauncherService& launcher;
         Clock& clock;
+        // Builds the one-time cloud-assignments notice; the screen side supplies it.
+        WidgetBuilder cloudAssignmentsDialog;
+        // The support page that help opens.
+        QString supportPageUrl;
     };
 
-    // `cloudAssignmentsDialog` builds the one-time notice; the screen side supplies it.
-    MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent = nullptr);
-    MainCubit(Services services, WidgetBuilder cloudAssignmentsDialog, QObject* parent = nullptr);
+    explicit MainCubit(Services services, QObject* parent = nullptr);
     ~MainCubit() override;
 
     // Completes after the token step; the rest is started without waiting. Called once.
@@ -95,7 +96,6 @@ private:
     void showFetchError(const std::optional<QString>& message, const QString& details);
 
     Services services_;
-    WidgetBuilder cloudAssignmentsDialog_;
     std::unique_ptr<OnlineStatusStream> onlineSubscription_;
     AssignmentsFeed* cloudFeed_ = nullptr; // a child of this holder
     // Bumped on every start and stop of following, so an update of an earlier feed is ignored.

@@ -15,7 +15,6 @@
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/file_storage_service.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 #include <QSet>
@@ -33,14 +32,13 @@ QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Tas
 }
 } // namespace
 
-SensorsCubit::SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std::unique_ptr<SensorsGateway> gateway,
-                           SensorsOverlays overlays, QObject* parent)
-    : Cubit<SensorsState>(initialState(registry), parent), store_(registry.get<LocalStore>()),
-      files_(registry.get<FileStorageService>()), appInfo_(registry.get<AppInfoStore>()),
-      navigator_(registry.get<AppNavigator>()), messenger_(registry.get<AppMessenger>()),
-      crash_(registry.get<CrashService>()), clock_(registry.clock()), mainCubit_(mainCubit),
-      gateway_(std::move(gateway)), overlays_(std::move(overlays)), initialScanTimer_(clock_.createTimer(this)),
-      inactivityTimer_(clock_.createTimer(this))
+
+SensorsCubit::SensorsCubit(Services services, QObject* parent)
+    : Cubit<SensorsState>(initialState(services), parent), store_(services.localStore), files_(services.files),
+      appInfo_(services.appInfo), navigator_(services.navigator), messenger_(services.messenger),
+      crash_(services.crash), clock_(services.clock), refreshAthletes_(std::move(services.refreshAthletes)),
+      gateway_(std::move(services.gateway)), overlays_(std::move(services.overlays)),
+      initialScanTimer_(clock_.createTimer(this)), inactivityTimer_(clock_.createTimer(this))
 {
     const std::optional<QString> storedActivity = store_.currentActivity();
     if (!state().currentActivity.isEmpty() && storedActivity != state().currentActivity) {
@@ -63,9 +61,9 @@ SensorsCubit::SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std:
 
 SensorsCubit::~SensorsCubit() = default;
 
-SensorsState SensorsCubit::initialState(ServiceRegistry& registry)
+SensorsState SensorsCubit::initialState(const Services& services)
 {
-    const auto& store = registry.get<LocalStore>();
+    const auto& store = services.localStore;
     const QList<Athlete> athletes = store.getAthletes();
     const QStringList activities = store.getActivities();
     // Without a stored activity (or one no longer offered) the first offered one is taken.
@@ -74,7 +72,7 @@ SensorsState SensorsCubit::initialState(ServiceRegistry& registry)
         currentActivity = activities.first();
     std::optional<QString> logoPath;
     if (const auto logo = store.getCustomLogoFileName())
-        logoPath = registry.get<FileStorageService>().appDocumentsFile(*logo);
+        logoPath = services.files.appDocumentsFile(*logo);
     return SensorsState::initial(currentActivity, activities,
                                  SensorLists::assigned(store.getAssignments(), athletes, {}), store.getFirmwareInfo(),
                                  store.currentAutorunAction(), logoPath, SensorLists::allTags(athletes));
@@ -310,7 +308,12 @@ void SensorsCubit::unqueueRequested(const Sensor& sensor)
 void SensorsCubit::assignRequested(const Sensor& sensor)
 {
     log_.fine(QStringLiteral("initial sensor: ") + sensor.toString());
-    navigator_.goToAssignAthlete(AssignAthleteArgs{sensor, this, mainCubit_});
+    // The screen tells this tab of the assignment it stored.
+    auto toThisTab = [self = QPointer(this)](const Sensor& assigned) {
+        if (self)
+            self->sensorAssignmentUpdated(assigned);
+    };
+    navigator_.goToAssignAthlete(AssignAthleteArgs{sensor, {refreshAthletes_, toThisTab}});
 }
 
 void SensorsCubit::moreRequested(const Sensor& sensor)

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,8 +27,6 @@ class ClockTimer;
 class CrashService;
 class FileStorageService;
 class LocalStore;
-class MainCubit;
-class ServiceRegistry;
 
 // State holder of the sensors tab: merges each scan list of the sensor link with what it knows
 // of each sensor (status, firmware version, first-seen time) and shows it at once, fills in
@@ -43,11 +42,23 @@ public:
     static constexpr std::chrono::seconds successShownFor{15};
     static constexpr std::chrono::seconds inactivityLimit{300};
 
+    struct Services {
+        LocalStore& localStore;
+        FileStorageService& files;
+        AppInfoStore& appInfo;
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        CrashService& crash;
+        Clock& clock;
+        std::unique_ptr<SensorsGateway> gateway;
+        SensorsOverlays overlays;
+        // Fetches the athletes again on the main page; only handed on to the assign-athlete screen.
+        std::function<QCoro::Task<>()> refreshAthletes;
+    };
+
     // Reads the stored assignments, athletes, activity, firmware package and auto-run action;
-    // never throws for a missing activity or package. `mainCubit` is only handed on to the
-    // assign-athlete route.
-    SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std::unique_ptr<SensorsGateway> gateway,
-                 SensorsOverlays overlays, QObject* parent = nullptr);
+    // never throws for a missing activity or package.
+    explicit SensorsCubit(Services services, QObject* parent = nullptr);
     ~SensorsCubit() override;
 
     // Scanning and the lists.
@@ -87,7 +98,7 @@ private:
         ActionTarget target;
     };
 
-    static SensorsState initialState(ServiceRegistry& registry);
+    static SensorsState initialState(const Services& services);
     template <typename Change> void emitChanged(Change change);
 
     QCoro::Task<> startScan();
@@ -113,7 +124,7 @@ private:
     AppMessenger& messenger_;
     CrashService& crash_;
     Clock& clock_;
-    MainCubit* mainCubit_;
+    std::function<QCoro::Task<>()> refreshAthletes_;
     std::unique_ptr<SensorsGateway> gateway_;
     SensorsOverlays overlays_;
     Logger log_{QStringLiteral("SensorsCubit")};

@@ -7,7 +7,6 @@
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/pages/main/main_cubit.h"
 #include "features/main/usecases/delete_old_uploads.h"
 #include "features/main/usecases/export_assignments.h"
 #include "features/main/usecases/import_assignments.h"
@@ -17,7 +16,6 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 
@@ -30,13 +28,12 @@ const Logger& settingsCubitLog()
     return logger;
 }
 
-SettingsState initialSettings(const ServiceRegistry& registry)
+SettingsState initialSettings(const SettingsCubit::Services& services)
 {
-    const LocalStore& store = registry.get<LocalStore>();
+    const LocalStore& store = services.localStore;
     const std::optional<QString> logo = store.getCustomLogoFileName();
     return SettingsState::initial(store.getUser().value_or(User{}),
-                                  logo ? std::optional(registry.get<FileStorageService>().appDocumentsFile(*logo))
-                                       : std::nullopt,
+                                  logo ? std::optional(services.files.appDocumentsFile(*logo)) : std::nullopt,
                                   store.numDaysKeepUploads());
 }
 
@@ -59,25 +56,12 @@ private:
     QPointer<SettingsCubit> cubit_;
 };
 
-SettingsCubit::SettingsCubit(ServiceRegistry& registry, std::function<void()> customLogoUpdated, QObject* parent)
-    : Cubit(initialSettings(registry), parent), navigator_(registry.get<AppNavigator>()),
-      messenger_(registry.get<AppMessenger>()), appInfo_(registry.get<AppInfoStore>()),
-      localStore_(registry.get<LocalStore>()), files_(registry.get<FileStorageService>()),
-      picker_(registry.get<PickerService>()), signOut_(registry.get<SignOut>()),
-      autoUpdate_(registry.get<AutoUpdateService>()), exportAssignments_(registry.get<ExportAssignments>()),
-      importAssignments_(registry.get<ImportAssignments>()), deleteOldUploads_(registry.get<DeleteOldUploads>()),
-      customLogoUpdated_(std::move(customLogoUpdated))
-{
-}
-
-SettingsCubit::SettingsCubit(ServiceRegistry& registry, MainCubit& mainCubit, QObject* parent)
-    : SettingsCubit(
-          registry,
-          [main = QPointer(&mainCubit)] {
-              if (main)
-                  main->customLogoUpdated();
-          },
-          parent)
+SettingsCubit::SettingsCubit(Services services, QObject* parent)
+    : Cubit(initialSettings(services), parent), navigator_(services.navigator), messenger_(services.messenger),
+      appInfo_(services.appInfo), localStore_(services.localStore), files_(services.files), picker_(services.picker),
+      signOut_(services.signOut), autoUpdate_(services.autoUpdate), exportAssignments_(services.exportAssignments),
+      importAssignments_(services.importAssignments), deleteOldUploads_(services.deleteOldUploads),
+      customLogoUpdated_(std::move(services.customLogoUpdated))
 {
 }
 

@@ -16,9 +16,7 @@ class ExportAssignments;
 class FileStorageService;
 class ImportAssignments;
 class LocalStore;
-class MainCubit;
 class PickerService;
-class ServiceRegistry;
 class SignOut;
 
 // State holder of the settings tab: account, team logo, keep-uploads choice, assignment files,
@@ -28,10 +26,23 @@ class SettingsCubit final : public Cubit<SettingsState>
 {
     Q_OBJECT
 public:
-    // `customLogoUpdated` tells the sensors tab that the team logo changed.
-    SettingsCubit(ServiceRegistry& registry, std::function<void()> customLogoUpdated, QObject* parent = nullptr);
-    // Tells the main page's state holder, which hands the logo on to the sensors tab.
-    SettingsCubit(ServiceRegistry& registry, MainCubit& mainCubit, QObject* parent = nullptr);
+    struct Services {
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        AppInfoStore& appInfo;
+        LocalStore& localStore;
+        FileStorageService& files;
+        PickerService& picker;
+        SignOut& signOut;
+        AutoUpdateService& autoUpdate;
+        ExportAssignments& exportAssignments;
+        ImportAssignments& importAssignments;
+        DeleteOldUploads& deleteOldUploads;
+        // Tells the main page, which hands the new team logo on to the sensors tab.
+        std::function<void()> customLogoUpdated;
+    };
+
+    explicit SettingsCubit(Services services, QObject* parent = nullptr);
 
     void pageStarted();
     void signOutRequested();

@@ -11,10 +11,6 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/logger.h"
-#include "start/build_settings.h"
-#include "start/service_registry.h"
-
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,13 +38,12 @@ QString initialsWithoutDiacritics(const QString& text)
 
 } // namespace
 
-UploadsCubit::UploadsCubit(ServiceRegistry& registry, QObject* parent)
-    : Cubit(UploadsState(
-                processedUploads(registry.get<LocalStore>().getUploads(), registry.get<LocalStore>().getAthletes())),
+UploadsCubit::UploadsCubit(Services services, QObject* parent)
+    : Cubit(UploadsState(processedUploads(services.localStore.getUploads(), services.localStore.getAthletes())),
             parent),
-      navigator_(registry.get<AppNavigator>()), messenger_(registry.get<AppMessenger>()),
-      launcher_(registry.get<LauncherService>()), localStore_(registry.get<LocalStore>()),
-      uploadFile_(registry.get<UploadFile>()), files_(registry.get<FileStorageService>())
+      navigator_(services.navigator), messenger_(services.messenger), launcher_(services.launcher),
+      localStore_(services.localStore), uploadFile_(services.uploadFile), files_(services.files),
+      sheetFactory_(std::move(services.sheet)), webAppUrl_(std::move(services.webAppUrl))
 {
     // Disconnected by close(), or with this object.
     connect(&localStore_, &LocalStore::uploadsStream, this, &UploadsCubit::uploadsChanged);
@@ -70,7 +65,7 @@ void UploadsCubit::uploadsChanged(const QList<Upload>& uploads)
 void UploadsCubit::moreRequested(const Upload& upload)
 {
     if (sheetFactory_)
-        navigator_.showSheet(sheetFactory_(upload));
+        navigator_.showSheet(sheetFactory_(upload, *this));
 }
 
 QCoro::Task<> UploadsCubit::tryAgainRequested(Upload upload)
@@ -135,9 +130,7 @@ QCoro::Task<> UploadsCubit::shareAsiFileRequested(Upload upload)
 
 QCoro::Task<> UploadsCubit::viewPerformanceRequested()
 {
-    // The web application lives at the root of the REST service's host.
-    const QUrl webApp = QUrl(BuildSettings::apiBaseUrl()).resolved(QUrl(QStringLiteral("/")));
-    co_await launcher_.openExternalUrl(webApp.toString());
+    co_await launcher_.openExternalUrl(webAppUrl_);
 }
 
 QString UploadsCubit::properAsiFileName(const Upload& upload, const QList<Athlete>& athletes, const QString& extension)

@@ -15,7 +15,6 @@ class AppNavigator;
 class FileStorageService;
 class LauncherService;
 class LocalStore;
-class ServiceRegistry;
 class UploadFile;
 
 // State holder of the uploads tab: follows the signed-in user's uploads in the local store and
@@ -24,14 +23,25 @@ class UploadsCubit final : public Cubit<UploadsState>
 {
     Q_OBJECT
 public:
-    // Builds the sheet that `moreRequested` shows; the page installs it, as only it knows widgets.
-    using SheetFactory = std::function<WidgetBuilder(const Upload&)>;
+    // Builds the sheet of an upload that `moreRequested` shows; the screen side supplies it.
+    using SheetFactory = std::function<WidgetBuilder(const Upload&, UploadsCubit&)>;
 
-    explicit UploadsCubit(ServiceRegistry& registry, QObject* parent = nullptr);
+    struct Services {
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        LauncherService& launcher;
+        LocalStore& localStore;
+        UploadFile& uploadFile;
+        FileStorageService& files;
+        SheetFactory sheet;
+        // The cloud service's web application.
+        QString webAppUrl;
+    };
+
+    explicit UploadsCubit(Services services, QObject* parent = nullptr);
     // Stops following the uploads, then closes.
     void close() override;
 
-    void setSheetFactory(SheetFactory factory) { sheetFactory_ = std::move(factory); }
     void moreRequested(const Upload& upload);
     // The requests below act on the upload as it is stored now, not on the copy a card or the
     // sheet shows, which may be older: an upload that has moved on meanwhile is left alone.
@@ -65,4 +75,5 @@ private:
     UploadFile& uploadFile_;
     FileStorageService& files_;
     SheetFactory sheetFactory_;
+    QString webAppUrl_;
 };

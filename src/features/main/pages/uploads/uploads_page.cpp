@@ -64,14 +64,17 @@ bool UploadsPage::systemUses24HourFormat()
     return !QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("AP"), Qt::CaseInsensitive);
 }
 
-UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent), cubit_(cubit)
+UploadsCubit::SheetFactory UploadsPage::sheetFactory()
 {
-    cubit->setSheetFactory([cubit = QPointer(cubit)](const Upload& upload) -> WidgetBuilder {
-        return [cubit, upload]() -> QWidget* {
+    return [](const Upload& upload, UploadsCubit& owner) -> WidgetBuilder {
+        return [cubit = QPointer(&owner), upload]() -> QWidget* {
             return cubit ? new UploadSheet(upload, *cubit, cubit->recordingPath(upload)) : nullptr;
         };
-    });
+    };
+}
 
+UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent), cubit_(cubit)
+{
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     const int margin = AppThemeExt::scaled(this, 16);

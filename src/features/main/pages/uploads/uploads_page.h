@@ -1,11 +1,12 @@
 #pragma once
 
+#include "features/main/pages/uploads/uploads_cubit.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QVBoxLayout;
-class UploadsCubit;
 class UploadsState;
 
 // The uploads tab: "Your latest uploads", the uploads still to be sent ("In progress", only when
@@ -16,6 +17,9 @@ class UploadsPage final : public QWidget
     Q_OBJECT
 public:
     explicit UploadsPage(UploadsCubit* cubit, QWidget* parent = nullptr);
+
+    // The sheet of one upload, for the state holder's services.
+    static UploadsCubit::SheetFactory sheetFactory();
 
     // The system's clock format: true for "14:07", false for "2:07 PM".
     static bool systemUses24HourFormat();

@@ -41,7 +41,8 @@ struct SplashCubitTest : ::testing::Test {
     {
         auto owned = std::make_unique<RecordingStartUpServices>(setup);
         services = owned.get();
-        cubit = std::make_unique<SplashCubit>(std::move(owned), navigator, std::move(onFatalError));
+        cubit =
+            std::make_unique<SplashCubit>(SplashCubit::Services{std::move(owned), navigator, std::move(onFatalError)});
         runTask(cubit->appStarted());
         return *cubit;
     }

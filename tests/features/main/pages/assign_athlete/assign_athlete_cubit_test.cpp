@@ -1,6 +1,7 @@
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/assign_athlete/assign_athlete_route.h"
 #include "support/full_disk.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
@@ -79,7 +80,8 @@ protected:
                                        : QStringLiteral("nothing"));
                 events << QStringLiteral("routes %1").arg(services.navigatorHost.log.join(','));
             }};
-        return std::make_unique<AssignAthleteCubit>(*services.registry, sensor(sensorName), link);
+        return std::make_unique<AssignAthleteCubit>(assignAthleteServices(*services.registry, link),
+                                                    sensor(sensorName));
     }
 
     ScreenServices services;

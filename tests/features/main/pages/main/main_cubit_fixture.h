@@ -14,6 +14,7 @@
 #include "features/main/usecases/sync_assignments.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/online_service.h"
+#include "start/web_addresses.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
@@ -112,11 +113,12 @@ protected:
     {
         cubit = std::make_unique<MainCubit>(
             MainCubit::Services{store(), services.remote.navigator, services.remote.messenger, services.rest, *online,
-                                services.uploadFile, *firebase, *sync, deleteOld, launcher, clock},
-            [this] {
-                ++noticesBuilt;
-                return nullptr;
-            });
+                                services.uploadFile, *firebase, *sync, deleteOld, launcher, clock,
+                                [this] {
+                                    ++noticesBuilt;
+                                    return nullptr;
+                                },
+                                WebAddresses::support()});
         QObject::connect(cubit.get(), &CubitBase::stateChanged, [this] { states.push_back(cubit->state()); });
         return *cubit;
     }

@@ -111,8 +111,16 @@ protected:
             yesAction = std::move(turnEraseBackOn);
             return WidgetBuilder([] { return nullptr; });
         };
-        cubit = std::make_unique<SensorsCubit>(registry, nullptr, std::make_unique<FakeSensorsGateway>(link),
-                                               std::move(overlays));
+        cubit = std::make_unique<SensorsCubit>(SensorsCubit::Services{*store,
+                                                                      registry.get<FileStorageService>(),
+                                                                      registry.get<AppInfoStore>(),
+                                                                      registry.get<AppNavigator>(),
+                                                                      registry.get<AppMessenger>(),
+                                                                      registry.get<CrashService>(),
+                                                                      clock,
+                                                                      std::make_unique<FakeSensorsGateway>(link),
+                                                                      std::move(overlays),
+                                                                      {}});
         QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
                          [this] { states.push_back(cubit->state()); });
         return *cubit;

@@ -2,6 +2,7 @@
 
 #include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/settings/settings_route.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
 #include "support/full_disk.h"
@@ -27,7 +28,7 @@ class SettingsCubitTest : public testing::Test
 protected:
     std::unique_ptr<SettingsCubit> make()
     {
-        auto cubit = std::make_unique<SettingsCubit>(*services.registry, [this] { ++logoUpdates; });
+        auto cubit = std::make_unique<SettingsCubit>(settingsServices(*services.registry, [this] { ++logoUpdates; }));
         QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
                          [this, c = cubit.get()] { busyChanges << c->state().isActionInProgress; });
         return cubit;

@@ -2,6 +2,7 @@
 
 #include "features/common/ui/custom/utils/formatters.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_route.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
 #include "support/full_disk.h"
@@ -125,7 +126,7 @@ TEST_F(UploadsCubitTest, ListsUploadsOfKnownAthletesLatestFirstInTwoSections)
     save(upload("gone", "removed-athlete", march5));
     save(upload("new", "a2", march5, UploadStatus::error));
     save(upload("mid", "a1", march5.addDays(-1), UploadStatus::inProgress));
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     EXPECT_EQ(ids(cubit.state().allUploads()), (QStringList{"new", "mid", "old"}));
     EXPECT_EQ(ids(cubit.state().successfulUploads()), QStringList{"old"});
@@ -147,7 +148,7 @@ TEST_F(UploadsCubitTest, CancelStoresTheStatusAndDeleteKeepsTheRecording)
     save(u);
     const QString recording = services.files().appDocumentsFile(u.asiFileName);
     writeFile(recording, "recording");
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     cubit.cancelUploadRequested(cubit.state().allUploads()[0]);
     EXPECT_EQ(services.store().getUploads(), QList<Upload>{u.withStatus(UploadStatus::cancelled)})
@@ -188,7 +189,7 @@ TEST_F(UploadsCubitTest, TheSheetActsOnTheUploadAsStoredNowNotOnTheCopyItShows)
         {"cancel on a full disk", error, error, cancel, error, {generic}, true},
         {"delete on a full disk", cancelled, cancelled, delete_, cancelled, {generic}, true},
     };
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Upload stored = upload("u1", "a1", march5, c.stored);
@@ -213,7 +214,7 @@ TEST_F(UploadsCubitTest, AStoredFileNameThatIsNotPlainNeverLeavesTheDocumentsDir
 {
     const Upload damaged = upload("u1", "a1", march5).withAsiFileName(QStringLiteral("../u1.asi"));
     save(damaged);
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     EXPECT_EQ(cubit.recordingPath(damaged), std::nullopt);
     runTask(cubit.shareAsiFileRequested(damaged));
@@ -230,7 +231,7 @@ TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
     writeFile(services.files().appDocumentsFile(u.asiFileName), "recorded bytes");
     const QString target = services.home.filePath(QStringLiteral("copy.asi"));
     services.dialogs->saveAnswer = target;
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     runTask(cubit.shareAsiFileRequested(cubit.state().allUploads()[0]));
     EXPECT_EQ(services.dialogs->saveRequests, QStringList{"ANNLIN_240305_14-07-09.asi"});
@@ -240,12 +241,13 @@ TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
 TEST_F(UploadsCubitTest, MoreShowsTheSheetOfThatUpload)
 {
     save(upload("u1", "a1", march5));
-    UploadsCubit cubit(*services.registry);
     QStringList sheetsFor;
-    cubit.setSheetFactory([&](const Upload& u) {
+    UploadsCubit::Services withSheets = uploadsServices(*services.registry);
+    withSheets.sheet = [&](const Upload& u, UploadsCubit&) {
         sheetsFor << u.id;
         return WidgetBuilder([] { return nullptr; });
-    });
+    };
+    UploadsCubit cubit(std::move(withSheets));
 
     cubit.moreRequested(cubit.state().allUploads()[0]);
     EXPECT_EQ(sheetsFor, QStringList{"u1"});
