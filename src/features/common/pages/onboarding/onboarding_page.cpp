@@ -18,11 +18,9 @@
 namespace
 {
 
-QLabel* onboardingText(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent)
+PlainLabel::Settings onboardingText(int size, int weight, QRgb colour)
 {
-    auto* label = PlainLabel::create(text, pixelSize, weight, colour, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+    return {.size = size, .weight = weight, .colour = colour, .alignment = Qt::AlignLeft | Qt::AlignTop};
 }
 
 // One page: the image in a white circle, then title, subtitle and (but on the last page) the
@@ -51,11 +49,12 @@ QWidget* onboardingItemPage(const OnboardingItem& item, QWidget* context)
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addStretch(2);
 
-    column->addWidget(onboardingText(item.title, 24, 500, AppColors::dark, page));
+    column->addWidget(PlainLabel::create(item.title, onboardingText(24, 500, AppColors::dark), page));
     const bool last = item.index == OnboardingItems::doneOnboardingIndex;
-    column->addWidget(onboardingText(item.subtitle, 16, last ? 400 : 700, AppColors::secondaryText, page));
+    column->addWidget(
+        PlainLabel::create(item.subtitle, onboardingText(16, last ? 400 : 700, AppColors::secondaryText), page));
     if (!last)
-        column->addWidget(onboardingText(item.msg, 16, 400, AppColors::dark, page));
+        column->addWidget(PlainLabel::create(item.msg, onboardingText(16, 400, AppColors::dark), page));
     column->addStretch(2);
     return page;
 }

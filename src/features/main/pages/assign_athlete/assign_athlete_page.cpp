@@ -5,6 +5,7 @@
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/common/ui/semi_custom/plain_rows.h"
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 #include "services/generic/crash/spawn.h"
@@ -29,13 +30,9 @@ const Logger& assignAthletePageLog()
     return logger;
 }
 
-QLabel* assignHeading(const QString& text, int pixelSize, QWidget* parent)
+PlainLabel::Settings heading(int size)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), 700));
-    return label;
+    return {.size = size, .weight = 700, .scaled = true};
 }
 
 // Runs the refresh and keeps the indicator up until it ends, whatever the outcome.
@@ -65,7 +62,7 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     const int margin = AppThemeExt::scaled(this, 16);
     body->setContentsMargins(margin, 0, margin, 0);
     body->setSpacing(AppThemeExt::scaled(this, 12));
-    heading_ = assignHeading(QString(), 22, this);
+    heading_ = PlainLabel::create(QString(), heading(22), this);
     body->addWidget(heading_);
 
     auto* searchIcon = new QLabel;
@@ -86,7 +83,7 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     body->addWidget(search);
 
     auto* listHeader = new QHBoxLayout;
-    listHeader->addWidget(assignHeading(AppTexts::yourAthletes(), 16, this), 1);
+    listHeader->addWidget(PlainLabel::create(AppTexts::yourAthletes(), heading(16), this), 1);
     refreshButton_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this);
     refreshButton_->setFlat(true);
     refreshButton_->setAccessibleName(QStringLiteral("Refresh athletes"));

@@ -22,10 +22,10 @@ constexpr int progressSteps = 1000;
 
 SensorCard::SensorCard(SensorRequests requests, QWidget* parent)
     : QAbstractButton(parent), requests_(std::move(requests)), action_(new SensorActionArea(this)),
-      title_(PlainLabel::create(QString(), 18, 500, 0xFF000000, this)),
-      name_(PlainLabel::create(QString(), 14, 400, AppColors::secondaryText, this)),
-      status_(PlainLabel::create(QString(), 14, 400, AppColors::secondaryText, this)),
-      update_(PlainLabel::create(QString(), 14, 400, SensorColours::mustard, this)),
+      title_(PlainLabel::create(QString(), {.size = 18, .weight = 500, .colour = 0xFF000000}, this)),
+      name_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, this)),
+      status_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, this)),
+      update_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = SensorColours::mustard}, this)),
       more_(new MoreButton([this] { requests_.more(sensor_); }, this)), progress_(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("sensorCard"));

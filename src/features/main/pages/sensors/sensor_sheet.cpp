@@ -41,11 +41,13 @@ SensorSheet::SensorSheet(Sensor sensor, std::optional<FirmwareInfo> firmwareInfo
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     if (sensor_.isAssigned())
-        column->addWidget(PlainLabel::create(sensor_.athlete->name(), 16, 600, AppColors::secondaryText, this));
-    column->addWidget(PlainLabel::create(AppTexts::sensorName(sensor_.name), 16, 400, AppColors::dark, this));
+        column->addWidget(PlainLabel::create(sensor_.athlete->name(),
+                                             {.size = 16, .weight = 600, .colour = AppColors::secondaryText}, this));
+    column->addWidget(PlainLabel::create(AppTexts::sensorName(sensor_.name),
+                                         {.size = 16, .weight = 400, .colour = AppColors::dark}, this));
     if (sensor_.firmwareVersion)
-        column->addWidget(PlainLabel::create(AppTexts::currentFirmwareVersion(*sensor_.firmwareVersion), 16, 400,
-                                             AppColors::dark, this));
+        column->addWidget(PlainLabel::create(AppTexts::currentFirmwareVersion(*sensor_.firmwareVersion),
+                                             {.size = 16, .weight = 400, .colour = AppColors::dark}, this));
 
     const bool assigned = sensor_.isAssigned();
     if (assigned)

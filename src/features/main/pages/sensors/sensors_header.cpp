@@ -3,6 +3,7 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/pages/sensors/sensors_state.h"
 
@@ -17,14 +18,6 @@ namespace
 
 constexpr double dropdownFont = 16;
 constexpr double dropdownMinWidth = 160;
-
-QLabel* headerLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppThemeData::font(16));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::secondaryText).name()));
-    return label;
-}
 
 // A drop-down entry that matches none of the entries: nothing is shown as chosen.
 PlainDropdownItem<QString> noActivity()
@@ -81,7 +74,8 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
     };
     int row = 0;
     for (const auto& [label, value] : lines) {
-        rows->addWidget(headerLabel(label, this), row, 0);
+        rows->addWidget(
+            PlainLabel::create(label, {.size = 16, .colour = AppColors::secondaryText, .wrap = false}, this), row, 0);
         rows->addWidget(value, row++, 1, Qt::AlignRight);
     }
     column->addLayout(rows);

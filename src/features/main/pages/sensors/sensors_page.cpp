@@ -108,7 +108,8 @@ QWidget* SensorsPage::titleArea()
     row->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout();
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(PlainLabel::create(AppTexts::yourSensors(), 24, 500, 0xFF000000, area));
+    titleRow->addWidget(
+        PlainLabel::create(AppTexts::yourSensors(), {.size = 24, .weight = 500, .colour = 0xFF000000}, area));
     scan_ = PlainIconButton::create([this] { cubit_.scanRequested(); },
                                     ScreenIcons::scan(QColor::fromRgba(AppColors::primary)), 24, area);
     scan_->setObjectName(QStringLiteral("scanButton"));
@@ -117,7 +118,8 @@ QWidget* SensorsPage::titleArea()
     titleRow->addWidget(scan_);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(PlainLabel::create(AppTexts::syncSensors(), 14, 400, AppColors::secondaryText, area));
+    texts->addWidget(PlainLabel::create(AppTexts::syncSensors(),
+                                        {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, area));
     row->addLayout(texts, 1);
     logo_ = new QLabel(area);
     logo_->setObjectName(QStringLiteral("customLogo"));
@@ -132,7 +134,8 @@ QWidget* SensorsPage::noSensorsArea()
     noSensors_->setObjectName(QStringLiteral("noSensors"));
     auto* column = new QVBoxLayout(noSensors_);
     column->addStretch(1);
-    auto* title = PlainLabel::create(AppTexts::noSensors(), 20, 500, AppColors::dark, noSensors_);
+    auto* title =
+        PlainLabel::create(AppTexts::noSensors(), {.size = 20, .weight = 500, .colour = AppColors::dark}, noSensors_);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     const int side = AppThemeExt::scaled(this, 160);
@@ -146,7 +149,8 @@ QWidget* SensorsPage::noSensorsArea()
     picture->addWidget(PlainIcon::create(ScreenIcons::sensors(QColor::fromRgba(AppColors::primary)), 96, circle), 0,
                        Qt::AlignCenter);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    auto* hint = PlainLabel::create(AppTexts::connectToUsb(), 16, 400, AppColors::secondaryText, noSensors_);
+    auto* hint = PlainLabel::create(AppTexts::connectToUsb(),
+                                    {.size = 16, .weight = 400, .colour = AppColors::secondaryText}, noSensors_);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addStretch(1);

@@ -24,18 +24,15 @@
 namespace
 {
 
+PlainLabel::Settings settingsText(int size, int weight)
+{
+    return {.size = size, .weight = weight, .wrap = false, .scaled = true};
+}
+
 const Logger& settingsPageLog()
 {
     static const Logger logger(QStringLiteral("SettingsPage"));
     return logger;
-}
-
-QLabel* settingsText(const QString& text, int pixelSize, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), weight));
-    return label;
 }
 
 QPushButton* settingsIconButton(const QIcon& icon, const QString& name, std::function<void()> action, QWidget* parent)
@@ -110,8 +107,8 @@ QWidget* SettingsPage::userCard()
     auto* card = roundedBox(this, AppColors::pageBackground);
     auto* row = new QHBoxLayout(card);
     auto* texts = new QVBoxLayout;
-    userName_ = settingsText(QString(), 16, 600, card);
-    userEmail_ = settingsText(QString(), 13, 300, card);
+    userName_ = PlainLabel::create(QString(), settingsText(16, 600), card);
+    userEmail_ = PlainLabel::create(QString(), settingsText(13, 300), card);
     texts->addWidget(userName_);
     texts->addWidget(userEmail_);
     row->addLayout(texts, 1);
@@ -132,7 +129,7 @@ QWidget* SettingsPage::tile(const QString& title, QWidget* footer, QPushButton* 
     box->setMinimumHeight(AppThemeExt::scaled(this, 48));
     auto* row = new QHBoxLayout(box);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(settingsText(title, 15, 500, box));
+    texts->addWidget(PlainLabel::create(title, settingsText(15, 500), box));
     if (footer)
         texts->addWidget(footer);
     row->addLayout(texts, 1);
@@ -162,7 +159,7 @@ QWidget* SettingsPage::keepUploadsCard()
     auto* card = roundedBox(this, AppColors::pageBackground);
     auto* column = new QVBoxLayout(card);
     auto* row = new QHBoxLayout;
-    row->addWidget(settingsText(AppTexts::keepAsiFiles(), 15, 500, card), 1);
+    row->addWidget(PlainLabel::create(AppTexts::keepAsiFiles(), settingsText(15, 500), card), 1);
     const QList<PlainDropdownItem<int>> choices = SettingsState::keepUploadsChoices();
     numDays_ = makePlainDropdown<int>(
         choices, choices.value(2), AppThemeExt::scaled(this, 15), AppThemeExt::scaled(this, 15), 120,
@@ -189,7 +186,7 @@ QWidget* SettingsPage::keepUploadsCard()
 QWidget* SettingsPage::importTile()
 {
     overwrite_ = PlainCheckbox::create(
-        true, settingsText(AppTexts::overwriteConflict(), 12, 300, this),
+        true, PlainLabel::create(AppTexts::overwriteConflict(), settingsText(12, 300), this),
         [this] {
             if (cubit_)
                 cubit_->overwriteInCaseOfConflictToggled();

@@ -5,6 +5,7 @@
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/custom/utils/formatters.h"
 #include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
 #include "services/generic/crash/spawn.h"
 
@@ -17,15 +18,9 @@
 namespace
 {
 
-QLabel* uploadCardLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent)
+PlainLabel::Settings cardText(int size, int weight, QRgb colour)
 {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(AppThemeExt::scaled(parent, pixelSize));
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
+    return {.size = size, .weight = weight, .colour = colour, .wrap = false, .scaled = true};
 }
 
 } // namespace
@@ -59,11 +54,11 @@ UploadCard::UploadCard(const Upload& upload, UploadsCubit& cubit, bool use24Hour
 
     auto* details = new QVBoxLayout;
     details->setSpacing(AppThemeExt::scaled(this, 2));
-    details->addWidget(uploadCardLabel(formatDateTime(upload.uploadDateTime.toLocalTime(), use24HourFormat), 12, 400,
-                                       AppColors::secondaryText, this));
-    details->addWidget(
-        uploadCardLabel(upload.athlete ? upload.athlete->name() : QString(), 16, 600, AppColors::dark, this));
-    details->addWidget(uploadCardLabel(upload.sensorName, 13, 400, AppColors::dark, this));
+    details->addWidget(PlainLabel::create(formatDateTime(upload.uploadDateTime.toLocalTime(), use24HourFormat),
+                                          cardText(12, 400, AppColors::secondaryText), this));
+    details->addWidget(PlainLabel::create(upload.athlete ? upload.athlete->name() : QString(),
+                                          cardText(16, 600, AppColors::dark), this));
+    details->addWidget(PlainLabel::create(upload.sensorName, cardText(13, 400, AppColors::dark), this));
     row->addLayout(details, 1);
 
     auto* more = new MoreButton([&cubit, upload] { cubit.moreRequested(upload); }, this);

@@ -4,6 +4,7 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/uploads/upload_card.h"
 #include "features/main/pages/uploads/upload_sheet.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
@@ -26,11 +27,9 @@ const Logger& uploadsPageLog()
     return logger;
 }
 
-QLabel* uploadsHeading(const QString& text, int pixelSize, QWidget* parent)
+PlainLabel::Settings heading(int size)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), 700));
-    return label;
+    return {.size = size, .weight = 700, .wrap = false, .scaled = true};
 }
 
 // The controls of the cards in a section, top to bottom.
@@ -77,14 +76,14 @@ UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent)
     const int margin = AppThemeExt::scaled(this, 16);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(AppThemeExt::scaled(this, 8));
-    column->addWidget(uploadsHeading(AppTexts::yourUploads(), 22, content));
+    column->addWidget(PlainLabel::create(AppTexts::yourUploads(), heading(22), content));
 
-    inProgressHeading_ = uploadsHeading(AppTexts::inProgress(), 16, content);
+    inProgressHeading_ = PlainLabel::create(AppTexts::inProgress(), heading(16), content);
     column->addWidget(inProgressHeading_);
     inProgressCards_ = new QVBoxLayout;
     column->addLayout(inProgressCards_);
 
-    column->addWidget(uploadsHeading(AppTexts::uploaded(), 16, content));
+    column->addWidget(PlainLabel::create(AppTexts::uploaded(), heading(16), content));
     auto* link = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), AppTexts::viewPerformance(), content);
     link->setFlat(true);
     link->setLayoutDirection(Qt::RightToLeft); // the open-in-a-new-window icon after the text
