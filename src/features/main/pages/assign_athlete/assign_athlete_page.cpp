@@ -6,6 +6,7 @@
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
+#include "features/common/ui/semi_custom/plain_row_list.h"
 #include "features/common/ui/semi_custom/plain_rows.h"
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 #include "services/generic/crash/spawn.h"
@@ -18,7 +19,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -102,15 +102,12 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     refreshIndicator_->hide();
     body->addWidget(refreshIndicator_);
 
-    auto* list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setAlignment(Qt::AlignTop);
+    rows_ = new PlainRowList;
     auto* scroll = new QScrollArea(this);
     scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
+    scroll->setWidget(rows_);
     body->addWidget(scroll, 1);
 
     assign_ = PlainElevatedButton::create({}, AppTexts::assign(), nullptr, GenericPlainElevatedButton::unbounded, 48,
@@ -142,36 +139,31 @@ void AssignAthletePage::render(const AssignAthleteState& state)
 {
     assignAthletePageLog().info(QStringLiteral("rebuild state=") + state.toString());
     heading_->setText(AppTexts::assignAthleteToSensor(state.sensor().name));
-    // The rows are built anew; the keyboard focus moves to the new row of the same athlete.
-    QString focusedAthlete;
-    for (int i = 0; i < rows_->count(); ++i) {
-        if (QWidget* row = rows_->itemAt(i)->widget(); row && row->hasFocus())
-            focusedAthlete = row->property("athleteId").toString();
-    }
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide(); // out of sight and out of the tab order at once
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    QWidget* previous = refreshButton_;
-    for (const Athlete& athlete : state.filteredAthletes()) {
-        auto* label = new QLabel(athlete.name());
-        label->setTextFormat(Qt::PlainText);
-        auto* row = PlainRadio::create(state.selectedAthlete() == athlete, label, [this, athlete] {
+    const auto selectAction = [this](const Athlete& athlete) {
+        return [this, athlete] {
             if (cubit_)
                 cubit_->athleteSelected(athlete);
+        };
+    };
+    PlainRows::set(
+        rows_, state.filteredAthletes(), [](const Athlete& athlete) { return athlete.id; },
+        [&state, &selectAction](const Athlete& athlete) {
+            auto* name = new QLabel(athlete.name());
+            name->setObjectName(QStringLiteral("athleteName"));
+            name->setTextFormat(Qt::PlainText);
+            auto* row = PlainRadio::create(state.selectedAthlete() == athlete, name, selectAction(athlete));
+            row->setAccessibleName(athlete.name());
+            row->setProperty("athleteId", athlete.id);
+            return row;
+        },
+        [&state, &selectAction](QWidget* widget, const Athlete& athlete) {
+            auto* row = static_cast<GenericPlainRadio*>(widget);
+            row->setSelected(state.selectedAthlete() == athlete);
+            row->setAction(selectAction(athlete));
+            row->findChild<QLabel*>(QStringLiteral("athleteName"))->setText(athlete.name());
+            row->setAccessibleName(athlete.name());
         });
-        row->setAccessibleName(athlete.name());
-        row->setProperty("athleteId", athlete.id);
-        rows_->addWidget(row);
-        if (!focusedAthlete.isEmpty() && athlete.id == focusedAthlete)
-            QTimer::singleShot(0, row, [row] { row->setFocus(); }); // once the new row is shown
-        QWidget::setTabOrder(previous, row);
-        previous = row;
-    }
-    QWidget::setTabOrder(previous, assign_);
+    PlainTabOrder::chain(QList<QWidget*>{refreshButton_} + rows_->controls() + QList<QWidget*>{assign_});
     if (state.canAssign())
         assign_->setAction([this] {
             if (cubit_)
