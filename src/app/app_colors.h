@@ -12,6 +12,8 @@ inline constexpr QRgb secondaryText = 0xFF808080;
 inline constexpr QRgb textFieldFill = 0xFFE3E3E3;
 inline constexpr QRgb pageBackground = 0xFFF6F6F6;
 inline constexpr QRgb chipBackground = 0xFFC4C4C4;
+// Laid over a focused row.
+inline constexpr QRgb focusTint = 0x14000000;
 // The toolkit's standard red, used for errors.
 inline constexpr QRgb red = 0xFFF44336;
 } // namespace AppColors
