@@ -103,15 +103,15 @@ QWidget* LogInPage::buildForm()
     column->addWidget(password_);
     column->addSpacing(AppThemeExt::scaled(this, 16));
 
-    logIn_ = PlainElevatedButton::create(nullptr, AppTexts::login(), nullptr, GenericPlainElevatedButton::unbounded, 0,
-                                         std::nullopt, form);
+    logIn_ = PlainElevatedButton::create({.label = AppTexts::login()}, form);
     column->addWidget(logIn_);
-    forgotPassword_ = new PlainTextButton(
-        [this] {
-            if (cubit_)
-                cubit_->forgotPasswordRequested();
-        },
-        AppTexts::forgotPassword(), nullptr, std::nullopt, form);
+    forgotPassword_ = new PlainTextButton({.action =
+                                               [this] {
+                                                   if (cubit_)
+                                                       cubit_->forgotPasswordRequested();
+                                               },
+                                           .label = AppTexts::forgotPassword()},
+                                          form);
     column->addWidget(forgotPassword_, 0, Qt::AlignHCenter);
 
     // Enter in either field submits like the button.

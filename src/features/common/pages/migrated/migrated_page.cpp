@@ -34,12 +34,12 @@ MigratedPage::MigratedPage(MigratedCubit& cubit, QWidget* parent) : QWidget(pare
                       AppTexts::migratedSubtitle().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                       QStringLiteral("</div>"));
     subtitle->setAccessibleName(AppTexts::migratedSubtitle());
-    button_ = PlainElevatedButton::create(
-        [this] {
-            if (cubit_)
-                cubit_->nextRequested();
-        },
-        AppTexts::gotIt());
+    button_ = PlainElevatedButton::create({.action =
+                                               [this] {
+                                                   if (cubit_)
+                                                       cubit_->nextRequested();
+                                               },
+                                           .label = AppTexts::gotIt()});
 
     auto* column = new QVBoxLayout(this);
     const int margin = AppThemeExt::scaled(this, 25);

@@ -74,13 +74,13 @@ OnboardingPage::OnboardingPage(OnboardingCubit& cubit, QWidget* parent)
     for (const OnboardingItem& item : OnboardingItems::items())
         pager_->addPage(onboardingItemPage(item, this));
 
-    button_ = PlainElevatedButton::create(nullptr, AppTexts::gotIt());
-    skip_ = new PlainTextButton(
-        [this] {
-            if (cubit_ && !onLastPage())
-                cubit_->skipRequested();
-        },
-        AppTexts::skip());
+    button_ = PlainElevatedButton::create({.label = AppTexts::gotIt()});
+    skip_ = new PlainTextButton({.action =
+                                     [this] {
+                                         if (cubit_ && !onLastPage())
+                                             cubit_->skipRequested();
+                                     },
+                                 .label = AppTexts::skip()});
     skip_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; text-decoration: underline;")
                              .arg(QColor::fromRgba(AppColors::secondaryText).name()));
 

@@ -12,8 +12,15 @@
 class GenericPlainOutlinedButton final : public QPushButton {
     Q_OBJECT
 public:
-    GenericPlainOutlinedButton(std::function<void()> action, const QString& label, QWidget* child, QColor colour,
-                               std::optional<QMargins> padding, QWidget* parent = nullptr);
+    struct Settings {
+        // None: disabled.
+        std::function<void()> action;
+        QString label;
+        QWidget* child = nullptr;
+        QColor colour;
+        std::optional<QMargins> padding;
+    };
+    explicit GenericPlainOutlinedButton(Settings settings, QWidget* parent = nullptr);
 
 private:
     std::function<void()> action_;

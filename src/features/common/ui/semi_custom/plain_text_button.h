@@ -11,8 +11,14 @@
 class PlainTextButton final : public QPushButton {
     Q_OBJECT
 public:
-    PlainTextButton(std::function<void()> action, const QString& label, QWidget* child = nullptr,
-                    std::optional<QMargins> padding = std::nullopt, QWidget* parent = nullptr);
+    struct Settings {
+        // None: disabled.
+        std::function<void()> action;
+        QString label;
+        QWidget* child = nullptr;
+        std::optional<QMargins> padding;
+    };
+    explicit PlainTextButton(Settings settings, QWidget* parent = nullptr);
 
 private:
     std::function<void()> action_;

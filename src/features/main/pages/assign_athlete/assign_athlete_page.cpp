@@ -110,8 +110,7 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     scroll->setWidget(rows_);
     body->addWidget(scroll, 1);
 
-    assign_ = PlainElevatedButton::create({}, AppTexts::assign(), nullptr, GenericPlainElevatedButton::unbounded, 48,
-                                          std::nullopt, this);
+    assign_ = PlainElevatedButton::create({.label = AppTexts::assign(), .minHeight = 48}, this);
     assign_->setAccessibleName(AppTexts::assign());
     body->addWidget(assign_);
     column->addLayout(body, 1);

@@ -35,14 +35,14 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->setSpacing(AppThemeExt::scaled(this, 12));
 
-    trackLogs_ = PlainCheckbox::create(false, new QLabel(trackLogsText), [this] {
-        if (cubit_)
-            cubit_->trackLogsChanged();
-    });
+    trackLogs_ = PlainCheckbox::create({.label = new QLabel(trackLogsText), .action = [this] {
+                                            if (cubit_)
+                                                cubit_->trackLogsChanged();
+                                        }});
     trackLogs_->setAccessibleName(trackLogsText);
     column->addWidget(trackLogs_, 0, Qt::AlignHCenter);
 
-    download_ = PlainElevatedButton::create({}, downloadLogsText, nullptr, 0);
+    download_ = PlainElevatedButton::create({.label = downloadLogsText, .minWidth = 0});
     download_->setAccessibleName(downloadLogsText);
     column->addWidget(download_, 0, Qt::AlignHCenter);
 
@@ -51,19 +51,20 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
 
-    erase_ = PlainCheckbox::create(true, new QLabel(eraseText), [this] {
-        if (cubit_)
-            cubit_->eraseSensorDataChanged();
-    });
+    erase_ = PlainCheckbox::create({.ticked = true, .label = new QLabel(eraseText), .action = [this] {
+                                        if (cubit_)
+                                            cubit_->eraseSensorDataChanged();
+                                    }});
     erase_->setAccessibleName(eraseText);
     column->addWidget(erase_, 0, Qt::AlignHCenter);
 
-    auto* loadFirmware = PlainElevatedButton::create(
-        [this] {
-            if (cubit_)
-                spawn(cubit_->loadFirmwareRequested());
-        },
-        AppTexts::loadFirmware(), nullptr, 0);
+    auto* loadFirmware = PlainElevatedButton::create({.action =
+                                                          [this] {
+                                                              if (cubit_)
+                                                                  spawn(cubit_->loadFirmwareRequested());
+                                                          },
+                                                      .label = AppTexts::loadFirmware(),
+                                                      .minWidth = 0});
     loadFirmware->setAccessibleName(AppTexts::loadFirmware());
     column->addWidget(loadFirmware, 0, Qt::AlignHCenter);
 

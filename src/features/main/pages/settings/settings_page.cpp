@@ -112,12 +112,14 @@ QWidget* SettingsPage::userCard()
     texts->addWidget(userName_);
     texts->addWidget(userEmail_);
     row->addLayout(texts, 1);
-    auto* logOut = PlainElevatedButton::create(
-        [this] {
-            if (cubit_)
-                cubit_->signOutRequested();
-        },
-        AppTexts::logOut(), nullptr, 0, 0, std::nullopt, card);
+    auto* logOut = PlainElevatedButton::create({.action =
+                                                    [this] {
+                                                        if (cubit_)
+                                                            cubit_->signOutRequested();
+                                                    },
+                                                .label = AppTexts::logOut(),
+                                                .minWidth = 0},
+                                               card);
     logOut->setAccessibleName(AppTexts::logOut());
     row->addWidget(logOut);
     return card;
@@ -172,12 +174,13 @@ QWidget* SettingsPage::keepUploadsCard()
     row->addWidget(numDays_->widget());
     column->addLayout(row);
     column->addWidget(PlainDivider::create(QColor::fromRgba(AppColors::lightGrey), card));
-    auto* deleteAll = PlainOutlinedButton::create(
-        [this] {
-            if (cubit_)
-                cubit_->deleteAllUploadsRequested();
-        },
-        AppTexts::deleteAllAsiFiles(), nullptr, QColor::fromRgba(AppColors::primary), std::nullopt, card);
+    auto* deleteAll = PlainOutlinedButton::create({.action =
+                                                       [this] {
+                                                           if (cubit_)
+                                                               cubit_->deleteAllUploadsRequested();
+                                                       },
+                                                   .label = AppTexts::deleteAllAsiFiles()},
+                                                  card);
     deleteAll->setAccessibleName(AppTexts::deleteAllAsiFiles());
     column->addWidget(deleteAll);
     return card;
@@ -185,13 +188,17 @@ QWidget* SettingsPage::keepUploadsCard()
 
 QWidget* SettingsPage::importTile()
 {
-    overwrite_ = PlainCheckbox::create(
-        true, PlainLabel::create(AppTexts::overwriteConflict(), settingsText(12, 300), this),
-        [this] {
-            if (cubit_)
-                cubit_->overwriteInCaseOfConflictToggled();
-        },
-        8, {}, 0.8, this);
+    overwrite_ =
+        PlainCheckbox::create({.ticked = true,
+                               .label = PlainLabel::create(AppTexts::overwriteConflict(), settingsText(12, 300), this),
+                               .action =
+                                   [this] {
+                                       if (cubit_)
+                                           cubit_->overwriteInCaseOfConflictToggled();
+                                   },
+                               .gap = 8,
+                               .boxScale = 0.8},
+                              this);
     overwrite_->setAccessibleName(AppTexts::overwriteConflict());
     auto* button = settingsIconButton(
         style()->standardIcon(QStyle::SP_ArrowDown), AppTexts::importAssignments(),
@@ -208,20 +215,22 @@ QWidget* SettingsPage::versionArea()
 {
     auto* area = new QWidget(this);
     auto* column = new QVBoxLayout(area);
-    auto* check = new PlainTextButton(
-        [this] {
-            if (cubit_)
-                spawn(cubit_->checkForUpdatesRequested());
-        },
-        AppTexts::checkForUpdates(), nullptr, std::nullopt, area);
+    auto* check = new PlainTextButton({.action =
+                                           [this] {
+                                               if (cubit_)
+                                                   spawn(cubit_->checkForUpdatesRequested());
+                                           },
+                                       .label = AppTexts::checkForUpdates()},
+                                      area);
     check->setAccessibleName(AppTexts::checkForUpdates());
     column->addWidget(check, 0, Qt::AlignHCenter);
-    version_ = new PlainTextButton(
-        [this] {
-            if (cubit_)
-                cubit_->devRequested();
-        },
-        QStringLiteral("v"), nullptr, std::nullopt, area);
+    version_ = new PlainTextButton({.action =
+                                        [this] {
+                                            if (cubit_)
+                                                cubit_->devRequested();
+                                        },
+                                    .label = QStringLiteral("v")},
+                                   area);
     version_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::grey).name()));
     column->addWidget(version_, 0, Qt::AlignHCenter);
     return area;
