@@ -39,8 +39,9 @@ QWidget* onboardingItemPage(const OnboardingItem& item, QWidget* context)
     const int diameter = AppThemeExt::scaled(context, 160);
     circle->setFixedSize(diameter, diameter);
     circle->setAttribute(Qt::WA_StyledBackground);
-    circle->setStyleSheet(
-        QStringLiteral("#onboardingCircle { background: white; border-radius: %1px; }").arg(diameter / 2));
+    circle->setStyleSheet(QStringLiteral("#onboardingCircle { background: %1; border-radius: %2px; }")
+                              .arg(QColor::fromRgba(AppColors::white).name())
+                              .arg(diameter / 2));
     auto* inCircle = new QVBoxLayout(circle);
     const double imageHeight = item.index == 3 ? 50 : 100;
     auto* image = UniversalImage::create(item.imageUri, std::nullopt, std::nullopt, imageHeight);

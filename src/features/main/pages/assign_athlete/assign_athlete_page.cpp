@@ -1,5 +1,6 @@
 #include "features/main/pages/assign_athlete/assign_athlete_page.h"
 
+#include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
@@ -53,7 +54,8 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
 {
     setObjectName(QStringLiteral("assignAthletePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#assignAthletePage { background: white; }"));
+    setStyleSheet(
+        QStringLiteral("#assignAthletePage { background: %1; }").arg(QColor::fromRgba(AppColors::white).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, AppThemeExt::scaled(this, 16));
     column->addWidget(new PlainBackBar(QString(), std::move(back), this));

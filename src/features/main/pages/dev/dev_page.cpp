@@ -70,7 +70,7 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlainScaffold(nullptr, body, QColor(Qt::white)));
+    layout->addWidget(new PlainScaffold(nullptr, body, QColor::fromRgba(AppColors::white)));
     layout->insertWidget(0, new PlainBackBar(QStringLiteral("Developer Tools"), std::move(back)));
 
     connect(cubit, &CubitBase::stateChanged, this, [this] {

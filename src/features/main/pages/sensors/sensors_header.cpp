@@ -40,11 +40,11 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
         QStringLiteral("#newVersionBanner { background: %1; }").arg(QColor::fromRgba(AppColors::secondaryText).name()));
     auto* bannerRow = new QHBoxLayout(banner_);
     auto* bannerText = new QLabel(AppTexts::newVersionAvailable(), banner_);
-    bannerText->setStyleSheet(QStringLiteral("color: white;"));
+    bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
     bannerRow->addWidget(bannerText, 1);
     update_ = new QPushButton(AppTexts::update(), banner_);
     update_->setProperty("kit", "text");
-    update_->setStyleSheet(QStringLiteral("color: white;"));
+    update_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
     update_->setAccessibleName(AppTexts::update());
     bannerRow->addWidget(update_);
     banner_->hide();

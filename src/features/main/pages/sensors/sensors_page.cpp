@@ -109,7 +109,7 @@ QWidget* SensorsPage::titleArea()
     auto* texts = new QVBoxLayout();
     auto* titleRow = new QHBoxLayout();
     titleRow->addWidget(
-        PlainLabel::create(AppTexts::yourSensors(), {.size = 24, .weight = 500, .colour = 0xFF000000}, area));
+        PlainLabel::create(AppTexts::yourSensors(), {.size = 24, .weight = 500, .colour = AppColors::black}, area));
     scan_ = PlainIconButton::create([this] { cubit_.scanRequested(); },
                                     ScreenIcons::scan(QColor::fromRgba(AppColors::primary)), 24, area);
     scan_->setObjectName(QStringLiteral("scanButton"));
@@ -143,7 +143,9 @@ QWidget* SensorsPage::noSensorsArea()
     circle->setObjectName(QStringLiteral("pictureCircle"));
     circle->setAttribute(Qt::WA_StyledBackground);
     circle->setFixedSize(side, side);
-    circle->setStyleSheet(QStringLiteral("#pictureCircle { background: white; border-radius: %1px; }").arg(side / 2));
+    circle->setStyleSheet(QStringLiteral("#pictureCircle { background: %1; border-radius: %2px; }")
+                              .arg(QColor::fromRgba(AppColors::white).name())
+                              .arg(side / 2));
     auto* picture = new QVBoxLayout(circle);
     // Drawn: the app ships no raster pictures.
     picture->addWidget(PlainIcon::create(ScreenIcons::sensors(QColor::fromRgba(AppColors::primary)), 96, circle), 0,

@@ -62,7 +62,8 @@ SettingsPage::SettingsPage(SettingsCubit* cubit, QWidget* parent) : QWidget(pare
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsContent"));
-    content->setStyleSheet(QStringLiteral("#settingsContent { background: white; }"));
+    content->setStyleSheet(
+        QStringLiteral("#settingsContent { background: %1; }").arg(QColor::fromRgba(AppColors::white).name()));
     auto* column = new QVBoxLayout(content);
     const int margin = AppThemeExt::scaled(this, 16);
     column->setContentsMargins(margin, margin, margin, margin);

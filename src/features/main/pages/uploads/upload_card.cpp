@@ -29,13 +29,13 @@ QColor UploadCard::statusColour(UploadStatus status)
 {
     switch (status) {
     case UploadStatus::inProgress:
-        return QColor::fromRgba(0xFF15759E);
+        return QColor::fromRgba(AppColors::primary);
     case UploadStatus::success:
-        return QColor::fromRgba(0xFF7AA534);
+        return QColor::fromRgba(AppColors::success);
     case UploadStatus::error:
         return QColor::fromRgba(AppColors::red);
     case UploadStatus::cancelled:
-        return QColor::fromRgba(0xFFD5B60A);
+        return QColor::fromRgba(AppColors::mustard);
     }
     return QColor::fromRgba(AppColors::red);
 }
@@ -72,7 +72,8 @@ void UploadCard::setUpload(const Upload& upload, bool use24HourFormat)
 {
     const bool statusChanged = upload.status != upload_.status;
     upload_ = upload;
-    setStyleSheet(QStringLiteral("#uploadCard { background: white; border-radius: 8px; border-left: 6px solid %1; }")
+    setStyleSheet(QStringLiteral("#uploadCard { background: %1; border-radius: 8px; border-left: 6px solid %2; }")
+                      .arg(QColor::fromRgba(AppColors::white).name())
                       .arg(statusColour(upload_.status).name()));
     if (statusChanged) {
         QWidget* area = buildStatusArea();
