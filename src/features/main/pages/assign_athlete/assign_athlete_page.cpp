@@ -3,6 +3,7 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
@@ -88,8 +89,8 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     listHeader->addWidget(PlainLabel::create(AppTexts::yourAthletes(), heading(16), this), 1);
     refreshButton_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this);
     refreshButton_->setFlat(true);
-    refreshButton_->setAccessibleName(QStringLiteral("Refresh athletes"));
-    refreshButton_->setToolTip(QStringLiteral("Refresh athletes (F5)"));
+    refreshButton_->setAccessibleName(OwnTexts::refreshAthletes());
+    refreshButton_->setToolTip(OwnTexts::refreshAthletesTip());
     connect(refreshButton_, &QPushButton::clicked, this, &AssignAthletePage::refresh);
     listHeader->addWidget(refreshButton_);
     body->addLayout(listHeader);

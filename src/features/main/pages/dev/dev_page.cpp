@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_rows.h"
@@ -22,10 +23,6 @@ const Logger& devPageLog()
     return logger;
 }
 
-const QString trackLogsText = QStringLiteral("Track logs in local storage");
-const QString downloadLogsText = QStringLiteral("DOWNLOAD AVAILABLE LOGS");
-const QString eraseText = QStringLiteral("Erase sensor data after syncing");
-
 } // namespace
 
 DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) : QWidget(parent), cubit_(cubit)
@@ -35,27 +32,27 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->setSpacing(AppThemeExt::scaled(this, 12));
 
-    trackLogs_ = PlainCheckbox::create({.label = new QLabel(trackLogsText), .action = [this] {
+    trackLogs_ = PlainCheckbox::create({.label = new QLabel(OwnTexts::trackLogs()), .action = [this] {
                                             if (cubit_)
                                                 cubit_->trackLogsChanged();
                                         }});
-    trackLogs_->setAccessibleName(trackLogsText);
+    trackLogs_->setAccessibleName(OwnTexts::trackLogs());
     column->addWidget(trackLogs_, 0, Qt::AlignHCenter);
 
-    download_ = PlainElevatedButton::create({.label = downloadLogsText, .minWidth = 0});
-    download_->setAccessibleName(downloadLogsText);
+    download_ = PlainElevatedButton::create({.label = OwnTexts::downloadLogs(), .minWidth = 0});
+    download_->setAccessibleName(OwnTexts::downloadLogs());
     column->addWidget(download_, 0, Qt::AlignHCenter);
 
-    hint_ = new QLabel(QStringLiteral("Navigate through the app and then come back here to send the logs."));
+    hint_ = new QLabel(OwnTexts::logsHint());
     hint_->setWordWrap(true);
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
 
-    erase_ = PlainCheckbox::create({.ticked = true, .label = new QLabel(eraseText), .action = [this] {
+    erase_ = PlainCheckbox::create({.ticked = true, .label = new QLabel(OwnTexts::eraseAfterSync()), .action = [this] {
                                         if (cubit_)
                                             cubit_->eraseSensorDataChanged();
                                     }});
-    erase_->setAccessibleName(eraseText);
+    erase_->setAccessibleName(OwnTexts::eraseAfterSync());
     column->addWidget(erase_, 0, Qt::AlignHCenter);
 
     auto* loadFirmware = PlainElevatedButton::create({.action =
@@ -71,7 +68,7 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PlainScaffold(nullptr, body, QColor::fromRgba(AppColors::white)));
-    layout->insertWidget(0, new PlainBackBar(QStringLiteral("Developer Tools"), std::move(back)));
+    layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back)));
 
     connect(cubit, &CubitBase::stateChanged, this, [this] {
         if (cubit_)

@@ -4,6 +4,7 @@
 #include "app/app_lifecycle_listener.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/screen_icons.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
@@ -113,7 +114,7 @@ QWidget* SensorsPage::titleArea()
     scan_ = PlainIconButton::create([this] { cubit_.scanRequested(); },
                                     ScreenIcons::scan(QColor::fromRgba(AppColors::primary)), 24, area);
     scan_->setObjectName(QStringLiteral("scanButton"));
-    scan_->setAccessibleName(QStringLiteral("Scan"));
+    scan_->setAccessibleName(OwnTexts::scan());
     scan_->setFocusPolicy(Qt::StrongFocus);
     titleRow->addWidget(scan_);
     titleRow->addStretch(1);

@@ -3,6 +3,7 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_dropdown.h"
@@ -143,7 +144,7 @@ QWidget* SettingsPage::tile(const QString& title, QWidget* footer, QPushButton* 
 QWidget* SettingsPage::logoTile()
 {
     auto* edit = settingsIconButton(
-        style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Edit team logo"),
+        style()->standardIcon(QStyle::SP_DialogOpenButton), OwnTexts::editTeamLogo(),
         [this] {
             if (cubit_)
                 spawn(cubit_->customLogoEditRequested());
@@ -230,7 +231,7 @@ QWidget* SettingsPage::versionArea()
                                             if (cubit_)
                                                 cubit_->devRequested();
                                         },
-                                    .label = QStringLiteral("v")},
+                                    .label = OwnTexts::versionShort(QString())},
                                    area);
     version_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::grey).name()));
     column->addWidget(version_, 0, Qt::AlignHCenter);
@@ -257,6 +258,6 @@ void SettingsPage::render(const SettingsState& state)
     const auto selected = state.selectedNumDaysItem();
     numDays_->setItems(state.numDaysItems, selected.value_or(PlainDropdownItem<int>{state.numDaysKeepUploads, {}}));
     overwrite_->setTicked(state.overwriteInCaseOfConflict);
-    version_->setText(QStringLiteral("v") + state.versionName);
-    version_->setAccessibleName(QStringLiteral("Version ") + state.versionName);
+    version_->setText(OwnTexts::versionShort(state.versionName));
+    version_->setAccessibleName(OwnTexts::version(state.versionName));
 }

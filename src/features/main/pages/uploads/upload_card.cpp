@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
+#include "app/own_texts.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/custom/utils/formatters.h"
 #include "features/common/ui/semi_custom/plain_components.h"
@@ -85,7 +86,7 @@ void UploadCard::setUpload(const Upload& upload, bool use24HourFormat)
     time_->setText(formatDateTime(upload_.uploadDateTime.toLocalTime(), use24HourFormat));
     athlete_->setText(upload_.athlete ? upload_.athlete->name() : QString());
     sensor_->setText(upload_.sensorName);
-    more_->setAccessibleName(QStringLiteral("More for %1").arg(upload_.sensorName));
+    more_->setAccessibleName(OwnTexts::moreFor(upload_.sensorName));
 }
 
 QWidget* UploadCard::buildStatusArea()
