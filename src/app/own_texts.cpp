@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-namespace OwnTexts
-{
+namespace OwnTexts {
 
 const std::vector<const LocalizedText*>& all()
 {
