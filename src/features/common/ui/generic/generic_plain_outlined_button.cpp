@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-GenericPlainOutlinedButton::GenericPlainOutlinedButton(Settings settings, QWidget* parent)
+GenericPlainOutlinedButton::GenericPlainOutlinedButton(Settings settings, QColor colour, QWidget* parent)
     : QPushButton(parent), action_(std::move(settings.action))
 {
     if (!settings.child && settings.label.isNull())
@@ -18,7 +18,7 @@ GenericPlainOutlinedButton::GenericPlainOutlinedButton(Settings settings, QWidge
     } else {
         setText(settings.label);
     }
-    QString style = QStringLiteral("QPushButton:enabled { color: %1; border-color: %1; }").arg(settings.colour.name());
+    QString style = QStringLiteral("QPushButton:enabled { color: %1; border-color: %1; }").arg(colour.name());
     if (settings.padding)
         style += QStringLiteral(" QPushButton { padding: %1px %2px %3px %4px; }")
                      .arg(settings.padding->top())

@@ -13,11 +13,9 @@ inline GenericPlainElevatedButton* create(GenericPlainElevatedButton::Settings s
 } // namespace PlainElevatedButton
 
 namespace PlainOutlinedButton {
-// An unset colour is the house primary.
+// In the house primary.
 inline GenericPlainOutlinedButton* create(GenericPlainOutlinedButton::Settings settings, QWidget* parent = nullptr)
 {
-    if (!settings.colour.isValid())
-        settings.colour = QColor::fromRgba(AppColors::primary);
-    return new GenericPlainOutlinedButton(std::move(settings), parent);
+    return new GenericPlainOutlinedButton(std::move(settings), QColor::fromRgba(AppColors::primary), parent);
 }
 } // namespace PlainOutlinedButton
