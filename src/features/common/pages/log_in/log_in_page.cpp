@@ -65,8 +65,7 @@ QWidget* LogInPage::buildForm()
     column->setSpacing(AppThemeExt::scaled(this, 8));
     column->addWidget(buildLogo(), 0, Qt::AlignHCenter);
     column->addSpacing(AppThemeExt::scaled(this, 24));
-    auto* heading = new QLabel(AppTexts::loginAccount(), form);
-    heading->setFont(AppThemeData::font(24, 500));
+    auto* heading = PlainLabel::create(AppTexts::loginAccount(), {.size = 24, .weight = 500, .wrap = false}, form);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(AppThemeExt::scaled(this, 16));
 

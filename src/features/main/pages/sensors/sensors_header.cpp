@@ -59,9 +59,8 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
         {}, noActivity(), dropdownFont, dropdownFont, dropdownMinWidth,
         [&cubit](const PlainDropdownItem<QString>& item) { cubit.activityChanged(item.value); }, this);
     activities_->widget()->setAccessibleDescription(AppTexts::currentActivity());
-    firmwareVersion_ = new QLabel(this);
-    firmwareVersion_->setFont(AppThemeData::font(16));
-    firmwareVersion_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    firmwareVersion_ = PlainLabel::create(
+        QString(), {.size = 16, .wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter}, this);
     autorunActions_ = makePlainDropdown<AutorunAction>(
         SensorsState::autorunActionItems(), SensorsState::autorunActionItems().first(), dropdownFont, dropdownFont,
         dropdownMinWidth, [&cubit](const PlainDropdownItem<AutorunAction>& item) { cubit.autoRunChanged(item.value); },
