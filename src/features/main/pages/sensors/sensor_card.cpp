@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
+#include "app/app_theme_data.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensor_action_area.h"
