@@ -1,5 +1,6 @@
 #include "features/common/ui/semi_custom/plain_row_list.h"
 
+#include <QLayout>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -44,17 +45,43 @@ void PlainRowList::setRows(const QList<Row>& rows)
     }
 }
 
+namespace {
+void addControls(QLayout* layout, QList<QWidget*>& controls);
+
+// The widget, then what its layout holds, in the layout's order.
+void addControls(QWidget* widget, QList<QWidget*>& controls)
+{
+    if (widget->focusPolicy() & Qt::TabFocus)
+        controls << widget;
+    if (QLayout* layout = widget->layout())
+        addControls(layout, controls);
+}
+
+void addControls(QLayout* layout, QList<QWidget*>& controls)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            addControls(widget, controls);
+        else if (QLayout* inner = item->layout())
+            addControls(inner, controls);
+    }
+}
+} // namespace
+
 QList<QWidget*> PlainRowList::controls() const
 {
     QList<QWidget*> controls;
     for (int i = 0; i < column_->count(); ++i) {
         QWidget* row = column_->itemAt(i)->widget();
-        if (row->focusPolicy() & Qt::TabFocus)
-            controls << row;
+        // Laid-out controls in screen order, then any placed outside the row's layouts.
+        QList<QWidget*> inRow;
+        addControls(row, inRow);
         for (QWidget* child : row->findChildren<QWidget*>()) {
-            if (child->focusPolicy() & Qt::TabFocus)
-                controls << child;
+            if ((child->focusPolicy() & Qt::TabFocus) && !inRow.contains(child) && child->isVisibleTo(row))
+                inRow << child;
         }
+        controls << inRow;
     }
     return controls;
 }

@@ -25,7 +25,7 @@ public:
 
     void setRows(const QList<Row>& rows);
     QWidget* row(const QString& key) const { return rows_.value(key); }
-    // The keyboard-reachable controls of the rows, top to bottom.
+    // The keyboard-reachable controls of the rows in screen order.
     QList<QWidget*> controls() const;
     bool isEmpty() const { return rows_.isEmpty(); }
 

@@ -1,6 +1,7 @@
 #include "features/common/ui/semi_custom/plain_row_list.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -91,6 +92,18 @@ TEST_F(RowList, TabFollowsTheRowsOrderAndRemovedRowsLeaveIt)
     set({{"d", "D"}});
     row("d")->setFocus();
     EXPECT_EQ(tabTexts(2), (QStringList{"D", "D"}));
+}
+
+TEST_F(RowList, ARowsControlsComeInScreenOrderWhateverTheOrderTheyWereMadeIn)
+{
+    auto* row = new QWidget();
+    auto* more = new QPushButton(QStringLiteral("More"), row);
+    auto* retry = new QPushButton(QStringLiteral("Try again"), row);
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(retry);
+    layout->addWidget(more);
+    list->setRows({{QStringLiteral("r"), [row] { return row; }, {}}});
+    EXPECT_EQ(list->controls(), (QList<QWidget*>{retry, more}));
 }
 
 } // namespace
