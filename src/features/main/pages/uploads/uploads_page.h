@@ -6,12 +6,12 @@
 #include <QWidget>
 
 class QLabel;
-class QVBoxLayout;
+class PlainRowList;
 class UploadsState;
 
 // The uploads tab: "Your latest uploads", the uploads still to be sent ("In progress", only when
 // there are any) and the uploaded ones under "Uploaded" with the link to the web application.
-// Rebuilds its cards whenever the state holder emits. UI thread; owned by the main page.
+// Keeps a card per upload across the state holder's emits and updates it. UI thread; owned by the main page.
 class UploadsPage final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +30,6 @@ private:
     QPointer<UploadsCubit> cubit_;
     QLabel* inProgressHeading_;
     QWidget* link_;
-    QVBoxLayout* inProgressCards_;
-    QVBoxLayout* uploadedCards_;
+    PlainRowList* inProgressCards_;
+    PlainRowList* uploadedCards_;
 };

@@ -138,7 +138,8 @@ TEST_F(Kit, CheckboxRowCallsItsActionOncePerTapAnywhere)
 {
     int calls = 0;
     auto* label = new QLabel(QStringLiteral("Overwrite in case of conflict"));
-    auto* row = put(PlainCheckbox::create(false, label, [&] { ++calls; }, 8, QMargins(4, 4, 4, 4), 0.7));
+    auto* row = put(PlainCheckbox::create(
+        {.label = label, .action = [&] { ++calls; }, .gap = 8, .padding = QMargins(4, 4, 4, 4), .boxScale = 0.7}));
     const std::pair<const char*, QWidget*> targets[] = {{"label", label}, {"box", row->box()}, {"row", row}};
     int expected = 0;
     for (const auto& [name, target] : targets) {
@@ -167,9 +168,9 @@ TEST_F(Kit, RadioRowWithoutActionIsDisabledAndIgnoresTaps)
 TEST_F(Kit, ButtonsWithoutActionAreDisabledAndIgnoreClicks)
 {
     int calls = 0;
-    auto* elevated = put(PlainElevatedButton::create([&] { ++calls; }, QStringLiteral("Login")));
-    auto* outlined = put(PlainOutlinedButton::create(nullptr, QStringLiteral("Delete all")));
-    auto* text = put(new PlainTextButton(nullptr, QStringLiteral("Skip")));
+    auto* elevated = put(PlainElevatedButton::create({.action = [&] { ++calls; }, .label = QStringLiteral("Login")}));
+    auto* outlined = put(PlainOutlinedButton::create({.label = QStringLiteral("Delete all")}));
+    auto* text = put(new PlainTextButton({.label = QStringLiteral("Skip")}));
     elevated->setAction(nullptr);
     for (QPushButton* button : {static_cast<QPushButton*>(elevated), static_cast<QPushButton*>(outlined),
                                 static_cast<QPushButton*>(text)}) {
@@ -188,8 +189,8 @@ TEST_F(Kit, ButtonsWithoutActionAreDisabledAndIgnoreClicks)
 
 TEST_F(Kit, ButtonsWithNeitherLabelNorChildAreRefused)
 {
-    EXPECT_THROW(PlainTextButton(nullptr, QString()), std::logic_error);
-    EXPECT_THROW(PlainOutlinedButton::create(nullptr, QString()), std::logic_error);
+    EXPECT_THROW(PlainTextButton({}), std::logic_error);
+    EXPECT_THROW(PlainOutlinedButton::create({}), std::logic_error);
 }
 
 TEST_F(Kit, ValidatorsRunOnlyWhenTheFormValidates)
@@ -320,7 +321,7 @@ TEST(UniversalImage, UnloadableImagesShowTheErrorPlaceholder)
 TEST_F(Kit, BusyOverlayTakesTheClicksOfTheContent)
 {
     int calls = 0;
-    auto* button = PlainElevatedButton::create([&] { ++calls; }, QStringLiteral("Sync"));
+    auto* button = PlainElevatedButton::create({.action = [&] { ++calls; }, .label = QStringLiteral("Sync")});
     auto* hud = put(ModalProgressHUD::create(true, button));
     clickThrough(button);
     EXPECT_EQ(calls, 0);
