@@ -42,6 +42,12 @@ QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
     co_await launcher.openExternalUrl(std::move(url));
 }
 
+// A recording that cannot be deleted is only logged (by the use case); the next start tries again.
+QCoro::Task<> deleteOldUploadsQuietly(DeleteOldUploads& deleteOldUploads)
+{
+    co_await deleteOldUploads.call();
+}
+
 // The cloud decides which athlete is on which sensor; the last-sync times stay local.
 QList<Assignment> mergedWithLocalSyncTimes(const QList<AssignmentDto>& cloud, const QList<Assignment>& local)
 {
@@ -102,7 +108,7 @@ QCoro::Task<> MainCubit::pageStarted()
     connect(onlineSubscription_.get(), &OnlineStatusStream::status, this, &MainCubit::onOnlineStatus);
     listenToCloudAssignmentChanges();
     showCloudAssignmentsDialogIfNeeded();
-    spawn(services_.deleteOldUploads.call());
+    spawn(deleteOldUploadsQuietly(services_.deleteOldUploads));
 }
 
 QCoro::Task<bool> MainCubit::refresh()

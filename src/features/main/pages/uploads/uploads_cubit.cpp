@@ -1,6 +1,8 @@
 #include "features/main/pages/uploads/uploads_cubit.h"
 
+#include "app/app_messenger.h"
 #include "app/app_navigator.h"
+#include "app/app_texts.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
@@ -12,6 +14,7 @@
 #include "start/build_settings.h"
 #include "start/service_registry.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -43,7 +46,7 @@ UploadsCubit::UploadsCubit(ServiceRegistry& registry, QObject* parent)
     : Cubit(UploadsState(
                 processedUploads(registry.get<LocalStore>().getUploads(), registry.get<LocalStore>().getAthletes())),
             parent),
-      navigator_(registry.get<AppNavigator>()), launcher_(registry.get<LauncherService>()),
+      navigator_(registry.get<AppNavigator>()), messenger_(registry.get<AppMessenger>()), launcher_(registry.get<LauncherService>()),
       localStore_(registry.get<LocalStore>()), uploadFile_(registry.get<UploadFile>()),
       files_(registry.get<FileStorageService>())
 {
@@ -95,7 +98,10 @@ QCoro::Task<> UploadsCubit::shareAsiFileRequested(Upload upload)
     const QString path = recordingPath(upload);
     const QString name =
         properAsiFileName(upload, localStore_.getAthletes(), fileExtension(path).value_or(QStringLiteral("asi")));
-    co_await launcher_.saveFile(path, name);
+    QPointer self(this);
+    const std::optional<QString> failure = co_await launcher_.saveFile(path, name);
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> UploadsCubit::viewPerformanceRequested()

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AppMessenger;
 class AppNavigator;
 class FileStorageService;
 class LauncherService;
@@ -34,7 +35,8 @@ public:
     void cancelUploadRequested(const Upload& upload);
     // Forgets the upload; its recording file stays on disk.
     void deleteUploadRequested(const Upload& upload);
-    // Offers a copy of the recording under a readable name in the save dialog.
+    // Offers a copy of the recording under a readable name in the save dialog; a copy that cannot
+    // be made is shown as the generic message with the error under DETAILS.
     QCoro::Task<> shareAsiFileRequested(Upload upload);
     // Where the upload's recording file lies.
     QString recordingPath(const Upload& upload) const;
@@ -50,6 +52,7 @@ private:
     void uploadsChanged(const QList<Upload>& uploads);
 
     AppNavigator& navigator_;
+    AppMessenger& messenger_;
     LauncherService& launcher_;
     LocalStore& localStore_;
     UploadFile& uploadFile_;
