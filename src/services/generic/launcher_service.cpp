@@ -79,8 +79,9 @@ QCoro::Task<std::optional<QString>> LauncherService::saveFile(QString filePath, 
 
 QCoro::Task<std::optional<QString>> LauncherService::copyOnWorker(QString source, QString target)
 {
-    // Plain values in, the error text (empty when copied) out.
-    const QString error = co_await QtConcurrent::run(&copier_, [source, target, quitting = &quitting_] {
+    // Plain values in, the error text (empty when copied) out. The future is named: the compiler
+    // destroys a lambda's captures twice when it is a temporary of the awaited expression.
+    QFuture<QString> copying = QtConcurrent::run(&copier_, [source, target, quitting = &quitting_] {
         try {
             FileStorageService::copyFile(source, target, quitting);
             return QString();
@@ -90,6 +91,7 @@ QCoro::Task<std::optional<QString>> LauncherService::copyOnWorker(QString source
             return QStringLiteral("Cannot write ") + target + QStringLiteral(": unknown error");
         }
     });
+    const QString error = co_await copying;
     if (error.isEmpty())
         co_return std::nullopt;
     co_return failed(error);
