@@ -24,26 +24,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-double secondsSince(Steady::time_point start)
-{
-    return std::chrono::duration<double>(Steady::now() - start).count();
-}
-
-bool writeSource(const QString& path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk(1024 * 1024, '\0');
-    for (int i = 0; i < chunk.size(); ++i)
-        chunk[i] = char(i * 131 % 251);
-    for (qint64 written = 0; written < size; written += chunk.size()) {
-        if (file.write(chunk) != chunk.size())
-            return false;
-    }
-    return true;
-}
-
 // The anchor: the same copy done plainly on this thread.
 bool plainCopy(const QString& source, const QString& target)
 {
@@ -99,7 +79,7 @@ void BM_SaveCopyAgainstPlainCopy(benchmark::State& state)
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("recording.asi"));
     const QString target = dir.filePath(QStringLiteral("copy.asi"));
-    if (!writeSource(source, size)) {
+    if (!writePatternFile(source, size)) {
         state.SkipWithError("cannot write the source file");
         return;
     }
