@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -48,9 +49,11 @@ public:
     static QString newRecordingFileName();
     // A new version-1 UUID as lower-case text.
     static QString newTimeUuid();
-    // Copies `source` to `target`, replacing any file there; written to a temporary file and
-    // renamed. Throws std::runtime_error when the source cannot be read or the copy not written.
-    static void copyFile(const QString& source, const QString& target);
+    // Copies `source` to `target` in chunks, replacing any file there; written to a temporary
+    // file beside the target, flushed and renamed, so a failed copy leaves nothing behind. Throws
+    // std::runtime_error when the source cannot be read, the copy not written, or `stop` is set
+    // between two chunks. Safe on any thread.
+    static void copyFile(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
 
 private:
     static QByteArray loadAsset(const QString& assetPath);

@@ -151,3 +151,25 @@ TEST_F(FileStorageServiceTest, OnlyAnAcceptedAssetIsKeptAndADifferentOneReplaces
     }
     QFile::remove(copy);
 }
+
+TEST(FileStorageCopy, CopiesEveryChunkAndAStoppedCopyKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    // More than two chunks, not a whole number of them.
+    QByteArray bytes(5 * (1 << 19) + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 % 251);
+    const QString source = dir.filePath("recording.asi");
+    const QString target = dir.filePath("copy.asi");
+    writeFile(source, bytes);
+    writeFile(target, "old");
+
+    const std::atomic<bool> stop = true;
+    EXPECT_THROW(FileStorageService::copyFile(source, target, &stop), std::runtime_error);
+    EXPECT_EQ(readFile(target), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"copy.asi", "recording.asi"}))
+        << "no temporary file is left";
+
+    FileStorageService::copyFile(source, target);
+    EXPECT_EQ(readFile(target), bytes);
+}

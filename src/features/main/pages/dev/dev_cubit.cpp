@@ -72,7 +72,10 @@ QCoro::Task<> DevCubit::sendLogsRequested()
     const QString name = QStringLiteral("Tavrick_Sync_desktop_logs_") +
                          clock_.now().toLocalTime().toString(QStringLiteral("yyMMdd_HH-mm-ss")) + QLatin1Char('.') +
                          fileExtension(LogService::logFileName).value_or(QString());
-    co_await launcher_.saveFile(logFile, name);
+    QPointer self(this);
+    const std::optional<QString> failure = co_await launcher_.saveFile(logFile, name);
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> DevCubit::loadFirmwareRequested()

@@ -36,7 +36,8 @@ public:
 
     void trackLogsChanged();
     void eraseSensorDataChanged();
-    // Offers the log file in the save dialog as "Tavrick_Sync_desktop_logs_<yyMMdd_HH-mm-ss>.log".
+    // Offers the log file in the save dialog as "Tavrick_Sync_desktop_logs_<yyMMdd_HH-mm-ss>.log";
+    // a copy that cannot be made is shown as the generic message with the error under DETAILS.
     QCoro::Task<> sendLogsRequested();
     // Copies a picked zip package into app-support and makes it the package of firmware updates.
     QCoro::Task<> loadFirmwareRequested();

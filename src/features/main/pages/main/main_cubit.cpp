@@ -36,6 +36,12 @@ QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
     co_await launcher.openExternalUrl(std::move(url));
 }
 
+// A recording that cannot be deleted is only logged (by the use case); the next start tries again.
+QCoro::Task<> deleteOldUploadsQuietly(DeleteOldUploads& deleteOldUploads)
+{
+    co_await deleteOldUploads.call();
+}
+
 } // namespace
 
 QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete>& athletes)
@@ -73,7 +79,7 @@ QCoro::Task<> MainCubit::pageStarted()
     connect(onlineSubscription_.get(), &OnlineStatusStream::status, this, &MainCubit::onOnlineStatus);
     listenToCloudAssignmentChanges();
     showCloudAssignmentsDialogIfNeeded();
-    spawn(services_.deleteOldUploads.call());
+    spawn(deleteOldUploadsQuietly(services_.deleteOldUploads));
 }
 
 QCoro::Task<bool> MainCubit::refresh()

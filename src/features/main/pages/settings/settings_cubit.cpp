@@ -118,13 +118,17 @@ void SettingsCubit::deleteAllUploadsRequested()
 QCoro::Task<> SettingsCubit::deleteAllUploadsConfirmed()
 {
     QPointer self(this);
+    QStringList failures;
     {
         BusyScope busy(*this);
-        co_await deleteOldUploads_.call(true);
+        failures = co_await deleteOldUploads_.call(true);
         if (!self)
             co_return;
     }
-    messenger_.showInfoSnackBar(AppTexts::successDeleteAllUploads());
+    if (failures.isEmpty())
+        messenger_.showInfoSnackBar(AppTexts::successDeleteAllUploads());
+    else
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), failures.join(QLatin1Char('\n')));
 }
 
 void SettingsCubit::signOutRequested()
@@ -154,8 +158,11 @@ QCoro::Task<> SettingsCubit::signOutConfirmed()
 
 QCoro::Task<> SettingsCubit::exportAssignmentsRequested()
 {
+    QPointer self(this);
     BusyScope busy(*this);
-    co_await exportAssignments_.call();
+    const std::optional<QString> failure = co_await exportAssignments_.call();
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> SettingsCubit::importAssignmentsRequested()

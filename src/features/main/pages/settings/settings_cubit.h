@@ -48,7 +48,10 @@ public:
     void signOutRequested();
     QCoro::Task<> customLogoEditRequested();
     void numDaysChanged(int numDays);
+    // After yes: deletes every uploaded recording; files that cannot be deleted keep their
+    // records and are shown as the generic message with the errors under DETAILS.
     void deleteAllUploadsRequested();
+    // A failed export is shown as the generic message with the error under DETAILS.
     QCoro::Task<> exportAssignmentsRequested();
     QCoro::Task<> importAssignmentsRequested();
     void overwriteInCaseOfConflictToggled();

@@ -2,6 +2,7 @@
 
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
+#include "app/app_texts.h"
 #include "app/environment_failure.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/common/utils/text_form.h"
@@ -11,6 +12,8 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/logger.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -125,7 +128,10 @@ QCoro::Task<> UploadsCubit::shareAsiFileRequested(Upload upload)
     }
     const QString name =
         properAsiFileName(upload, localStore_.getAthletes(), fileExtension(*path).value_or(QStringLiteral("asi")));
-    co_await launcher_.saveFile(*path, name);
+    QPointer self(this);
+    const std::optional<QString> failure = co_await launcher_.saveFile(*path, name);
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> UploadsCubit::viewPerformanceRequested()

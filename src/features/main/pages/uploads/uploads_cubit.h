@@ -51,7 +51,8 @@ public:
     void cancelUploadRequested(const Upload& upload);
     // Forgets a cancelled upload; its recording file stays on disk.
     void deleteUploadRequested(const Upload& upload);
-    // Offers a copy of the recording under a readable name in the save dialog.
+    // Offers a copy of the recording under a readable name in the save dialog; a copy that cannot
+    // be made is shown as the generic message with the error under DETAILS.
     QCoro::Task<> shareAsiFileRequested(Upload upload);
     // Where the upload's recording file lies; none when its stored name is not a plain file name.
     std::optional<QString> recordingPath(const Upload& upload) const;
