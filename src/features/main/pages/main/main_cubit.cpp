@@ -3,6 +3,7 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/ui/generic/utils/date_time_ext.h"
 #include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace
 {
@@ -36,10 +38,15 @@ QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
     co_await launcher.openExternalUrl(std::move(url));
 }
 
-// A recording that cannot be deleted is only logged (by the use case); the next start tries again.
+// A recording that cannot be deleted is only logged (by the use case), and so is a store that
+// cannot forget the deleted ones; the next start tries again.
 QCoro::Task<> deleteOldUploadsQuietly(DeleteOldUploads& deleteOldUploads)
 {
-    co_await deleteOldUploads.call();
+    try {
+        co_await deleteOldUploads.call();
+    } catch (const std::runtime_error& error) {
+        mainCubitLog.warning(QStringLiteral("Old uploads not cleaned up: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace
@@ -124,7 +131,14 @@ QCoro::Task<RefreshState> MainCubit::refreshToken()
         Overloaded{
             [&](const RemoteResultCase::SignedIn<Case>& success) -> RefreshState {
                 mainCubitLog.info(QStringLiteral("New credentials: ") + success.userCredentials.toString());
-                services_.localStore.saveUserCredentials(success.userCredentials);
+                try {
+                    services_.localStore.saveUserCredentials(success.userCredentials);
+                } catch (const std::runtime_error& error) {
+                    // The page's error panel shows it, with Retry.
+                    mainCubitLog.warning(QStringLiteral("New credentials not stored: ") +
+                                         QString::fromUtf8(error.what()));
+                    return RefreshStates::Error{AppTexts::genericErrorMsg(), QString::fromUtf8(error.what())};
+                }
                 return RefreshStates::Success{};
             },
             [](const RemoteResultCase::NoInternet<Case>&) -> RefreshState {
@@ -149,7 +163,9 @@ QCoro::Task<> MainCubit::refreshAthletes()
     std::visit(Overloaded{
                    [&](const RemoteResultCase::Athletes& success) {
                        emit athletesUpdated(success.athletes);
-                       services_.localStore.saveAthletes(success.athletes);
+                       EnvironmentFailure::showIfFailed(services_.messenger, mainCubitLog,
+                                                        QStringLiteral("Athletes not stored"),
+                                                        [&] { services_.localStore.saveAthletes(success.athletes); });
                    },
                    [](const RemoteResultCase::NoInternet<Case>&) {},
                    [&](const RemoteResultCase::Failure<Case>& failure) {
@@ -168,8 +184,11 @@ QCoro::Task<> MainCubit::silentRefreshActivities()
     using Case = RemoteResultCase::ActivitiesRemote;
     std::visit(Overloaded{
                    [&](const RemoteResultCase::Activities& success) {
-                       services_.localStore.saveActivities(success.activities);
-                       services_.localStore.saveLastRefreshActivities(services_.clock.now());
+                       EnvironmentFailure::showIfFailed(
+                           services_.messenger, mainCubitLog, QStringLiteral("Activity types not stored"), [&] {
+                               services_.localStore.saveActivities(success.activities);
+                               services_.localStore.saveLastRefreshActivities(services_.clock.now());
+                           });
                    },
                    [](const RemoteResultCase::NoInternet<Case>&) {},
                    [&](const RemoteResultCase::Failure<Case>& failure) {
@@ -299,5 +318,6 @@ void MainCubit::showCloudAssignmentsDialogIfNeeded()
     if (services_.localStore.shownCloudAssignments())
         return;
     services_.navigator.showPlainDialog(services_.cloudAssignmentsDialog, true);
-    services_.localStore.saveShownCloudAssignments();
+    EnvironmentFailure::showIfFailed(services_.messenger, mainCubitLog, QStringLiteral("Notice not marked as shown"),
+                                     [this] { services_.localStore.saveShownCloudAssignments(); });
 }

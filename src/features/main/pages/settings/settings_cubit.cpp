@@ -19,6 +19,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -121,7 +123,13 @@ QCoro::Task<> SettingsCubit::deleteAllUploadsConfirmed()
     QStringList failures;
     {
         BusyScope busy(*this);
-        failures = co_await deleteOldUploads_.call(true);
+        try {
+            failures = co_await deleteOldUploads_.call(true);
+        } catch (const std::runtime_error& error) {
+            // The files may be gone while the store could not forget their records.
+            settingsCubitLog().warning(QStringLiteral("Uploads not forgotten: ") + QString::fromUtf8(error.what()));
+            failures << QString::fromUtf8(error.what());
+        }
         if (!self)
             co_return;
     }

@@ -1,4 +1,5 @@
 #include "main_cubit_fixture.h"
+#include "support/full_disk.h"
 
 using namespace MainCubitFixtures;
 
@@ -202,6 +203,42 @@ TEST_F(MainCubitTest, ActivityTypesAreFetchedOnlyWhenTheLastRefreshIsOverTwoDays
         }
         cubit->close();
     }
+}
+
+TEST_F(MainCubitTest, WhatTheStoreCannotKeepShowsTheGenericMessageAndThePageGoesOn)
+{
+    setAthletes({athlete(athleteOne, "Ada")});
+    setCredentialsExpiredAgo(72h);
+    cloud().account().athletesWithTags = json::array({athleteJson(athlete(athleteTwo, "Bo"))});
+    build();
+    const struct {
+        const char* name;
+        std::function<void()> work;
+    } cases[] = {
+        {"fetched athletes", [&] { runTask(cubit->refreshAthletes()); }},
+        {"the notice shown", [&] { cubit->appResumed(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t shown = messages().size();
+        {
+            FullDisk full;
+            c.work();
+        }
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_EQ(messages().back().message, AppTexts::genericErrorMsg());
+        EXPECT_FALSE(messages().back().details.value_or(QString()).isEmpty());
+    }
+
+    RefreshState renewal;
+    {
+        FullDisk full;
+        renewal = runTask(cubit->refreshToken());
+    }
+    const auto* error = std::get_if<RefreshStates::Error>(&renewal);
+    ASSERT_NE(error, nullptr) << "a renewed token the store cannot keep is the page's error, with Retry";
+    EXPECT_EQ(error->errorMsg, AppTexts::genericErrorMsg());
+    EXPECT_FALSE(error->errorDetails.value_or(QString()).isEmpty());
 }
 
 // ---- reachability and failed uploads ----
