@@ -51,7 +51,7 @@ struct World {
                                                             .address = quint8(50 + i),
                                                             .product = QStringLiteral("Tavrick_S%1").arg(i)});
         appInfo.init();
-        service = std::make_unique<UsbService>(appInfo, registry);
+        service = std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock());
         QCoro::waitFor(service->init());
         QObject::connect(service.get(), &UsbService::scanResultsPublished, service.get(),
                          [this](const QList<UsbScanResult>& list) {

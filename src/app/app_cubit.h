@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 
 // The app-wide state holder, provided above every screen. UI thread; owned by the registry.
 class AppCubit final : public Cubit<AppState> {

@@ -1,8 +1,6 @@
 #include "app/app_messenger.h"
 
-#include "app/app_navigator.h"
 #include "app/app_texts.h"
-#include "start/service_registry.h"
 
 #include <stdexcept>
 
@@ -28,7 +26,7 @@ void AppMessenger::showErrorSnackBar(const QString& message, const std::optional
     if (errorDetails) {
         request.details = errorDetails;
         request.actionLabel = AppTexts::details();
-        request.action = [this, message, details = *errorDetails] { showErrorDetails(message, details); };
+        request.action = [this, message, details = *errorDetails] { showErrorDetails_(message, details); };
     }
     host().showSnackBar(std::move(request));
 }
@@ -40,9 +38,4 @@ void AppMessenger::showInfoSnackBar(const QString& message)
     request.message = message;
     request.duration = infoDuration;
     host().showSnackBar(std::move(request));
-}
-
-void AppMessenger::showErrorDetails(const QString& message, const QString& details) const
-{
-    registry_.get<AppNavigator>().showErrorDetails(message, details);
 }

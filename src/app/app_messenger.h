@@ -4,9 +4,8 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
-
-class ServiceRegistry;
 
 // Shows error and information messages to the user from code without a screen of its own.
 // Registered before the UI exists; every call needs the host that the root of the UI attaches,
@@ -17,8 +16,9 @@ public:
     static constexpr std::chrono::milliseconds errorWithDetailsDuration{10000};
     static constexpr std::chrono::milliseconds infoDuration{4000};
 
-    // The registry gives the navigator whose sheet shows error details.
-    explicit AppMessenger(const ServiceRegistry& registry) : registry_(registry) {}
+    // Opens the sheet with an error's details (the navigator's, which is set up after this).
+    using ShowErrorDetails = std::function<void(const QString& message, const QString& details)>;
+    explicit AppMessenger(ShowErrorDetails showErrorDetails) : showErrorDetails_(std::move(showErrorDetails)) {}
 
     void attach(MessengerHost* host) { host_ = host; }
     void detach(MessengerHost* host);
@@ -29,8 +29,7 @@ public:
     void showInfoSnackBar(const QString& message);
 
 private:
-    void showErrorDetails(const QString& message, const QString& details) const;
     MessengerHost& host() const;
-    const ServiceRegistry& registry_;
+    ShowErrorDetails showErrorDetails_;
     MessengerHost* host_ = nullptr;
 };

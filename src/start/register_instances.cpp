@@ -32,13 +32,17 @@
 #include "services/generic/device_service.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/http_reachability_monitor.h"
+#include "services/generic/image_picker.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/log_service.h"
 #include "services/generic/online_service.h"
 #include "services/generic/permission_service.h"
 #include "services/generic/picker_service.h"
+#include "services/generic/qt_file_dialogs.h"
 #include "services/generic/remote_config_client.h"
 #include "services/generic/remote_config_service.h"
+#include "services/generic/update_prompt.h"
+#include "services/generic/url_opener.h"
 #include "services/generic/window_service.h"
 #include "start/build_settings.h"
 #include "start/service_registry.h"
@@ -52,6 +56,13 @@ QCoro::Task<UploadSourceDevice> readUploadSource(DeviceService& deviceService)
 }
 
 } // namespace
+
+AppMessenger::ShowErrorDetails errorDetailsThrough(ServiceRegistry& registry)
+{
+    return [&registry](const QString& message, const QString& details) {
+        registry.get<AppNavigator>().showErrorDetails(message, details);
+    };
+}
 
 QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 {
@@ -80,15 +91,19 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     co_await localStore.init(appInfoStore.get().isFirstTime);
 
     registry.add(std::make_unique<RouteObserver>());
-    registry.add(std::make_unique<AppMessenger>(registry));
+    registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry)));
     registry.add(std::make_unique<AppNavigator>());
 
-    registry.add(std::make_unique<LauncherService>());
-    registry.add(std::make_unique<PickerService>());
-    registry.add(std::make_unique<AutoUpdateService>(registry.clock()));
+    registry.add(std::make_unique<LauncherService>(std::make_shared<DesktopUrlOpener>(),
+                                                   std::make_shared<QtFileDialogs>()));
+    const auto pickerDialogs = std::make_shared<QtFileDialogs>();
+    registry.add(std::make_unique<PickerService>(std::make_unique<DesktopImagePicker>(pickerDialogs), pickerDialogs));
+    registry.add(std::make_unique<AutoUpdateService>(
+        registry.clock(), std::make_shared<DesktopUrlOpener>(), std::make_shared<MessageBoxUpdatePrompt>(),
+        BuildSettings::buildNumber().toInt(), BuildSettings::appcastBaseUrl()));
     registry.add(std::make_unique<WindowService>(mainWindow));
     // Initialised by the start-up screen.
-    registry.add(std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfoStore, registry)));
+    registry.add(std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfoStore, registry.get<FileStorageService>(), registry.clock())));
     auto& deviceService = registry.add(std::make_unique<DeviceService>(fireService));
     registry.add(std::make_unique<PermissionService>());
     auto& remoteConfig = registry.add(

@@ -26,7 +26,9 @@ QCoro::Task<UploadSourceDevice> deviceInfoOf(const UploadSourceDevice* device) {
 RemoteDataStoreHarness::RemoteDataStoreHarness(Clock& clock_)
     : clock(clock_), appInfo(dir.filePath(QStringLiteral("preferences.ini"))),
       crash(std::make_unique<CrashReporter>(dir.filePath(QStringLiteral("crash-reports"))), [](int) {}),
-      registry(clock_), messenger(registry), signOut(credentials)
+      registry(clock_),
+      messenger([this](const QString& message, const QString& details) { navigator.showErrorDetails(message, details); }),
+      signOut(credentials)
 {
     if (!cloud.start())
         throw std::runtime_error("the fake cloud cannot listen");

@@ -29,6 +29,7 @@
 #include "support/fake_keychain.h"
 #include "support/local_store_harness.h"
 #include "support/run_task.h"
+#include "start/register_instances.h"
 
 #include <QFile>
 #include <QTest>
@@ -77,7 +78,7 @@ ScreenServices::ScreenServices() : previousDataHome_(qgetenv("XDG_DATA_HOME"))
                                         QDateTime::fromSecsSinceEpoch(4102444800)},
                         LocalStoreHarness::testUser(), {});
 
-    auto& messenger = r.add(std::make_unique<AppMessenger>(r));
+    auto& messenger = r.add(std::make_unique<AppMessenger>(errorDetailsThrough(r)));
     messenger.attach(&messengerHost);
     auto& navigator = r.add(std::make_unique<AppNavigator>());
     navigator.attach(&navigatorHost);

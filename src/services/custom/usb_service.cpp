@@ -8,11 +8,12 @@
 #include "services/custom/usb_command_workers.h"
 #include "services/custom/usb_exception.h"
 #include "services/generic/clock.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/file_storage_service.h"
 #include "start/build_settings.h"
-#include "start/service_registry.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -70,8 +71,8 @@ struct UsbService::SyncRun {
     bool settled = false; // the recording was recorded, or dropped, or there was none
 };
 
-UsbService::UsbService(AppInfoStore& appInfoStore, ServiceRegistry& registry, Options options)
-    : appInfoStore_(appInfoStore), registry_(registry), options_(std::move(options))
+UsbService::UsbService(AppInfoStore& appInfoStore, FileStorageService& files, Clock& clock, Options options)
+    : appInfoStore_(appInfoStore), files_(files), clock_(clock), options_(std::move(options))
 {
     if (!options_.registerUsb)
         options_.registerUsb = [] { BrantUsbLinux::registerWith(); };
@@ -121,7 +122,7 @@ QCoro::Task<> UsbService::startScan()
     log_.fine(QStringLiteral("Start scanning ..."));
     isScanning_ = true;
     emit scanningChanged(true);
-    scanTimer_ = registry_.clock().createTimer(this);
+    scanTimer_ = clock_.createTimer(this);
     connect(scanTimer_, &ClockTimer::timeout, this, &UsbService::scanTick);
     scanTimer_->start(scanInterval, true);
     scanTick();
@@ -353,7 +354,7 @@ QCoro::Task<UsbUpdateFirmwareResult> UsbService::updateFirmware(const UsbDeviceD
         return ready(refused(*details));
     QString toolPath;
     try {
-        toolPath = registry_.get<FileStorageService>().saveFileFromAssets(BuildSettings::firmwareToolAssetPath());
+        toolPath = files_.saveFileFromAssets(BuildSettings::firmwareToolAssetPath());
     } catch (...) {
         const QString error = CrashRules::describe(std::current_exception());
         log_.warning(QStringLiteral("Cannot prepare the firmware tool: ") + error);

@@ -25,7 +25,8 @@
 
 class AppInfoStore;
 class ClockTimer;
-class ServiceRegistry;
+class Clock;
+class FileStorageService;
 
 struct UsbServiceOptions {
     // Registers the calling thread's USB access layer (libusb when empty); tests put a fake here.
@@ -34,7 +35,7 @@ struct UsbServiceOptions {
 };
 
 // The sensor link over USB. It lists the attached sensors at once and then every 5 s (through the
-// registry's clock) on a scan thread of its own and publishes each list on the UI thread; each
+// injected clock) on a scan thread of its own and publishes each list on the UI thread; each
 // sensor command (download, erase, firmware version, firmware update) runs in a worker of its own
 // on a dedicated thread pool, with plain values in and out. Owned by ProtocolService.
 class UsbService final : public QObject {
@@ -44,8 +45,8 @@ public:
     static constexpr int workerThreads = 16; // the four queues allow 5 + 5 + 1 + 5 commands
     static constexpr std::chrono::seconds scanInterval{5};
 
-    // `registry` gives the clock and, when a firmware update is prepared, the FileStorageService.
-    UsbService(AppInfoStore& appInfoStore, ServiceRegistry& registry, Options options = {});
+    // `files` gives the firmware tool when a firmware update is prepared.
+    UsbService(AppInfoStore& appInfoStore, FileStorageService& files, Clock& clock, Options options = {});
     ~UsbService() override;
 
     // Registers the USB access layer of the UI thread and initialises libusb. Throws when libusb
@@ -106,7 +107,8 @@ private:
     QCoro::Task<T> inWorker(const UsbDevice& device, const QString& command, Refused refused, Body body);
 
     AppInfoStore& appInfoStore_;
-    ServiceRegistry& registry_;
+    FileStorageService& files_;
+    Clock& clock_;
     Options options_;
     Logger log_{QStringLiteral("UsbService")};
     QThreadPool workers_;

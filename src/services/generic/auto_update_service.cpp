@@ -33,11 +33,6 @@ AutoUpdateService::AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> op
     connect(timer_, &ClockTimer::timeout, this, [this] { spawn(scheduledCheck()); });
 }
 
-AutoUpdateService::AutoUpdateService(Clock& clock, QObject* parent)
-    : AutoUpdateService(clock, std::make_shared<DesktopUrlOpener>(), std::make_shared<MessageBoxUpdatePrompt>(),
-                        BuildSettings::buildNumber().toInt(), BuildSettings::appcastBaseUrl(), parent)
-{
-}
 
 AutoUpdateService::~AutoUpdateService() = default;
 

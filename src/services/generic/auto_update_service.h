@@ -27,8 +27,6 @@ class AutoUpdateService final : public QObject
 public:
     AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> opener, std::shared_ptr<UpdatePrompt> prompt,
                       int currentBuild, QString feedBaseUrl, QObject* parent = nullptr);
-    // The browser, message boxes, this build's number and its appcast host.
-    explicit AutoUpdateService(Clock& clock, QObject* parent = nullptr);
     ~AutoUpdateService() override;
 
     // Points the updater at "<host>/appcast.xml" and checks every hour from then on. A feed

@@ -38,11 +38,6 @@ LauncherService::LauncherService(std::shared_ptr<UrlOpener> opener, std::shared_
         QObject::connect(app, &QCoreApplication::aboutToQuit, &copier_, [this] { quitting_ = true; });
 }
 
-LauncherService::LauncherService()
-    : LauncherService(std::make_shared<DesktopUrlOpener>(), std::make_shared<QtFileDialogs>())
-{
-}
-
 LauncherService::~LauncherService()
 {
     quitting_ = true;

@@ -17,8 +17,6 @@ class UrlOpener;
 class LauncherService final {
 public:
     LauncherService(std::shared_ptr<UrlOpener> opener, std::shared_ptr<FileDialogs> dialogs);
-    // The desktop's browser and Qt's file dialogs.
-    LauncherService();
     ~LauncherService();
 
     // Opens http and https addresses only; false (nothing opened) for anything else or when

@@ -58,12 +58,6 @@ PickerService::PickerService(std::unique_ptr<ImagePicker> imagePicker, std::shar
 {
 }
 
-PickerService::PickerService()
-{
-    dialogs_ = std::make_shared<QtFileDialogs>();
-    imagePicker_ = std::make_unique<DesktopImagePicker>(dialogs_);
-}
-
 PickerService::~PickerService() = default;
 
 QCoro::Task<PickResult> PickerService::pick(PickerFileType type, std::optional<PickerImageVideoSource> source)

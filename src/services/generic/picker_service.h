@@ -17,8 +17,6 @@ class ImagePicker;
 class PickerService final {
 public:
     PickerService(std::unique_ptr<ImagePicker> imagePicker, std::shared_ptr<FileDialogs> dialogs);
-    // Qt's file dialogs and the desktop image picker over them.
-    PickerService();
     ~PickerService();
 
     QCoro::Task<PickResult> pick(PickerFileType type,

@@ -5,6 +5,7 @@
 #include "support/fake_clock.h"
 #include "support/recording_messenger_host.h"
 #include "support/recording_navigator_host.h"
+#include "start/register_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ struct Messages : ::testing::Test {
     }
     FakeClock clock;
     ServiceRegistry registry{clock};
-    AppMessenger messenger{registry};
+    AppMessenger messenger{errorDetailsThrough(registry)};
     RecordingMessengerHost host;
     RecordingNavigatorHost navigatorHost;
 };
@@ -113,7 +114,7 @@ TEST(MessagesWithoutRoot, FailCleanly)
 {
     FakeClock clock;
     ServiceRegistry registry{clock};
-    AppMessenger messenger{registry};
+    AppMessenger messenger{errorDetailsThrough(registry)};
     EXPECT_THROW(messenger.showInfoSnackBar(QStringLiteral("x")), std::logic_error);
     EXPECT_THROW(messenger.showErrorSnackBar(QStringLiteral("x"), QStringLiteral("y")), std::logic_error);
 }

@@ -19,6 +19,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_error_handler.h"
 #include "support/recording_start_up_services.h"
+#include "start/register_instances.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,7 +45,7 @@ struct MainAppTest : ::testing::Test {
     MainAppTest()
     {
         registry.add(std::make_unique<RouteObserver>());
-        registry.add(std::make_unique<AppMessenger>(registry));
+        registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry)));
         registry.add(std::make_unique<AppNavigator>());
         registry.add(std::make_unique<AppCubit>());
     }

@@ -4,9 +4,10 @@
 #include "app/route_observer.h"
 #include "app/snack_bar_host_view.h"
 #include "features/common/ui/generic/overlay_route.h"
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "start/service_registry.h"
 #include "support/fake_clock.h"
+#include "start/register_instances.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -64,7 +65,7 @@ struct Ui : ::testing::Test {
     NavigatorView* navigatorView = new NavigatorView(&window);
     SnackBarHostView* snackBars = new SnackBarHostView(clock, &window);
     AppNavigator& navigator = registry.add(std::make_unique<AppNavigator>());
-    AppMessenger& messenger = registry.add(std::make_unique<AppMessenger>(registry));
+    AppMessenger& messenger = registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry)));
     QList<QPointer<PageCubit>> holders;
 };
 

@@ -1,6 +1,6 @@
 #include "features/main/usecases/delete_old_uploads.h"
 
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
 #include "services/generic/clock.h"

@@ -1,7 +1,7 @@
 #include "features/main/usecases/export_assignments.h"
 
 #include "app/app_texts.h"
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "features/common/utils/csv_codec.h"
 #include "features/main/data/local/local_store.h"
 #include "services/generic/file_storage_service.h"

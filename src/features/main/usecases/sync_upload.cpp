@@ -1,6 +1,6 @@
 #include "features/main/usecases/sync_upload.h"
 
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/usecases/upload_file.h"

@@ -1,6 +1,6 @@
 #include "services/generic/crash/crash_rules.h"
 
-#include "features/common/ui/generic/utils/string_ext.h"
+#include "features/common/utils/string_ext.h"
 
 #include <QStringList>
 

@@ -119,7 +119,7 @@ protected:
     // Starts the link once every simulated device is in place.
     void startLink()
     {
-        protocol = std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfo, registry));
+        protocol = std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock()));
         QCoro::waitFor(protocol->init());
         QObject::connect(protocol.get(), &ProtocolService::scanResultsPublished, protocol.get(),
                          [this](const QList<ScanResult>& list) { published << list; });

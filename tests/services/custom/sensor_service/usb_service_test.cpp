@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         initServices();
-        auto usb = std::make_unique<UsbService>(appInfo, registry,
+        auto usb = std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock(),
                                                 UsbServiceOptions{FakeUsbPlatform::registrar(devices), {}});
         usbService = usb.get();
         protocol = std::make_unique<ProtocolService>(std::move(usb));
@@ -184,7 +184,7 @@ TEST_F(SensorServiceTest, InitRunsOnceAndScanningNeedsIt)
 {
     EXPECT_TRUE(QCoro::waitFor(throwsLogicError(protocol->init())));
 
-    UsbService uninitialised(appInfo, registry, UsbServiceOptions{FakeUsbPlatform::registrar(devices), {}});
+    UsbService uninitialised(appInfo, registry.get<FileStorageService>(), registry.clock(), UsbServiceOptions{FakeUsbPlatform::registrar(devices), {}});
     EXPECT_TRUE(QCoro::waitFor(throwsLogicError(uninitialised.startScan())));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/common/pages/log_in/log_in_state.h"
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 
 #include <QCoro/QCoroTask>
 

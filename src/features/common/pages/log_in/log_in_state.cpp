@@ -1,6 +1,6 @@
 #include "features/common/pages/log_in/log_in_state.h"
 
-#include "features/common/ui/generic/utils/string_ext.h"
+#include "features/common/utils/string_ext.h"
 #include "features/common/utils/text_form.h"
 
 #include <QHashFunctions>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/common/pages/migrated/migrated_state.h"
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 
 class AppNavigator;
 

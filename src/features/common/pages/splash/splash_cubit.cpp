@@ -3,7 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
 #include "features/common/pages/splash/start_up_services.h"
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/crash/spawn.h"

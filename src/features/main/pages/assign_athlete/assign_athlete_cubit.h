@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "features/main/models/sensor.h"
 #include "features/main/pages/assign_athlete/assign_athlete_state.h"
 

@@ -1,6 +1,6 @@
 #include "features/main/pages/assign_athlete/assign_athlete_state.h"
 
-#include "features/common/ui/generic/utils/string_ext.h"
+#include "features/common/utils/string_ext.h"
 #include "features/common/utils/text_form.h"
 
 #include <algorithm>

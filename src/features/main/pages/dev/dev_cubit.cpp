@@ -4,7 +4,7 @@
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
 #include "services/generic/clock.h"
 #include "services/generic/file_storage_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "features/main/pages/dev/dev_state.h"
 
 #include <QCoro/QCoroTask>

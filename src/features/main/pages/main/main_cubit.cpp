@@ -4,7 +4,7 @@
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
-#include "features/common/ui/generic/utils/date_time_ext.h"
+#include "features/common/utils/date_time_ext.h"
 #include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/data/remote/assignments_feed.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/navigator_host.h"
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "features/main/data/remote/assignments_feed.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"

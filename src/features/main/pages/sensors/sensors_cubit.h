@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/pages/sensors/sensor_lists.h"

@@ -5,7 +5,7 @@
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/usecases/delete_old_uploads.h"
 #include "features/main/usecases/export_assignments.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "features/main/pages/settings/settings_state.h"
 
 #include <QCoro/QCoroTask>

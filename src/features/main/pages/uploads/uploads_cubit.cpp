@@ -4,7 +4,7 @@
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/main/main_cubit.h"

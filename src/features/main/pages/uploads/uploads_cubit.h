@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/navigator_host.h"
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 #include "features/main/pages/uploads/uploads_state.h"
 
 #include <QCoro/QCoroTask>

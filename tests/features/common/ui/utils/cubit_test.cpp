@@ -1,4 +1,4 @@
-#include "features/common/ui/generic/utils/cubit.h"
+#include "features/common/utils/cubit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "features/common/ui/custom/utils/formatters.h"
-#include "features/common/ui/generic/utils/date_time_ext.h"
-#include "features/common/ui/generic/utils/file_ext.h"
-#include "features/common/ui/generic/utils/string_ext.h"
-#include "features/common/ui/generic/utils/validators.h"
+#include "features/common/utils/date_time_ext.h"
+#include "features/common/utils/file_ext.h"
+#include "features/common/utils/string_ext.h"
+#include "features/common/utils/validators.h"
 #include "features/common/utils/text_form.h"
 #include "support/fake_clock.h"
 

@@ -17,6 +17,7 @@
 #include "support/recording_messenger_host.h"
 #include "support/recording_navigator_host.h"
 #include "support/run_task.h"
+#include "start/register_instances.h"
 
 #include <QTemporaryDir>
 
@@ -39,7 +40,7 @@ protected:
         store = &registry.add(std::make_unique<LocalStore>(harness.secureStore(), registry.get<FileStorageService>()));
         runTask(store->init(false));
         registry.add(std::make_unique<AppNavigator>()).attach(&navigatorHost);
-        registry.add(std::make_unique<AppMessenger>(registry)).attach(&messengerHost);
+        registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry))).attach(&messengerHost);
         registry.add(std::make_unique<CrashService>(std::make_unique<CrashReporter>(crashDir.path()), [](int) {}));
         runTask(registry.get<CrashService>().init());
 

@@ -23,6 +23,7 @@
 #include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/recording_messenger_host.h"
+#include "start/register_instances.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -145,7 +146,7 @@ protected:
     FakeDocumentStore server;
     LocalStoreHarness harness;
     ServiceRegistry registry{clock};
-    AppMessenger messenger{registry};
+    AppMessenger messenger{errorDetailsThrough(registry)};
     RecordingMessengerHost messages;
     QTemporaryDir dir;
     int files = 0;

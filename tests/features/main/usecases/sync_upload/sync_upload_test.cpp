@@ -81,7 +81,7 @@ protected:
 
     LogCapture logs;
     std::optional<UploadServices> services;
-    ProtocolService protocol{std::make_unique<UsbService>(appInfo, registry)};
+    ProtocolService protocol{std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock())};
     std::optional<SyncUpload> syncUpload;
 };
 

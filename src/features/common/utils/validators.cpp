@@ -1,4 +1,4 @@
-#include "features/common/ui/generic/utils/validators.h"
+#include "features/common/utils/validators.h"
 
 #include <QRegularExpression>
 

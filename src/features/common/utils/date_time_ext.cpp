@@ -1,4 +1,4 @@
-#include "features/common/ui/generic/utils/date_time_ext.h"
+#include "features/common/utils/date_time_ext.h"
 
 #include "services/generic/clock.h"
 

@@ -1,4 +1,4 @@
-#include "features/common/ui/generic/utils/string_ext.h"
+#include "features/common/utils/string_ext.h"
 
 bool containsIgnoreCase(const QString& text, const QString& part) { return text.toLower().contains(part.toLower()); }
 

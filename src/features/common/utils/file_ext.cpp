@@ -1,4 +1,4 @@
-#include "features/common/ui/generic/utils/file_ext.h"
+#include "features/common/utils/file_ext.h"
 
 #include <QFile>
 

@@ -1,0 +1,3 @@
+#include "features/common/utils/cubit.h"
+
+void CubitBase::close() { closed_ = true; }
