@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test: the full suite, then again in a build with
+# Installs what is needed, checks the format, builds and runs every test: the full suite, then again in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, which leaves out only the programs that run under
 # umockdev. Every test runs once; the script exits non-zero when a test fails, is skipped or is
 # disabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/format.sh --check
 jobs="$(nproc)"
 
 # Runs every test of build/$1. The end-to-end tests need a display; everything else runs offscreen.
