@@ -1,51 +1,31 @@
 #pragma once
 
-#include "app/app_messenger.h"
-#include "app/app_navigator.h"
 #include "fake_sensors_gateway.h"
-#include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "services/generic/crash/crash_service.h"
-#include "services/generic/file_storage_service.h"
-#include "start/service_registry.h"
-#include "support/fake_clock.h"
-#include "support/local_store_harness.h"
 #include "support/record_printers.h"
-#include "support/recording_messenger_host.h"
-#include "support/recording_navigator_host.h"
 #include "support/run_task.h"
-
-#include <QTemporaryDir>
+#include "support/screen_services.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-// A sensors tab over a real local store (one signed-in user with two athletes, activities and a
-// kept firmware package), a fake clock, recording navigator and messenger hosts and a fake
-// sensor link whose answers the test releases.
+// A sensors tab over the shared screen services (the signed-in test user with two athletes,
+// activities and a kept firmware package) and a fake sensor link whose answers the test releases.
 class SensorsFixture : public ::testing::Test
 {
 protected:
     // `withPackage` false: no firmware package is kept yet.
     explicit SensorsFixture(bool withPackage = true)
     {
-        registry.add(std::make_unique<FileStorageService>()).init();
-        registry.add(std::make_unique<AppInfoStore>(prefsDir.filePath(QStringLiteral("preferences.ini")))).init();
-        store = &registry.add(std::make_unique<LocalStore>(harness.secureStore(), registry.get<FileStorageService>()));
-        runTask(store->init(false));
-        registry.add(std::make_unique<AppNavigator>()).attach(&navigatorHost);
-        registry.add(std::make_unique<AppMessenger>(registry)).attach(&messengerHost);
-        registry.add(std::make_unique<CrashService>(std::make_unique<CrashReporter>(crashDir.path()), [](int) {}));
-        runTask(registry.get<CrashService>().init());
-
-        store->signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("coach@example.com"),
-                                        QDateTime::fromSecsSinceEpoch(4102444800)},
-                        LocalStoreHarness::testUser(), {anna(), ben()});
+        runTask(services.registry->get<CrashService>().init());
+        store = &services.store();
+        store->saveAthletes({anna(), ben()});
         store->saveActivities({QStringLiteral("Running"), QStringLiteral("Rowing")});
         store->saveCurrentActivity(QStringLiteral("Rowing"));
         if (withPackage)
@@ -59,8 +39,6 @@ protected:
         // Work that finished waits for one more turn of the event loop to free its slot; it
         // belongs to this test.
         QCoreApplication::processEvents();
-        registry.get<AppNavigator>().detach(&navigatorHost);
-        registry.get<AppMessenger>().detach(&messengerHost);
     }
 
     static Athlete anna()
@@ -111,7 +89,7 @@ protected:
             yesAction = std::move(turnEraseBackOn);
             return WidgetBuilder([] { return nullptr; });
         };
-        cubit = std::make_unique<SensorsCubit>(registry, nullptr, std::make_unique<FakeSensorsGateway>(link),
+        cubit = std::make_unique<SensorsCubit>(*services.registry, nullptr, std::make_unique<FakeSensorsGateway>(link),
                                                std::move(overlays));
         QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
                          [this] { states.push_back(cubit->state()); });
@@ -136,18 +114,12 @@ protected:
     QStringList errorMessages() const
     {
         QStringList messages;
-        for (const auto& request : messengerHost.requests)
+        for (const auto& request : services.messengerHost.requests)
             messages << request.message;
         return messages;
     }
 
-    LocalStoreHarness harness;
-    FakeClock clock;
-    ServiceRegistry registry{clock};
-    QTemporaryDir prefsDir;
-    QTemporaryDir crashDir;
-    RecordingNavigatorHost navigatorHost;
-    RecordingMessengerHost messengerHost;
+    ScreenServices services; // first: goes last
     LocalStore* store = nullptr;
     FakeSensorLink link;
     QHash<QString, QString> addresses; // by product
