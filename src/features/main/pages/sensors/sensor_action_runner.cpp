@@ -27,9 +27,11 @@ SensorActionRunner::Lane& SensorActionRunner::laneOf(ActionKind kind)
     case ActionKind::erase:
         return erase_;
     case ActionKind::update:
+        return update_;
     case ActionKind::none:
         break;
     }
+    Q_UNREACHABLE(); // no action has no queue
     return update_;
 }
 
@@ -172,9 +174,11 @@ QCoro::Task<> SensorActionRunner::updateFirmware(ActionTarget target)
     QPointer self(this);
     tab_.setStatus(target, InProgressUpdate{});
     UsbUpdateFirmwareResult result = UsbUpdateFirmwareFailure{};
-    if (const auto package = tab_.firmwareInfo()) {
+    const std::optional<FirmwareInfo> package = tab_.firmwareInfo();
+    if (package) {
+        const QString path = files_.appSupportFile(package->fileName);
         try {
-            result = co_await gateway_.updateFirmware(target.sensor.device, files_.appSupportFile(package->fileName));
+            result = co_await gateway_.updateFirmware(target.sensor.device, path);
         } catch (const std::exception& exception) {
             result = UsbUpdateFirmwareFailure{std::nullopt, QString::fromUtf8(exception.what())};
         }

@@ -77,7 +77,7 @@ private:
     FileStorageService& files_;
     AppMessenger& messenger_;
     CrashService& crash_;
-    Logger log_{QStringLiteral("SensorsCubit")};
+    Logger log_{QStringLiteral("SensorsCubit")}; // logs as its tab
 
     Lane sync_{KXQueue(5), ActionStatusCase::QueuedSync{}, &SensorActionRunner::sync, false};
     Lane erase_{KXQueue(5), ActionStatusCase::QueuedErase{}, &SensorActionRunner::erase, false};

@@ -146,15 +146,11 @@ ScanMerge merge(const QList<ScanResult>& results, const QList<Sensor>& live, con
         merged.live.append(sensor);
     }
     merged.assigned = assignedWithLive(assigned, merged.live);
-    // A failure stays on a sensor only while it is connected.
-    for (const Sensor& sensor : live) {
-        const Sensor* gone = firstNamed(merged.live, sensor.name) ? nullptr : firstNamed(merged.assigned, sensor.name);
-        if (!gone || stageOf(gone->actionStatus).phase != ActionPhase::failed)
-            continue;
-        for (Sensor& entry : merged.assigned) {
-            if (entry.name == sensor.name)
-                entry.actionStatus = Idle{};
-        }
+    // A failure leaves with the last connected sensor of its name.
+    for (Sensor& entry : merged.assigned) {
+        const bool gone = firstNamed(live, entry.name) && !firstNamed(merged.live, entry.name);
+        if (gone && stageOf(entry.actionStatus).phase == ActionPhase::failed)
+            entry.actionStatus = Idle{};
     }
     return merged;
 }

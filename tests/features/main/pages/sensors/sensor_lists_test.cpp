@@ -63,6 +63,7 @@ TEST(SensorListsMerge, AFailureOfAnAssignedSensorIsClearedOnlyWhenNoSensorOfItsN
         {"failed, still connected", {"1"}, {"1"}, FailureErase{}, FailureErase{}},
         {"failed, replugged", {"1"}, {"9"}, FailureSync{}, FailureSync{}},
         {"failed, one of two left", {"1", "2"}, {"2"}, FailureErase{}, FailureErase{}},
+        {"failed, not connected before", {}, {}, FailureSync{}, FailureSync{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
