@@ -97,8 +97,8 @@ QCoro::Task<> SensorActionRunner::run(Perform perform, ActionTarget requested)
     co_await performing;
 }
 
-void SensorActionRunner::finish(const ActionTarget& target, const ActionStatus& status,
-                                std::optional<QString> errorMsg, std::optional<QString> errorDetails)
+void SensorActionRunner::finish(const ActionTarget& target, const ActionStatus& status, std::optional<QString> errorMsg,
+                                std::optional<QString> errorDetails)
 {
     tab_.setStatus(target, status);
     if (errorMsg)

@@ -133,8 +133,8 @@ TEST(SensorListsAutorun, EachChoiceAsksForItsActionOnlyWhereItCanRun)
         EXPECT_EQ(step->sensor.athlete, c.assigned ? entry.athlete : std::nullopt);
         EXPECT_EQ(step->sensor.lastSyncDateTime, c.assigned ? entry.lastSyncDateTime : std::nullopt);
     }
-    EXPECT_FALSE(SensorLists::autorunStep(AutorunAction::updateFirmware, connected("A1", "1").withFirmwareVersion("0.1"),
-                                          {}, std::nullopt))
+    EXPECT_FALSE(SensorLists::autorunStep(AutorunAction::updateFirmware,
+                                          connected("A1", "1").withFirmwareVersion("0.1"), {}, std::nullopt))
         << "no kept package";
 }
 
