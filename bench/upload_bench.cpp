@@ -7,7 +7,6 @@
 
 #include "support/bench_figures.h"
 
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -126,11 +125,6 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 struct CurlRun {
     double cpuSeconds = 0;
     double wallSeconds = 0;
@@ -175,17 +169,9 @@ void BM_UploadAgainstCurl(benchmark::State& state)
     });
     harness.signedIn();
     const QString path = harness.dir.filePath(QStringLiteral("large.asi"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the file");
-            return;
-        }
-        QByteArray chunk(1024 * 1024, '\0');
-        for (int i = 0; i < chunk.size(); ++i)
-            chunk[i] = char(i * 131 % 251);
-        for (qint64 written = 0; written < size; written += chunk.size())
-            file.write(chunk);
+    if (!writePatternFile(path, size)) {
+        state.SkipWithError("cannot write the file");
+        return;
     }
     RemoteDataStore& store = harness.build();
     PairedFigures cpu;

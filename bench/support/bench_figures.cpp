@@ -1,5 +1,7 @@
 #include "bench_figures.h"
 
+#include <QFile>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -75,4 +77,24 @@ void PairedFigures::report(benchmark::State& state, const std::string& ratio, co
     state.counters[anchor + "_median"] = medianOf(scaledAnchors);
     state.counters[ratio + "_min"] = minOf(ratios);
     state.counters[ratio + "_median"] = medianOf(ratios);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool writePatternFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk(1024 * 1024, '\0');
+    for (int i = 0; i < chunk.size(); ++i)
+        chunk[i] = char(i * 131 % 251);
+    for (qint64 written = 0; written < size; written += chunk.size()) {
+        if (file.write(chunk) != chunk.size())
+            return false;
+    }
+    return true;
 }

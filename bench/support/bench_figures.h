@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QString>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 // Helpers of the benchmark programs: CPU clocks, peak memory, and figures measured in pairs with
 // their anchor.
+
+// Wall seconds since `start`.
+double secondsSince(std::chrono::steady_clock::time_point start);
+// Writes `size` bytes (rounded up to whole MiB) of a fixed pattern to `path`; false when it cannot.
+bool writePatternFile(const QString& path, qint64 size);
 
 // CPU seconds of the calling thread.
 double threadCpuSeconds();

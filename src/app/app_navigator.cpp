@@ -37,9 +37,9 @@ void AppNavigator::showPlainDialog(WidgetBuilder dialog, bool usePostFrameCallba
     target.afterCurrentFrame([this, dialog = std::move(dialog)]() mutable { host().showDialog(std::move(dialog)); });
 }
 
-void AppNavigator::showSureDialog(const QString& message, std::function<void()> yesAction)
+QWidget* AppNavigator::showSureDialog(const QString& message, std::function<void()> yesAction)
 {
-    host().showSureDialog(message, std::move(yesAction));
+    return host().showSureDialog(message, std::move(yesAction));
 }
 
 void AppNavigator::showSheet(WidgetBuilder content) { host().showSheet(std::move(content)); }

@@ -33,8 +33,9 @@ public:
     // With `usePostFrameCallback` the dialog is shown after the current frame and the call
     // returns at once (for requests made while a screen is being built).
     void showPlainDialog(WidgetBuilder dialog, bool usePostFrameCallback = false);
-    // "No" only closes; "Yes" closes, then runs `yesAction`.
-    void showSureDialog(const QString& message, std::function<void()> yesAction);
+    // "No" only closes; "Yes" closes, then runs `yesAction`. Returns the dialog while it is open,
+    // so a caller can tell whether it still is (none from a host without screens).
+    QWidget* showSureDialog(const QString& message, std::function<void()> yesAction);
     void showSheet(WidgetBuilder content);
     void showErrorDetails(const QString& message, const QString& details);
 

@@ -66,11 +66,9 @@ MainApp::~MainApp()
 
 void MainApp::showSplash(std::unique_ptr<StartUpServices> startUp)
 {
-    auto* cubit = new SplashCubit(std::move(startUp), registry_.get<AppNavigator>(),
-                                  [this](std::exception_ptr error) { StartUpFailureWindow::show(error, *window()); });
-    auto* page = new SplashPage(*cubit);
-    cubit->setParent(page);
-    navigator_->setHome(QString::fromLatin1(splashRouteName), BuiltRoute{page, {cubit}});
+    auto* cubit = new SplashCubit({std::move(startUp), registry_.get<AppNavigator>(),
+                                   [this](std::exception_ptr error) { StartUpFailureWindow::show(error, *window()); }});
+    navigator_->setHome(QString::fromLatin1(splashRouteName), ownedByPage(new SplashPage(*cubit), {cubit}));
     spawn(cubit->appStarted());
 }
 

@@ -24,7 +24,8 @@ public:
     // The widget that dialogs and sheets are shown over (the current screen).
     virtual QWidget* context() const = 0;
     virtual void showDialog(WidgetBuilder dialog) = 0;
-    virtual void showSureDialog(const QString& message, std::function<void()> yesAction) = 0;
+    // Returns the dialog shown, or null when there is no screen to show it on.
+    virtual QWidget* showSureDialog(const QString& message, std::function<void()> yesAction) = 0;
     virtual void showSheet(WidgetBuilder content) = 0;
     // The red sheet with a message and its details.
     virtual void showErrorDetails(const QString& message, const QString& details) = 0;

@@ -31,6 +31,13 @@ void NavigatorView::addRoute(const QString& name, RouteBuilder builder)
     table_.insert(name, std::move(builder));
 }
 
+BuiltRoute ownedByPage(QWidget* page, const QList<CubitBase*>& stateHolders)
+{
+    for (CubitBase* holder : stateHolders)
+        holder->setParent(page);
+    return {page, stateHolders};
+}
+
 void NavigatorView::setHome(const QString& name, BuiltRoute route)
 {
     add(name, std::move(route));
@@ -121,9 +128,9 @@ void NavigatorView::showDialog(WidgetBuilder dialog)
     OverlayRoute::showDialog(this, dialog());
 }
 
-void NavigatorView::showSureDialog(const QString& message, std::function<void()> yesAction)
+QWidget* NavigatorView::showSureDialog(const QString& message, std::function<void()> yesAction)
 {
-    OverlayRoute::showDialog(this, SureDialog::create(message, std::move(yesAction)));
+    return OverlayRoute::showDialog(this, SureDialog::create(message, std::move(yesAction)));
 }
 
 void NavigatorView::showSheet(WidgetBuilder content)

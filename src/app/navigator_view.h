@@ -16,6 +16,8 @@ struct BuiltRoute {
     QWidget* page = nullptr;
     QList<CubitBase*> stateHolders;
 };
+// The route of `page` with `stateHolders` made children of the page, so they die with it.
+BuiltRoute ownedByPage(QWidget* page, const QList<CubitBase*>& stateHolders);
 using RouteBuilder = std::function<BuiltRoute(const std::any& arguments)>;
 
 // The navigator of the main window: a stack of named routes (only the top one shows) with the
@@ -42,7 +44,7 @@ public:
     void pop() override;
     QWidget* context() const override { return const_cast<NavigatorView*>(this); }
     void showDialog(WidgetBuilder dialog) override;
-    void showSureDialog(const QString& message, std::function<void()> yesAction) override;
+    QWidget* showSureDialog(const QString& message, std::function<void()> yesAction) override;
     void showSheet(WidgetBuilder content) override;
     void showErrorDetails(const QString& message, const QString& details) override;
     void afterCurrentFrame(std::function<void()> action) override;

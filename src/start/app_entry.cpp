@@ -44,6 +44,6 @@ void AppEntry::guardClosing()
     new MainWindowCloseGuard(
         mainWindow_, [&registry] { return registry.get<ProtocolService>().isUpdatingFirmware(); },
         [&registry](const QString& message, std::function<void()> yesAction) {
-            registry.get<AppNavigator>().showSureDialog(message, std::move(yesAction));
+            return registry.get<AppNavigator>().showSureDialog(message, std::move(yesAction));
         });
 }

@@ -17,8 +17,10 @@ bool MainWindowCloseGuard::eventFilter(QObject* watched, QEvent* event)
     if (watched != window_ || event->type() != QEvent::Close || confirmed_ || !isUpdatingFirmware_())
         return false;
     event->ignore();
+    if (question_ && question_->isVisible())
+        return true; // still waiting for the answer
     QPointer<MainWindowCloseGuard> self(this);
-    ask_(firmwareUpdateQuestion, [self] {
+    question_ = ask_(firmwareUpdateQuestion, [self] {
         if (!self || !self->window_)
             return;
         self->confirmed_ = true;

@@ -65,7 +65,7 @@ e2e_start_display() {
 }
 
 # Throwaway data, config and cache directories for the app. Like a fresh installation, it starts
-# with the bundled firmware package and no external assets.
+# with no external assets: no firmware package, only the bundled placeholder.
 e2e_use_fresh_home() {
     export XDG_DATA_HOME="$e2e_work/data" XDG_CONFIG_HOME="$e2e_work/config" XDG_CACHE_HOME="$e2e_work/cache"
     export TAVRICK_EXTERNAL_ASSETS_DIR="$e2e_work/assets"

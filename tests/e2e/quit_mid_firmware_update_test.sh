@@ -11,6 +11,9 @@ e2e_use_fresh_home
 mkdir -p "$TAVRICK_EXTERNAL_ASSETS_DIR/assets/executables/linux"
 cp "$tool" "$TAVRICK_EXTERNAL_ASSETS_DIR/assets/executables/linux/nrfutil"
 export FAKE_TOOL_LOG="$e2e_work/tool.log" FAKE_TOOL_INSTALL_HANG=1
+# A real firmware package installed beside the app: the bundled placeholder is never offered.
+mkdir -p "$TAVRICK_EXTERNAL_ASSETS_DIR/assets/firmware"
+cp "$(dirname "$0")/../data/dfu_package.zip" "$TAVRICK_EXTERNAL_ASSETS_DIR/assets/firmware/appTavrick-0_16_1.zip"
 e2e_start_cloud "$(dirname "$0")/data/account.json"
 # Older firmware than the package's (0.16.1): the card offers the update.
 echo '[{"product": "Tavrick_A1B2", "firmware": "0.1.0", "generatedRecordingBytes": 1024}]' >"$e2e_work/sensors.json"

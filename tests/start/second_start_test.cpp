@@ -1,37 +1,22 @@
-#include "start/app_entry.h"
-
-#include "app/main_app.h"
-#include "app/navigator_view.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/data/local/secure_store.h"
 #include "features/main/data/local/local_store.h"
-#include "start/service_registry.h"
+#include "services/generic/file_storage_service.h"
+#include "support/file_contents.h"
 #include "support/qt_printers.h"
+#include "support/record_printers.h"
 #include "support/start_up_environment.h"
-#include "support/wait_until.h"
+#include "support/whole_app_start.h"
 
-#include <QMainWindow>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-// One start of the whole app up to the start-up screen's route decision.
-struct Start {
-    Start()
-    {
-        entry.start();
-        EXPECT_TRUE(waitUntil([&] {
-            auto* app = qobject_cast<MainApp*>(window.centralWidget());
-            return app && app->navigator()->routeNames() != QStringList{MainApp::splashRouteName};
-        }));
-    }
-    QStringList routes() const { return qobject_cast<MainApp*>(window.centralWidget())->navigator()->routeNames(); }
-    template <typename T> T& get() { return entry.registry().get<T>(); }
-
-    QMainWindow window;
-    AppEntry entry{window};
+struct Start : WholeAppStart {
+    QString keptPackage() { return get<FileStorageService>().appSupportFile(QStringLiteral("appTavrick-0_16_1.zip")); }
 };
 
 } // namespace
@@ -46,7 +31,14 @@ TEST(SecondStart, IsNotAFirstRunAndKeepsTheKeychainKeyAndTheStoredData)
     {
         Start first;
         EXPECT_EQ(first.routes(), QStringList{"LogIn"});
-        EXPECT_FALSE(first.get<AppInfoStore>().get().isFirstTime);
+        // What a first run stores: the version code, the flag that spares a new installation the
+        // cloud-assignments notice, and no firmware package: only the placeholder came with it.
+        const AppInfo info = first.get<AppInfoStore>().get();
+        EXPECT_FALSE(info.isFirstTime);
+        EXPECT_EQ(info.storedVersionCode, info.currentVersionCode);
+        EXPECT_TRUE(first.get<LocalStore>().shownCloudAssignments());
+        EXPECT_EQ(first.get<LocalStore>().getFirmwareInfo(), std::nullopt);
+        EXPECT_FALSE(QFile::exists(first.keptPackage()));
         firstKey = first.get<SecureStore>().encryptionKey().value_or(QString());
         ASSERT_FALSE(firstKey.isEmpty());
         first.get<LocalStore>().saveUserCredentials(credentials);
@@ -55,4 +47,32 @@ TEST(SecondStart, IsNotAFirstRunAndKeepsTheKeychainKeyAndTheStoredData)
     EXPECT_EQ(second.get<SecureStore>().encryptionKey(), firstKey) << "the key of the encrypted box is kept";
     EXPECT_EQ(second.get<LocalStore>().getUserCredentials(), credentials);
     EXPECT_EQ(second.routes(), QStringList{"Onboarding"}) << "signed in, onboarding not yet shown";
+}
+
+TEST(SecondStart, OnlyARealFirmwarePackageIsKeptAndOneInstalledSinceIsTaken)
+{
+    StartUpEnvironment environment;
+    const QString placeholderPath = QStringLiteral(":/assets/firmware/appTavrick-0_16_1.zip");
+    const FirmwareInfo recorded{QStringLiteral("0.16.1"), QStringLiteral("appTavrick-0_16_1.zip")};
+    {
+        Start first;
+        ASSERT_EQ(first.get<LocalStore>().getFirmwareInfo(), std::nullopt);
+        // As an earlier version left it: the placeholder kept and recorded as firmware.
+        writeFile(first.keptPackage(), readFile(placeholderPath));
+        first.get<LocalStore>().saveFirmwareInfo(recorded);
+    }
+    {
+        Start second;
+        EXPECT_EQ(second.get<LocalStore>().getFirmwareInfo(), std::nullopt);
+        EXPECT_FALSE(QFile::exists(second.keptPackage()));
+    }
+    const QByteArray package =
+        readFile(qEnvironmentVariable("TAVRICK_TEST_SOURCE_DIR") + QStringLiteral("/data/dfu_package.zip"));
+    ASSERT_FALSE(package.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(environment.assetsDir() + QStringLiteral("/assets/firmware")));
+    writeFile(environment.assetsDir() + QStringLiteral("/assets/firmware/appTavrick-0_16_1.zip"), package);
+
+    Start third;
+    EXPECT_EQ(third.get<LocalStore>().getFirmwareInfo(), recorded);
+    EXPECT_EQ(readFile(third.keptPackage()), package);
 }

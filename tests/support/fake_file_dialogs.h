@@ -25,7 +25,9 @@ public:
     QCoro::Task<std::optional<QString>> saveFileName(QString suggestedName) override
     {
         saveRequests.append(suggestedName);
-        co_return saveAnswer;
+        // A copy: QCoro moves from whatever co_return names, which would empty the member.
+        const std::optional<QString> answer = saveAnswer;
+        co_return answer;
     }
 
     std::function<std::optional<ChosenFile>()> openAnswer;

@@ -23,9 +23,10 @@ void RecordingNavigatorHost::pop()
     }
 }
 
-void RecordingNavigatorHost::showSureDialog(const QString& message, std::function<void()> yesAction)
+QWidget* RecordingNavigatorHost::showSureDialog(const QString& message, std::function<void()> yesAction)
 {
     sureDialogs.push_back({message, std::move(yesAction)});
+    return nullptr;
 }
 
 void RecordingNavigatorHost::showErrorDetails(const QString& message, const QString& details)

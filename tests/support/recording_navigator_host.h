@@ -22,7 +22,7 @@ public:
     void pop() override;
     QWidget* context() const override { return nullptr; }
     void showDialog(WidgetBuilder dialog) override { dialogs.push_back(std::move(dialog)); }
-    void showSureDialog(const QString& message, std::function<void()> yesAction) override;
+    QWidget* showSureDialog(const QString& message, std::function<void()> yesAction) override;
     void showSheet(WidgetBuilder content) override { sheets.push_back(std::move(content)); }
     void showErrorDetails(const QString& message, const QString& details) override;
     // Deferred actions wait in `pendingFrameActions` until runFrame().

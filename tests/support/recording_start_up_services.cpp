@@ -39,10 +39,14 @@ QCoro::Task<> RecordingStartUpServices::saveAppInfo(int versionCode)
     co_return;
 }
 
-QCoro::Task<QString> RecordingStartUpServices::saveFileFromAssets(QString assetPath)
+QCoro::Task<std::optional<FileStorageService::KeptFile>>
+RecordingStartUpServices::keepFirmwarePackage(QString assetPath)
 {
-    record(QStringLiteral("saveFileFromAssets(%1)").arg(assetPath));
-    co_return QStringLiteral("/app-support/") + assetPath.section(QLatin1Char('/'), -1);
+    record(QStringLiteral("keepFirmwarePackage(%1)").arg(assetPath));
+    if (package == Package::placeholderOnly)
+        co_return std::nullopt;
+    co_return FileStorageService::KeptFile{QStringLiteral("/app-support/") + assetPath.section(QLatin1Char('/'), -1),
+                                           package == Package::newRealPackage};
 }
 
 LegacyData RecordingStartUpServices::legacyData()
@@ -61,6 +65,12 @@ void RecordingStartUpServices::saveFirmwareInfo(const FirmwareInfo& info)
 {
     record(QStringLiteral("saveFirmwareInfo(%1)").arg(info.toString()));
     storedFirmware = info;
+}
+
+void RecordingStartUpServices::deleteFirmwareInfo()
+{
+    record(QStringLiteral("deleteFirmwareInfo"));
+    storedFirmware.reset();
 }
 
 void RecordingStartUpServices::saveShownCloudAssignments()

@@ -6,8 +6,8 @@
 
 // Start-up services over plain fields: records every call in order ("saveAppInfo(2300)") and
 // throws std::runtime_error("<call> failed") from the call named in `failingCall` (or with
-// `failureText` when that is set). Saving
-// firmware information stores it, so a later read finds it.
+// `failureText` when that is set). Saving or deleting firmware information changes what a later
+// read finds.
 class RecordingStartUpServices final : public StartUpServices
 {
 public:
@@ -16,10 +16,11 @@ public:
     QCoro::Task<> initSensorLink() override;
     AppInfo appInfo() override;
     QCoro::Task<> saveAppInfo(int versionCode) override;
-    QCoro::Task<QString> saveFileFromAssets(QString assetPath) override;
+    QCoro::Task<std::optional<FileStorageService::KeptFile>> keepFirmwarePackage(QString assetPath) override;
     LegacyData legacyData() override;
     std::optional<FirmwareInfo> firmwareInfo() override;
     void saveFirmwareInfo(const FirmwareInfo& info) override;
+    void deleteFirmwareInfo() override;
     void saveShownCloudAssignments() override;
     void migrateBelow213() override;
     std::optional<User> user() override;
@@ -38,6 +39,9 @@ public:
     std::optional<User> signedInUser;
     QList<Assignment> storedAssignments;
     std::optional<FirmwareInfo> storedFirmware;
+    // What the assets hold: a real package already kept, one that replaces the kept copy, or
+    // only the placeholder (nothing kept).
+    enum class Package { keptRealPackage, newRealPackage, placeholderOnly } package = Package::keptRealPackage;
     QString failingCall;
     QString failureText;
     QStringList calls;

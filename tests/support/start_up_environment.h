@@ -30,6 +30,9 @@ public:
                 qputenv(name, value);
         }
     }
+    // The external assets directory: a test installs a firmware package here.
+    QString assetsDir() const { return assets_.path(); }
+
     StartUpEnvironment(const StartUpEnvironment&) = delete;
     StartUpEnvironment& operator=(const StartUpEnvironment&) = delete;
 

@@ -74,15 +74,30 @@ QString FileStorageService::newRecordingFileName()
     return newTimeUuid() + QStringLiteral(".asi");
 }
 
-void FileStorageService::copyFile(const QString& source, const QString& target)
+void FileStorageService::copyFile(const QString& source, const QString& target, const std::atomic<bool>* stop)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read " + source.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("Cannot read " + source.toStdString() + ": " + file.errorString().toStdString());
-    writeAtomically(target, bytes);
+    // Small chunks: memory stays flat for a large recording and a stop request is seen soon.
+    constexpr qint64 chunkSize = 1 << 20;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
+    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop->load())
+            throw std::runtime_error("The copy to " + target.toStdString() + " was stopped: the app is quitting");
+        const qint64 read = in.read(chunk.data(), chunkSize);
+        if (read < 0)
+            throw std::runtime_error("Cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
+        if (read == 0)
+            break;
+        if (out.write(chunk.constData(), read) != read)
+            throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
+    }
+    if (!out.commit())
+        throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
 }
 
 QString FileStorageService::randomAppDocumentsFile() const
@@ -104,6 +119,29 @@ QString FileStorageService::saveFileFromAssets(const QString& assetPath) const
         return path;
     writeAtomically(path, loadAsset(assetPath));
     return path;
+}
+
+std::optional<FileStorageService::KeptFile>
+FileStorageService::keepAcceptedAsset(const QString& assetPath,
+                                      const std::function<bool(const QByteArray&)>& accepts) const
+{
+    const QString path = appSupportFile(assetPath.section(QLatin1Char('/'), -1));
+    QFile copy(path);
+    // An unreadable copy counts as none: an accepted asset then replaces it.
+    const std::optional<QByteArray> kept =
+        copy.open(QIODevice::ReadOnly) ? std::optional(copy.readAll()) : std::nullopt;
+    copy.close();
+    const QByteArray asset = loadAsset(assetPath);
+    if (accepts(asset)) {
+        if (kept == asset)
+            return KeptFile{path, false};
+        writeAtomically(path, asset);
+        return KeptFile{path, true};
+    }
+    if (kept && accepts(*kept))
+        return KeptFile{path, false};
+    QFile::remove(path); // a rejected copy that cannot be removed is still never answered
+    return std::nullopt;
 }
 
 QByteArray FileStorageService::loadAsset(const QString& assetPath)

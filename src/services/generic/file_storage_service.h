@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <optional>
+
 // Knows the app's directories and creates the files other classes write. On the desktop every
 // file lives in the application-support directory, which also serves as documents and downloads.
 // Immutable after init, so a worker's own copy may be used on its thread.
@@ -29,14 +33,27 @@ public:
     // never leaves a truncated copy behind.
     QString saveFileFromAssets(const QString& assetPath) const;
 
+    struct KeptFile {
+        QString path;
+        bool written = false; // the copy was made or replaced by this call
+    };
+    // Like saveFileFromAssets, for an asset that must pass `accepts` (given the bytes) to be kept:
+    // an accepted asset replaces a copy that differs from it; else an accepted copy already there
+    // stays, and a copy that `accepts` rejects is removed. None when no accepted copy is kept.
+    // Throws like saveFileFromAssets.
+    std::optional<KeptFile> keepAcceptedAsset(const QString& assetPath,
+                                              const std::function<bool(const QByteArray&)>& accepts) const;
+
     // No "/", no "..", no NUL, not empty.
     static bool isPlainFileName(const QString& name);
     static QString newRecordingFileName();
     // A new version-1 UUID as lower-case text.
     static QString newTimeUuid();
-    // Copies `source` to `target`, replacing any file there; written to a temporary file and
-    // renamed. Throws std::runtime_error when the source cannot be read or the copy not written.
-    static void copyFile(const QString& source, const QString& target);
+    // Copies `source` to `target` in chunks, replacing any file there; written to a temporary
+    // file beside the target, flushed and renamed, so a failed copy leaves nothing behind. Throws
+    // std::runtime_error when the source cannot be read, the copy not written, or `stop` is set
+    // between two chunks. Safe on any thread.
+    static void copyFile(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
 
 private:
     static QByteArray loadAsset(const QString& assetPath);

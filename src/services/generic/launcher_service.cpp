@@ -1,19 +1,41 @@
 #include "services/generic/launcher_service.h"
 
 #include "services/generic/file_dialogs.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/logger.h"
 #include "services/generic/qt_file_dialogs.h"
 #include "services/generic/url_opener.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <stdexcept>
+namespace
+{
+
+const Logger& launcherLog()
+{
+    static const Logger logger(QStringLiteral("LauncherService"));
+    return logger;
+}
+
+std::optional<QString> failed(const QString& error)
+{
+    launcherLog().warning(QStringLiteral("Saving a copy failed: ") + error);
+    return error;
+}
+
+} // namespace
 
 LauncherService::LauncherService(std::shared_ptr<UrlOpener> opener, std::shared_ptr<FileDialogs> dialogs)
     : opener_(std::move(opener)), dialogs_(std::move(dialogs))
 {
+    copier_.setMaxThreadCount(2);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &copier_, [this] { quitting_ = true; });
 }
 
 LauncherService::LauncherService()
@@ -21,7 +43,11 @@ LauncherService::LauncherService()
 {
 }
 
-LauncherService::~LauncherService() = default;
+LauncherService::~LauncherService()
+{
+    quitting_ = true;
+    copier_.waitForDone();
+}
 
 bool LauncherService::isWebAddress(const QUrl& url)
 {
@@ -38,19 +64,35 @@ QCoro::Task<bool> LauncherService::openExternalUrl(QString url)
     co_return opener_->open(parsed);
 }
 
-QCoro::Task<> LauncherService::saveFile(QString filePath, std::optional<QString> fileName)
+QCoro::Task<std::optional<QString>> LauncherService::saveFile(QString filePath, std::optional<QString> fileName)
 {
-    QFile source(filePath);
-    if (!source.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read " + filePath.toStdString() + ": " + source.errorString().toStdString());
-    const QByteArray bytes = source.readAll();
-    source.close();
+    // An unreadable file fails before the dialog opens.
+    if (QFile source(filePath); !source.open(QIODevice::ReadOnly))
+        co_return failed(QStringLiteral("Cannot read ") + filePath + QStringLiteral(": ") + source.errorString());
 
     const QString suggested = fileName.value_or(QFileInfo(filePath).fileName());
     const std::optional<QString> target = co_await dialogs_->saveFileName(suggested);
     if (!target)
-        co_return;
-    QSaveFile out(*target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw std::runtime_error("Cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
+        co_return std::nullopt;
+    co_return co_await copyOnWorker(filePath, *target);
+}
+
+QCoro::Task<std::optional<QString>> LauncherService::copyOnWorker(QString source, QString target)
+{
+    // Plain values in, the error text (empty when copied) out. The future is named: the compiler
+    // destroys a lambda's captures twice when it is a temporary of the awaited expression.
+    QFuture<QString> copying = QtConcurrent::run(&copier_, [source, target, quitting = &quitting_] {
+        try {
+            FileStorageService::copyFile(source, target, quitting);
+            return QString();
+        } catch (const std::exception& e) {
+            return QString::fromStdString(e.what());
+        } catch (...) {
+            return QStringLiteral("Cannot write ") + target + QStringLiteral(": unknown error");
+        }
+    });
+    const QString error = co_await copying;
+    if (error.isEmpty())
+        co_return std::nullopt;
+    co_return failed(error);
 }

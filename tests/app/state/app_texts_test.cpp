@@ -1,4 +1,5 @@
 #include "app/app_texts.h"
+#include "app/own_texts.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -7,11 +8,12 @@
 
 namespace {
 
-TEST(AppTexts, KeysAreUniqueAndPlaceholdersMatchTheArgumentCount)
+// Checks every entry of a table and gives its keys.
+QSet<QString> checkedKeys(const std::vector<const LocalizedText*>& table)
 {
     QSet<QString> keys;
     static const QRegularExpression placeholder(QStringLiteral("\\{(\\d+)\\}"));
-    for (const LocalizedText* text : AppTexts::all()) {
+    for (const LocalizedText* text : table) {
         SCOPED_TRACE(text->key().toStdString());
         EXPECT_FALSE(keys.contains(text->key()));
         keys.insert(text->key());
@@ -24,7 +26,17 @@ TEST(AppTexts, KeysAreUniqueAndPlaceholdersMatchTheArgumentCount)
         EXPECT_EQ(numbers, expected);
         EXPECT_FALSE(text->raw().trimmed().isEmpty());
     }
-    EXPECT_EQ(keys.size(), 116);
+    return keys;
+}
+
+TEST(AppTexts, KeysAreUniqueAndPlaceholdersMatchTheArgumentCount)
+{
+    EXPECT_EQ(checkedKeys(AppTexts::all()).size(), 116);
+}
+
+TEST(OwnTexts, KeysAreUniqueAndPlaceholdersMatchTheArgumentCount)
+{
+    checkedKeys(OwnTexts::all());
 }
 
 TEST(AppTexts, TextsThatOtherScreensQuote)

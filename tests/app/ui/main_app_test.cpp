@@ -137,12 +137,12 @@ TEST_F(MainAppDeathTest, AFatalStartUpStepShowsTheFailureWindowBeforeTheCrashRul
             reader.appWindow = &window;
             qApp->installEventFilter(&reader);
             // A first run whose firmware package cannot be copied.
-            start(QStringLiteral("saveFileFromAssets"), QString());
+            start(QStringLiteral("keepFirmwarePackage"), QString());
             std::_Exit(QCoreApplication::exec() == 1 ? 1 : 3);
         },
         ::testing::ExitedWithCode(10),
-        "failure window: Tavrick Sync could not start \\| saveFileFromAssets failed \\| app window hidden.*"
-        "crash rules: saveFileFromAssets failed");
+        "failure window: Tavrick Sync could not start \\| keepFirmwarePackage failed \\| app window hidden.*"
+        "crash rules: keepFirmwarePackage failed");
 }
 
 TEST_F(MainAppTest, AppliesTheThemeWithPixelFontsWhateverTheSystemTextSize)

@@ -112,3 +112,64 @@ TEST_F(FileStorageServiceTest, AnAssetInstalledBesideTheAppTakesPrecedenceOverTh
     ASSERT_TRUE(QFile::remove(assets_.filePath(asset)));
     EXPECT_TRUE(readFile(files_.saveFileFromAssets(asset)).startsWith("PK")) << "the bundled package is a zip file";
 }
+
+TEST_F(FileStorageServiceTest, OnlyAnAcceptedAssetIsKeptAndADifferentOneReplacesTheCopy)
+{
+    const auto accepts = [](const QByteArray& bytes) { return bytes.startsWith("real"); };
+    const QString asset = "assets/firmware/package.zip";
+    const QString copy = files_.appSupportFile("package.zip");
+    const struct {
+        const char* name;
+        QByteArray asset;
+        QByteArray copyBefore;       // empty: no copy
+        std::optional<bool> written; // none: nothing kept
+        QByteArray copyAfter;
+    } cases[] = {
+        {"a rejected asset is not copied", "placeholder", "", std::nullopt, ""},
+        {"a rejected copy is removed", "placeholder", "placeholder", std::nullopt, ""},
+        {"an accepted asset is copied", "real 1", "", true, "real 1"},
+        {"an equal copy is left as it is", "real 1", "real 1", false, "real 1"},
+        {"a different accepted asset replaces the copy", "real 2", "real 1", true, "real 2"},
+        {"an accepted copy stays beside a rejected asset", "placeholder", "real 1", false, "real 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAsset(asset, c.asset);
+        QFile::remove(copy);
+        if (!c.copyBefore.isEmpty())
+            writeFile(copy, c.copyBefore);
+
+        const std::optional<FileStorageService::KeptFile> kept = files_.keepAcceptedAsset(asset, accepts);
+
+        ASSERT_EQ(kept.has_value(), c.written.has_value());
+        if (kept) {
+            EXPECT_EQ(kept->path, copy);
+            EXPECT_EQ(kept->written, *c.written);
+        }
+        EXPECT_EQ(readFile(copy), c.copyAfter);
+        EXPECT_EQ(QFile::exists(copy), !c.copyAfter.isEmpty());
+    }
+    QFile::remove(copy);
+}
+
+TEST(FileStorageCopy, CopiesEveryChunkAndAStoppedCopyKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    // More than two chunks, not a whole number of them.
+    QByteArray bytes(5 * (1 << 19) + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 % 251);
+    const QString source = dir.filePath("recording.asi");
+    const QString target = dir.filePath("copy.asi");
+    writeFile(source, bytes);
+    writeFile(target, "old");
+
+    const std::atomic<bool> stop = true;
+    EXPECT_THROW(FileStorageService::copyFile(source, target, &stop), std::runtime_error);
+    EXPECT_EQ(readFile(target), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"copy.asi", "recording.asi"}))
+        << "no temporary file is left";
+
+    FileStorageService::copyFile(source, target);
+    EXPECT_EQ(readFile(target), bytes);
+}

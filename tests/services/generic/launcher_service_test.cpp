@@ -67,7 +67,7 @@ TEST_F(LauncherServiceTest, SavesACopyUnderTheSuggestedOrOwnName)
         writeFile(target, "old content that is longer than the new one");
         dialogs->saveRequests.clear();
         dialogs->saveAnswer = target;
-        runTask(service.saveFile(source, c.fileName));
+        EXPECT_EQ(runTask(service.saveFile(source, c.fileName)), std::nullopt);
         EXPECT_EQ(dialogs->saveRequests, QStringList{c.expectedSuggestion});
         EXPECT_EQ(readFile(target, "<missing>"), QByteArray("\x00\x01payload", 9)) << "replaced, not appended";
     }
@@ -78,7 +78,7 @@ TEST_F(LauncherServiceTest, ACancelledDialogWritesNothing)
     const QString source = dir.filePath("dev-logs.log");
     writeFile(source, "log");
     dialogs->saveAnswer = std::nullopt;
-    runTask(service.saveFile(source));
+    EXPECT_EQ(runTask(service.saveFile(source)), std::nullopt);
     EXPECT_EQ(dialogs->saveRequests, QStringList{"dev-logs.log"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"dev-logs.log"});
 }
@@ -86,17 +86,40 @@ TEST_F(LauncherServiceTest, ACancelledDialogWritesNothing)
 TEST_F(LauncherServiceTest, AMissingSourceFailsBeforeTheDialogOpens)
 {
     dialogs->saveAnswer = dir.filePath("out");
-    EXPECT_THROW(runTask(service.saveFile(dir.filePath("missing.asi"))), std::runtime_error);
+    const std::optional<QString> failure = runTask(service.saveFile(dir.filePath("missing.asi")));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->contains("missing.asi")) << failure->toStdString();
     EXPECT_TRUE(dialogs->saveRequests.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("out")));
 }
 
-TEST_F(LauncherServiceTest, AnUnwritableTargetFails)
+TEST_F(LauncherServiceTest, AnUnwritableTargetIsReportedAndLeavesNothingBehind)
 {
     const QString source = dir.filePath("a.csv");
-    writeFile(source, "x");
-    dialogs->saveAnswer = dir.filePath("no/such/dir/a.csv");
-    EXPECT_THROW(runTask(service.saveFile(source)), std::runtime_error);
+    writeFile(source, "new");
+    writeFile(dir.filePath("file"), "a file, not a folder");
+    // A folder with content under the chosen name: the copy is written beside it, then cannot
+    // take its place.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out/taken.csv/inside"));
+    struct Case {
+        const char* name;
+        QString target;
+    };
+    const QList<Case> cases = {
+        {"missing folder", dir.filePath("no/such/dir/a.csv")},
+        {"a file as folder", dir.filePath("file/a.csv")},
+        {"a folder in the way", dir.filePath("out/taken.csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->saveAnswer = c.target;
+        const std::optional<QString> failure = runTask(service.saveFile(source));
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->contains(c.target)) << failure->toStdString();
+    }
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"taken.csv"})
+        << "no temporary file is left";
 }
 
 } // namespace

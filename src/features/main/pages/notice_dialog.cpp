@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -16,12 +17,8 @@ NoticeDialog::NoticeDialog(const std::optional<QString>& title, const QString& m
     background.setColor(QPalette::Window, QColor::fromRgba(AppColors::pageBackground));
     setPalette(background);
     if (title) {
-        auto* heading = new QLabel(*title, this);
+        auto* heading = PlainLabel::create(*title, {.size = 18, .weight = 600, .alignment = Qt::AlignCenter}, this);
         heading->setObjectName(QStringLiteral("dialogTitle"));
-        heading->setTextFormat(Qt::PlainText);
-        heading->setWordWrap(true);
-        heading->setAlignment(Qt::AlignCenter);
-        heading->setFont(AppThemeData::font(18, 600));
         static_cast<QBoxLayout*>(layout())->insertWidget(0, heading);
     }
 }

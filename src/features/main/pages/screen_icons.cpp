@@ -1,5 +1,6 @@
 #include "features/main/pages/screen_icons.h"
 
+#include "app/app_colors.h"
 #include "features/common/ui/generic/app_icons.h"
 
 #include <QPainter>
@@ -144,7 +145,7 @@ QIcon warning(QColor colour)
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawPolygon(QPolygonF({QPointF(24, 5), QPointF(44, 41), QPointF(4, 41)}));
-        p.setPen(stroke(Qt::white, 4));
+        p.setPen(stroke(QColor::fromRgba(AppColors::white), 4));
         p.drawLine(QPointF(24, 18), QPointF(24, 29));
         p.drawPoint(QPointF(24, 35));
     });
@@ -171,7 +172,7 @@ QIcon error(QColor colour)
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawEllipse(QPointF(24, 24), 19, 19);
-        p.setPen(stroke(Qt::white, 4));
+        p.setPen(stroke(QColor::fromRgba(AppColors::white), 4));
         p.drawLine(QPointF(24, 13), QPointF(24, 27));
         p.drawPoint(QPointF(24, 34));
     });
@@ -181,7 +182,7 @@ QIcon unassign(QColor colour)
 {
     return AdaptiveAppIcons::drawn([&](QPainter& p) {
         drawPerson(p, colour);
-        p.setPen(stroke(Qt::white, 8));
+        p.setPen(stroke(QColor::fromRgba(AppColors::white), 8));
         p.drawLine(QPointF(8, 8), QPointF(40, 40));
         p.setPen(stroke(colour, 4));
         p.drawLine(QPointF(8, 8), QPointF(40, 40));

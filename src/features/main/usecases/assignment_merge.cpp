@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype maxStoreKeyBytes = 255;
@@ -26,22 +28,28 @@ QList<Assignment> appendUnrelated(QList<Assignment> base, const QList<Assignment
 
 QList<Assignment> AssignmentMerge::cloudIntoLocal(const QList<AssignmentDto>& cloud, const QList<Assignment>& local)
 {
-    QList<Assignment> merged;
+    QList<Assignment> merged = cloudWithLocalSyncTimes(cloud, local);
     QSet<QString> cloudSensors;
-    for (const AssignmentDto& entry : cloud) {
-        std::optional<QDateTime> lastSync;
-        const auto localMatch = std::find_if(local.begin(), local.end(),
-                                             [&](const Assignment& a) { return a.sensorName == entry.sensorName; });
-        if (localMatch != local.end())
-            lastSync = localMatch->lastSyncDateTime;
-        merged.append(Assignment{entry.sensorName, entry.athleteId, lastSync});
+    for (const AssignmentDto& entry : cloud)
         cloudSensors.insert(entry.sensorName);
-    }
     for (const Assignment& assignment : local) {
         if (!cloudSensors.contains(assignment.sensorName))
             merged.append(assignment);
     }
     return merged;
+}
+
+QList<Assignment> AssignmentMerge::cloudWithLocalSyncTimes(const QList<AssignmentDto>& cloud,
+                                                           const QList<Assignment>& local)
+{
+    QList<Assignment> result;
+    for (const AssignmentDto& entry : cloud) {
+        const auto localMatch = std::find_if(local.begin(), local.end(),
+                                             [&](const Assignment& a) { return a.sensorName == entry.sensorName; });
+        result.append(Assignment{entry.sensorName, entry.athleteId,
+                                 localMatch != local.end() ? localMatch->lastSyncDateTime : std::nullopt});
+    }
+    return result;
 }
 
 QList<Assignment> AssignmentMerge::importIntoLocal(const QList<Assignment>& imported, const QList<Assignment>& local,

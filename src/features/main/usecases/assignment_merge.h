@@ -13,6 +13,9 @@ public:
     // assignment of the same sensor; then the local assignments of sensors the cloud does not
     // name, in local order. So the cloud's athlete wins and the local time stays.
     static QList<Assignment> cloudIntoLocal(const QList<AssignmentDto>& cloud, const QList<Assignment>& local);
+    // The cloud entries alone, in cloud order, each with the last-sync time of the first local
+    // assignment of the same sensor: the cloud decides which athlete is on which sensor.
+    static QList<Assignment> cloudWithLocalSyncTimes(const QList<AssignmentDto>& cloud, const QList<Assignment>& local);
     // With `overwrite`: the imported ones, then each local one whose sensor and athlete both
     // differ from every imported one. Without: the local ones, then each imported one whose
     // sensor and athlete both differ from every local one.

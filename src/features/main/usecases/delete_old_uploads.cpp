@@ -7,20 +7,16 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 
-#include <QStringList>
-
-#include <stdexcept>
-
 DeleteOldUploads::DeleteOldUploads(LocalStore& localStore, FileStorageService& fileStorage, Clock& clock)
     : localStore_(localStore), fileStorage_(fileStorage), clock_(clock)
 {
 }
 
-QCoro::Task<> DeleteOldUploads::call(bool forceDeleteAll)
+QCoro::Task<QStringList> DeleteOldUploads::call(bool forceDeleteAll)
 {
     const int days = localStore_.numDaysKeepUploads();
     if (days <= 0 && !forceDeleteAll)
-        co_return;
+        co_return {};
     const QDateTime oldest = clock_.now().addSecs(-qint64(days) * 24 * 3600);
     QList<Upload> doomed;
     for (const Upload& upload : localStore_.getUploads()) {
@@ -44,9 +40,5 @@ QCoro::Task<> DeleteOldUploads::call(bool forceDeleteAll)
         }
     }
     localStore_.deleteUploads(deleted);
-    if (!failures.isEmpty())
-        throw std::runtime_error(QStringLiteral("%1 old recordings could not be deleted: %2")
-                                     .arg(failures.size())
-                                     .arg(failures.join(QStringLiteral("; ")))
-                                     .toStdString());
+    co_return failures;
 }

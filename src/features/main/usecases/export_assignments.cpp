@@ -9,11 +9,13 @@
 
 #include <QSet>
 
-QCoro::Task<> ExportAssignments::call()
+#include <stdexcept>
+
+QCoro::Task<std::optional<QString>> ExportAssignments::call()
 {
     const std::optional<User> user = localStore_.getUser();
     if (!user)
-        co_return;
+        co_return std::nullopt;
     QSet<QString> athleteIds;
     for (const Athlete& athlete : localStore_.getAthletes())
         athleteIds.insert(athlete.id);
@@ -23,8 +25,13 @@ QCoro::Task<> ExportAssignments::call()
         if (athleteIds.contains(assignment.athleteId))
             rows.append({assignment.sensorName, assignment.athleteId});
     }
-    const QString path = fileStorage_.saveFileFromString(CsvCodec::write(rows), fileName(*user));
-    co_await launcher_.saveFile(path);
+    QString path;
+    try {
+        path = fileStorage_.saveFileFromString(CsvCodec::write(rows), fileName(*user));
+    } catch (const std::runtime_error& e) {
+        co_return QString::fromStdString(e.what());
+    }
+    co_return co_await launcher_.saveFile(path);
 }
 
 QString ExportAssignments::fileName(const User& user)

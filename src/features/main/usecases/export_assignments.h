@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
+
 class FileStorageService;
 class LauncherService;
 class LocalStore;
@@ -18,8 +20,9 @@ public:
     {
     }
 
-    // Returns when the save dialog has been answered and the copy written.
-    QCoro::Task<> call();
+    // Returns when the save dialog has been answered and the copy written: the error when the
+    // file could not be written or saved, else nothing.
+    QCoro::Task<std::optional<QString>> call();
 
     // "<first name> <last name>-assignments.csv" made a plain file name: "/", ":" and control
     // characters become "_", as do a leading "." and the second of two dots in a row; a blank

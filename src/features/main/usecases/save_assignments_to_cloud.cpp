@@ -17,10 +17,15 @@ QCoro::Task<> SaveAssignmentsToCloud::call(User user, QList<Assignment> assignme
         co_return;
     }
     log.fine(QStringLiteral("Save assignments to cloud"));
-    // Both collaborators live as long as the registry; this use case keeps no state.
+    // Both collaborators live as long as the registry.
     AppMessenger& messenger = messenger_;
+    const std::shared_ptr<QSet<QString>> inStep = inStep_;
     const FirebaseStoreResult result =
         co_await firebaseStore_.saveAssignments(std::move(assignments), user.emailAddress, user.id);
-    if (const auto* failure = std::get_if<FirebaseStoreFailure>(&result))
+    if (const auto* failure = std::get_if<FirebaseStoreFailure>(&result)) {
+        inStep->remove(user.id);
         messenger.showErrorSnackBar(failure->errorMsg.value_or(AppTexts::failureSyncAssignments()), failure->errorDetails);
+    } else {
+        inStep->insert(user.id);
+    }
 }

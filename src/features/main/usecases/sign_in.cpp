@@ -8,6 +8,9 @@
 #include "features/main/usecases/sync_assignments.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/crash_service.h"
+#include "services/generic/logger.h"
+
+#include <stdexcept>
 
 SignIn::SignIn(LocalStore& localStore, RemoteDataStore& remoteDataStore, CrashService& crashService,
                AppMessenger& messenger, SyncAssignments& syncAssignments, Clock& clock)
@@ -25,13 +28,23 @@ QCoro::Task<SignInResult> SignIn::call(QString email, QString password)
     if (const auto* failure = std::get_if<Failure<SignInRemote>>(&signedIn))
         co_return SignInResultCase::Failure{failure->errorMsg, failure->errorDetails};
     const auto& account = std::get<SignedIn<SignInRemote>>(signedIn);
-    localStore_.signedIn(account.userCredentials, account.user, account.athletes);
-
-    if (std::optional<SignInResultCase::Failure> failure = co_await refreshActivities()) {
-        localStore_.signedOut();
-        co_return *failure;
+    QList<Athlete> athletes;
+    std::optional<QString> storeFailure;
+    try {
+        localStore_.signedIn(account.userCredentials, account.user, account.athletes);
+        if (std::optional<SignInResultCase::Failure> failure = co_await refreshActivities()) {
+            localStore_.signedOut();
+            co_return *failure;
+        }
+        athletes = co_await refreshAthletes(account.athletes);
+    } catch (const std::runtime_error& error) {
+        storeFailure = QString::fromStdString(error.what());
     }
-    const QList<Athlete> athletes = co_await refreshAthletes(account.athletes);
+    if (storeFailure) {
+        // A store that cannot keep the account (a full disk, a keychain that refuses): not signed in.
+        forgetAccount(*storeFailure);
+        co_return SignInResultCase::Failure{AppTexts::genericErrorMsg(), storeFailure};
+    }
     crashService_.setUserId(account.user.emailAddress);
     co_await syncAssignments_.call();
     co_return SignInResultCase::Success{account.user, athletes};
@@ -87,4 +100,15 @@ QCoro::Task<QList<Athlete>> SignIn::refreshAthletes(QList<Athlete> fallback)
                              },
                          },
                          result);
+}
+
+void SignIn::forgetAccount(const QString& reason)
+{
+    const Logger log(QStringLiteral("SignIn"));
+    log.warning(QStringLiteral("Failed to keep the signed-in account: ") + reason);
+    try {
+        localStore_.signedOut();
+    } catch (const std::runtime_error& error) {
+        log.warning(QStringLiteral("Failed to forget the account again: ") + QString::fromStdString(error.what()));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/data/remote/remote_data_store.h"
@@ -10,6 +11,8 @@
 #include "services/generic/logger.h"
 
 #include <QScopeGuard>
+
+#include <stdexcept>
 
 UploadFile::UploadFile(RemoteDataStore& remoteDataStore, FileStorageService& fileStorage, AppMessenger& messenger,
                        LocalStore& localStore, Clock& clock)
@@ -25,7 +28,13 @@ QCoro::Task<> UploadFile::call(Upload upload)
         co_return;
     inFlight_.insert(upload.id);
     const auto done = qScopeGuard([this, id = upload.id] { inFlight_.remove(id); });
-    co_await send(std::move(upload));
+    try {
+        co_await send(std::move(upload));
+    } catch (const std::runtime_error& error) {
+        // A status the store cannot keep: the recording stays on disk for a later try.
+        EnvironmentFailure::show(messenger_, Logger(QStringLiteral("UploadFile")),
+                                 QStringLiteral("Failed to store the status of an upload"), error);
+    }
 }
 
 QCoro::Task<> UploadFile::send(Upload upload)

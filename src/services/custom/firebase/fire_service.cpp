@@ -92,8 +92,9 @@ QString FireService::idFilePath() const
 
 QCoro::Task<QString> FireService::installationId()
 {
+    // A copy: co_return of a member would move out of it.
     if (!installationId_.isEmpty())
-        co_return installationId_;
+        co_return QString(installationId_);
     const FireOptions opts = options();
     const QString path = idFilePath();
     QFile stored(path);
@@ -109,7 +110,7 @@ QCoro::Task<QString> FireService::installationId()
     if (!opts.installationsUrl.isEmpty())
         id = co_await registerInstallation(id);
     if (!installationId_.isEmpty())
-        co_return installationId_; // a concurrent call finished first; keep its id
+        co_return QString(installationId_); // a concurrent call finished first; keep its id
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);

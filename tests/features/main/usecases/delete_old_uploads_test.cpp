@@ -128,7 +128,10 @@ TEST_F(DeleteOldUploadsTest, AFileThatCannotBeDeletedKeepsItsRecordAndTheOthersG
     ASSERT_TRUE(QDir().mkpath(stuck + "/inside"));
     LogCapture logs;
 
-    EXPECT_THROW(runTask(deleteOldUploads_.call()), std::runtime_error);
+    const QStringList failures = runTask(deleteOldUploads_.call());
+
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(stuck)) << failures[0].toStdString();
 
     EXPECT_EQ(storedIds(), QStringList{"stuck"});
     EXPECT_FALSE(fileExists("a"));

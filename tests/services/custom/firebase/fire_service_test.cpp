@@ -2,6 +2,7 @@
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,6 +69,11 @@ TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
     }
     FireService restarted(validOptions(), data.path());
     runTask(restarted.init());
+    EXPECT_EQ(runTask(restarted.installationId()), first);
+
+    // Once read, the id is held in memory: handing it out does not lose it.
+    ASSERT_TRUE(QDir(data.path()).removeRecursively());
+    EXPECT_EQ(runTask(restarted.installationId()), first);
     EXPECT_EQ(runTask(restarted.installationId()), first);
 
     QTemporaryDir otherData;

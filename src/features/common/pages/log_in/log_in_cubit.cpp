@@ -10,10 +10,8 @@
 #include "features/main/usecases/sign_in.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/launcher_service.h"
-#include "start/build_settings.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace
 {
@@ -81,7 +79,9 @@ QCoro::Task<> LogInCubit::logInRequested()
                    },
                    [this](const SignInResultCase::Failure& failure) {
                        safeEmit(state().withActionInProgress(false));
-                       services_.messenger.showErrorSnackBar(failure.errorMsg.value_or(AppTexts::genericErrorMsg()),
+                       // A refusal with a blank message would show an empty bar.
+                       services_.messenger.showErrorSnackBar(isNotBlank(failure.errorMsg) ? *failure.errorMsg
+                                                                                          : AppTexts::genericErrorMsg(),
                                                              failure.errorDetails);
                    },
                },
@@ -90,10 +90,5 @@ QCoro::Task<> LogInCubit::logInRequested()
 
 void LogInCubit::forgotPasswordRequested()
 {
-    spawn(openIgnoringAnswer(services_.launcher, forgotPasswordUrl()));
-}
-
-QString LogInCubit::forgotPasswordUrl()
-{
-    return QStringLiteral("https://") + QUrl(BuildSettings::apiBaseUrl()).host() + QStringLiteral("/forgot-password");
+    spawn(openIgnoringAnswer(services_.launcher, services_.forgotPasswordUrl));
 }

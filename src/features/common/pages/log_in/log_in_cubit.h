@@ -25,6 +25,8 @@ public:
         SignIn& signIn;
         LocalStore& localStore;
         LauncherService& launcher;
+        // The forgot-password page on the web host of the cloud service.
+        QString forgotPasswordUrl;
     };
 
     explicit LogInCubit(Services services, QObject* parent = nullptr);
@@ -39,9 +41,6 @@ public:
     // Signs in with the e-mail address in lower case.
     QCoro::Task<> logInRequested();
     void forgotPasswordRequested();
-
-    // The forgot-password page on the web host of the cloud service.
-    static QString forgotPasswordUrl();
 
 private:
     Services services_;

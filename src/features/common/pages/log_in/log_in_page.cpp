@@ -6,6 +6,7 @@
 #include "features/common/pages/log_in/log_in_cubit.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/common/ui/semi_custom/plain_text_button.h"
 #include "features/common/ui/semi_custom/universal_image_decoration.h"
 #include "services/generic/crash/spawn.h"
@@ -18,13 +19,7 @@
 namespace
 {
 constexpr int formWidth = 400;
-
-QLabel* fieldLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppThemeData::font(16, 500));
-    return label;
-}
+const PlainLabel::Settings fieldLabel{.size = 16, .weight = 500, .wrap = false};
 } // namespace
 
 LogInPage::LogInPage(LogInCubit& cubit, QWidget* parent) : QWidget(parent), cubit_(&cubit)
@@ -70,12 +65,11 @@ QWidget* LogInPage::buildForm()
     column->setSpacing(AppThemeExt::scaled(this, 8));
     column->addWidget(buildLogo(), 0, Qt::AlignHCenter);
     column->addSpacing(AppThemeExt::scaled(this, 24));
-    auto* heading = new QLabel(AppTexts::loginAccount(), form);
-    heading->setFont(AppThemeData::font(24, 500));
+    auto* heading = PlainLabel::create(AppTexts::loginAccount(), {.size = 24, .weight = 500, .wrap = false}, form);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(AppThemeExt::scaled(this, 16));
 
-    column->addWidget(fieldLabel(AppTexts::email(), form));
+    column->addWidget(PlainLabel::create(AppTexts::email(), fieldLabel, form));
     email_ = PlainTextFormField::create({.hintText = AppTexts::email(),
                                          .keyboard = GenericPlainTextFormField::Keyboard::emailAddress,
                                          .obscured = false,
@@ -91,7 +85,7 @@ QWidget* LogInPage::buildForm()
     email_->edit()->setAccessibleName(AppTexts::email());
     column->addWidget(email_);
 
-    column->addWidget(fieldLabel(AppTexts::password(), form));
+    column->addWidget(PlainLabel::create(AppTexts::password(), fieldLabel, form));
     password_ = PlainTextFormField::create({.hintText = AppTexts::password(),
                                             .keyboard = GenericPlainTextFormField::Keyboard::text,
                                             .obscured = true,
@@ -108,15 +102,15 @@ QWidget* LogInPage::buildForm()
     column->addWidget(password_);
     column->addSpacing(AppThemeExt::scaled(this, 16));
 
-    logIn_ = PlainElevatedButton::create(nullptr, AppTexts::login(), nullptr, GenericPlainElevatedButton::unbounded, 0,
-                                         std::nullopt, form);
+    logIn_ = PlainElevatedButton::create({.label = AppTexts::login()}, form);
     column->addWidget(logIn_);
-    forgotPassword_ = new PlainTextButton(
-        [this] {
-            if (cubit_)
-                cubit_->forgotPasswordRequested();
-        },
-        AppTexts::forgotPassword(), nullptr, std::nullopt, form);
+    forgotPassword_ = new PlainTextButton({.action =
+                                               [this] {
+                                                   if (cubit_)
+                                                       cubit_->forgotPasswordRequested();
+                                               },
+                                           .label = AppTexts::forgotPassword()},
+                                          form);
     column->addWidget(forgotPassword_, 0, Qt::AlignHCenter);
 
     // Enter in either field submits like the button.

@@ -10,8 +10,12 @@ class AppNavigator;
 class MigratedCubit final : public Cubit<MigratedState>
 {
 public:
-    explicit MigratedCubit(AppNavigator& navigator, QObject* parent = nullptr)
-        : Cubit(MigratedState{}, parent), navigator_(navigator)
+    struct Services {
+        AppNavigator& navigator;
+    };
+
+    explicit MigratedCubit(Services services, QObject* parent = nullptr)
+        : Cubit(MigratedState{}, parent), navigator_(services.navigator)
     {
     }
 

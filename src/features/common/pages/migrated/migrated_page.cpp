@@ -5,6 +5,7 @@
 #include "app/app_theme_data.h"
 #include "features/common/pages/migrated/migrated_cubit.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "services/generic/logger.h"
 
 #include <QLabel>
@@ -19,11 +20,8 @@ MigratedPage::MigratedPage(MigratedCubit& cubit, QWidget* parent) : QWidget(pare
     // The state never changes: this is its one build.
     Logger("MigratedPage").info(QStringLiteral("rebuild state=") + cubit.state().toString());
 
-    auto* title = new QLabel(AppTexts::migratedTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(AppThemeData::font(20, 600));
+    auto* title =
+        PlainLabel::create(AppTexts::migratedTitle(), {.size = 20, .weight = 600, .alignment = Qt::AlignCenter}, this);
     auto* subtitle = new QLabel(this);
     subtitle->setObjectName(QStringLiteral("migratedSubtitle"));
     subtitle->setTextFormat(Qt::RichText);
@@ -34,12 +32,12 @@ MigratedPage::MigratedPage(MigratedCubit& cubit, QWidget* parent) : QWidget(pare
                       AppTexts::migratedSubtitle().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                       QStringLiteral("</div>"));
     subtitle->setAccessibleName(AppTexts::migratedSubtitle());
-    button_ = PlainElevatedButton::create(
-        [this] {
-            if (cubit_)
-                cubit_->nextRequested();
-        },
-        AppTexts::gotIt());
+    button_ = PlainElevatedButton::create({.action =
+                                               [this] {
+                                                   if (cubit_)
+                                                       cubit_->nextRequested();
+                                               },
+                                           .label = AppTexts::gotIt()});
 
     auto* column = new QVBoxLayout(this);
     const int margin = AppThemeExt::scaled(this, 25);

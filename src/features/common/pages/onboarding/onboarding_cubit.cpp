@@ -3,20 +3,29 @@
 #include "app/app_navigator.h"
 #include "features/main/data/local/local_store.h"
 #include "services/generic/crash/spawn.h"
+#include "services/generic/logger.h"
+
+#include <stdexcept>
 
 namespace
 {
-// Started without waiting: the move to the main page never depends on the write, and its error
-// goes to the crash hooks.
+// Started without waiting: the move to the main page never depends on the write. A store that
+// cannot keep the mark only means onboarding shows again after the next sign-in.
 QCoro::Task<> markOnboardingShown(LocalStore& localStore)
 {
-    localStore.saveShownOnboarding();
+    try {
+        localStore.saveShownOnboarding();
+    } catch (const std::runtime_error& error) {
+        Logger(QStringLiteral("OnboardingCubit"))
+            .warning(QStringLiteral("Failed to note that onboarding was shown: ") +
+                     QString::fromStdString(error.what()));
+    }
     co_return;
 }
 } // namespace
 
-OnboardingCubit::OnboardingCubit(AppNavigator& navigator, LocalStore& localStore, QObject* parent)
-    : Cubit(OnboardingState::initial(), parent), navigator_(navigator), localStore_(localStore)
+OnboardingCubit::OnboardingCubit(Services services, QObject* parent)
+    : Cubit(OnboardingState::initial(), parent), navigator_(services.navigator), localStore_(services.localStore)
 {
 }
 

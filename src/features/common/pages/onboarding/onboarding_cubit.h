@@ -12,7 +12,12 @@ class LocalStore;
 class OnboardingCubit final : public Cubit<OnboardingState>
 {
 public:
-    OnboardingCubit(AppNavigator& navigator, LocalStore& localStore, QObject* parent = nullptr);
+    struct Services {
+        AppNavigator& navigator;
+        LocalStore& localStore;
+    };
+
+    explicit OnboardingCubit(Services services, QObject* parent = nullptr);
 
     void pageChanged(int index);
     void startRequested();

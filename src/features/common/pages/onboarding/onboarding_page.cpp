@@ -18,11 +18,9 @@
 namespace
 {
 
-QLabel* onboardingText(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent)
+PlainLabel::Settings onboardingText(int size, int weight, QRgb colour)
 {
-    auto* label = PlainLabel::create(text, pixelSize, weight, colour, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+    return {.size = size, .weight = weight, .colour = colour, .alignment = Qt::AlignLeft | Qt::AlignTop};
 }
 
 // One page: the image in a white circle, then title, subtitle and (but on the last page) the
@@ -41,8 +39,9 @@ QWidget* onboardingItemPage(const OnboardingItem& item, QWidget* context)
     const int diameter = AppThemeExt::scaled(context, 160);
     circle->setFixedSize(diameter, diameter);
     circle->setAttribute(Qt::WA_StyledBackground);
-    circle->setStyleSheet(
-        QStringLiteral("#onboardingCircle { background: white; border-radius: %1px; }").arg(diameter / 2));
+    circle->setStyleSheet(QStringLiteral("#onboardingCircle { background: %1; border-radius: %2px; }")
+                              .arg(QColor::fromRgba(AppColors::white).name())
+                              .arg(diameter / 2));
     auto* inCircle = new QVBoxLayout(circle);
     const double imageHeight = item.index == 3 ? 50 : 100;
     auto* image = UniversalImage::create(item.imageUri, std::nullopt, std::nullopt, imageHeight);
@@ -51,11 +50,12 @@ QWidget* onboardingItemPage(const OnboardingItem& item, QWidget* context)
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addStretch(2);
 
-    column->addWidget(onboardingText(item.title, 24, 500, AppColors::dark, page));
+    column->addWidget(PlainLabel::create(item.title, onboardingText(24, 500, AppColors::dark), page));
     const bool last = item.index == OnboardingItems::doneOnboardingIndex;
-    column->addWidget(onboardingText(item.subtitle, 16, last ? 400 : 700, AppColors::secondaryText, page));
+    column->addWidget(
+        PlainLabel::create(item.subtitle, onboardingText(16, last ? 400 : 700, AppColors::secondaryText), page));
     if (!last)
-        column->addWidget(onboardingText(item.msg, 16, 400, AppColors::dark, page));
+        column->addWidget(PlainLabel::create(item.msg, onboardingText(16, 400, AppColors::dark), page));
     column->addStretch(2);
     return page;
 }
@@ -75,13 +75,13 @@ OnboardingPage::OnboardingPage(OnboardingCubit& cubit, QWidget* parent)
     for (const OnboardingItem& item : OnboardingItems::items())
         pager_->addPage(onboardingItemPage(item, this));
 
-    button_ = PlainElevatedButton::create(nullptr, AppTexts::gotIt());
-    skip_ = new PlainTextButton(
-        [this] {
-            if (cubit_ && !onLastPage())
-                cubit_->skipRequested();
-        },
-        AppTexts::skip());
+    button_ = PlainElevatedButton::create({.label = AppTexts::gotIt()});
+    skip_ = new PlainTextButton({.action =
+                                     [this] {
+                                         if (cubit_ && !onLastPage())
+                                             cubit_->skipRequested();
+                                     },
+                                 .label = AppTexts::skip()});
     skip_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; text-decoration: underline;")
                              .arg(QColor::fromRgba(AppColors::secondaryText).name()));
 

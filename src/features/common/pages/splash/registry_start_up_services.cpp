@@ -3,12 +3,16 @@
 #include "app/app_locale.h"
 #include "features/main/data/local/legacy_local_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/data/utils/is_firmware_package.h"
 #include "features/main/usecases/sync_assignments.h"
 #include "services/custom/protocol_service.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/file_storage_service.h"
+#include "services/generic/logger.h"
 #include "services/generic/online_service.h"
 #include "start/service_registry.h"
+
+#include <stdexcept>
 
 QCoro::Task<> RegistryStartUpServices::initLocale()
 {
@@ -32,13 +36,20 @@ AppInfo RegistryStartUpServices::appInfo()
 
 QCoro::Task<> RegistryStartUpServices::saveAppInfo(int versionCode)
 {
-    registry_.get<AppInfoStore>().save(versionCode);
+    // Started without waiting: preferences that cannot be written only make the next start
+    // count as a first run again.
+    try {
+        registry_.get<AppInfoStore>().save(versionCode);
+    } catch (const std::runtime_error& error) {
+        Logger(QStringLiteral("SplashCubit"))
+            .warning(QStringLiteral("Failed to store the app version: ") + QString::fromStdString(error.what()));
+    }
     co_return;
 }
 
-QCoro::Task<QString> RegistryStartUpServices::saveFileFromAssets(QString assetPath)
+QCoro::Task<std::optional<FileStorageService::KeptFile>> RegistryStartUpServices::keepFirmwarePackage(QString assetPath)
 {
-    co_return registry_.get<FileStorageService>().saveFileFromAssets(assetPath);
+    co_return registry_.get<FileStorageService>().keepAcceptedAsset(assetPath, &isFirmwarePackage);
 }
 
 LegacyData RegistryStartUpServices::legacyData()
@@ -54,6 +65,11 @@ std::optional<FirmwareInfo> RegistryStartUpServices::firmwareInfo()
 void RegistryStartUpServices::saveFirmwareInfo(const FirmwareInfo& info)
 {
     registry_.get<LocalStore>().saveFirmwareInfo(info);
+}
+
+void RegistryStartUpServices::deleteFirmwareInfo()
+{
+    registry_.get<LocalStore>().deleteFirmwareInfo();
 }
 
 void RegistryStartUpServices::saveShownCloudAssignments()

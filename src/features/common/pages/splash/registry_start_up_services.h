@@ -15,10 +15,11 @@ public:
     QCoro::Task<> initSensorLink() override;
     AppInfo appInfo() override;
     QCoro::Task<> saveAppInfo(int versionCode) override;
-    QCoro::Task<QString> saveFileFromAssets(QString assetPath) override;
+    QCoro::Task<std::optional<FileStorageService::KeptFile>> keepFirmwarePackage(QString assetPath) override;
     LegacyData legacyData() override;
     std::optional<FirmwareInfo> firmwareInfo() override;
     void saveFirmwareInfo(const FirmwareInfo& info) override;
+    void deleteFirmwareInfo() override;
     void saveShownCloudAssignments() override;
     void migrateBelow213() override;
     std::optional<User> user() override;

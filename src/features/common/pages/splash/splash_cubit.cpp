@@ -21,10 +21,9 @@ constexpr int assignmentsCloudVersion = 2209;
 constexpr int firmwarePackageVersion = 2229;
 } // namespace
 
-SplashCubit::SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator,
-                         FatalErrorHandler onFatalError, QObject* parent)
-    : Cubit(SplashState::initial(), parent), services_(std::move(services)), navigator_(navigator),
-      onFatalError_(std::move(onFatalError))
+SplashCubit::SplashCubit(Services services, QObject* parent)
+    : Cubit(SplashState::initial(), parent), services_(std::move(services.startUp)), navigator_(services.navigator),
+      onFatalError_(std::move(services.onFatalError))
 {
 }
 
@@ -81,12 +80,14 @@ QCoro::Task<> SplashCubit::onAppStart()
     const AppInfo info = services_->appInfo();
     splashLog.fine(QStringLiteral("version code = ") + QString::number(info.currentVersionCode));
 
+    bool firmwareSaved = false;
     if (info.isFirstTime) {
         splashLog.info(QStringLiteral("First time running the app"));
         spawn(services_->saveAppInfo(info.currentVersionCode));
-        co_await saveFirmwareLocally();
+        co_await saveFirmwareLocally(true);
         if (!self)
             co_return;
+        firmwareSaved = true;
         services_->saveShownCloudAssignments();
         migrateLegacyDataIfNeeded();
     } else if (info.storedVersionCode < info.currentVersionCode) {
@@ -100,15 +101,17 @@ QCoro::Task<> SplashCubit::onAppStart()
             co_await migrateAssignmentsUpdated();
         if (self && info.storedVersionCode < assignmentsCloudVersion)
             co_await migrateAssignmentsUpdated();
-        if (self && info.storedVersionCode < firmwarePackageVersion)
-            co_await saveFirmwareLocally();
+        if (self && info.storedVersionCode < firmwarePackageVersion) {
+            co_await saveFirmwareLocally(true);
+            firmwareSaved = true;
+        }
     } else {
         splashLog.info(QStringLiteral("Just a basic cold start"));
     }
-    // Also on later starts: a run that ended between the first-run steps would otherwise leave
-    // the firmware update without its package for good.
-    if (self && !services_->firmwareInfo())
-        co_await saveFirmwareLocally();
+    // On every other start too: a real package installed since replaces the kept one, and a run
+    // that ended between the first-run steps would otherwise leave the package unrecorded.
+    if (self && !firmwareSaved)
+        co_await saveFirmwareLocally(false);
 }
 
 void SplashCubit::decideWhatToDo()
@@ -147,12 +150,26 @@ void SplashCubit::migrateLegacyDataIfNeeded()
     splashLog.info(QStringLiteral("Here is the legacy data that we found: ") + services_->legacyData().toString());
 }
 
-QCoro::Task<> SplashCubit::saveFirmwareLocally()
+QCoro::Task<> SplashCubit::saveFirmwareLocally(bool recordAgain)
 {
     QPointer self(this);
-    splashLog.info(QStringLiteral("Saving firmware locally"));
-    const QString file = co_await services_->saveFileFromAssets(QString::fromLatin1(firmwareAssetPath));
+    if (recordAgain)
+        splashLog.info(QStringLiteral("Saving firmware locally"));
+    const QString assetPath = QString::fromLatin1(firmwareAssetPath);
+    const auto kept = co_await services_->keepFirmwarePackage(assetPath);
     if (!self)
         co_return;
-    services_->saveFirmwareInfo(FirmwareInfo{QString::fromLatin1(firmwareVersion), fileName(file)});
+    if (kept) {
+        if (kept->written)
+            splashLog.info(QStringLiteral("Took the firmware package ") + fileName(kept->path));
+        if (recordAgain || kept->written || !services_->firmwareInfo())
+            services_->saveFirmwareInfo(FirmwareInfo{QString::fromLatin1(firmwareVersion), fileName(kept->path)});
+        co_return;
+    }
+    // Only the placeholder: no package is offered. A package a developer loaded by hand stays.
+    if (const std::optional<FirmwareInfo> recorded = services_->firmwareInfo();
+        recorded && recorded->fileName == fileName(assetPath)) {
+        splashLog.info(QStringLiteral("No firmware package: none is offered"));
+        services_->deleteFirmwareInfo();
+    }
 }

@@ -23,13 +23,20 @@ class SplashCubit final : public Cubit<SplashState>
 public:
     using FatalErrorHandler = std::function<void(std::exception_ptr)>;
 
-    // The firmware package that comes with the app, and its version.
+    // The firmware package's asset path and version. The app comes with a placeholder under this
+    // path, which is no package; a real one in the external assets directory takes its place.
     static constexpr const char* firmwareAssetPath = "assets/firmware/appTavrick-0_16_1.zip";
     static constexpr const char* firmwareVersion = "0.16.1";
 
-    // Without `onFatalError`, every error takes the screen's own path.
-    SplashCubit(std::unique_ptr<StartUpServices> services, AppNavigator& navigator, FatalErrorHandler onFatalError = {},
-                QObject* parent = nullptr);
+    struct Services {
+        // The steps of the sequence (owned).
+        std::unique_ptr<StartUpServices> startUp;
+        AppNavigator& navigator;
+        // Without it, every error takes the screen's own path.
+        FatalErrorHandler onFatalError = {};
+    };
+
+    explicit SplashCubit(Services services, QObject* parent = nullptr);
     ~SplashCubit() override;
 
     // The sequence, then the route decision. Called once, by the root of the UI.
@@ -43,7 +50,10 @@ private:
     QCoro::Task<> migrateBelow213();
     QCoro::Task<> migrateAssignmentsUpdated();
     void migrateLegacyDataIfNeeded();
-    QCoro::Task<> saveFirmwareLocally();
+    // Keeps a real firmware package and records it: with `recordAgain`, also an unchanged one;
+    // else only a package new to the app-support directory or not yet recorded. With only the
+    // placeholder, forgets a recorded copy of it.
+    QCoro::Task<> saveFirmwareLocally(bool recordAgain);
     void failed(std::exception_ptr error);
 
     std::unique_ptr<StartUpServices> services_;

@@ -5,6 +5,7 @@
 #include "features/main/models/firmware_info.h"
 #include "features/main/models/legacy_data.h"
 #include "features/main/models/user.h"
+#include "services/generic/file_storage_service.h"
 
 #include <QList>
 #include <QString>
@@ -29,12 +30,14 @@ public:
     virtual AppInfo appInfo() = 0;
     // Stores the version code and marks the first run as done.
     virtual QCoro::Task<> saveAppInfo(int versionCode) = 0;
-    // The copy of the asset in the application-support directory (an existing copy is kept).
-    virtual QCoro::Task<QString> saveFileFromAssets(QString assetPath) = 0;
+    // The copy of the firmware package asset in the application-support directory, kept only
+    // when it is a real firmware package (FileStorageService::keepAcceptedAsset); none else.
+    virtual QCoro::Task<std::optional<FileStorageService::KeptFile>> keepFirmwarePackage(QString assetPath) = 0;
     virtual LegacyData legacyData() = 0;
 
     virtual std::optional<FirmwareInfo> firmwareInfo() = 0;
     virtual void saveFirmwareInfo(const FirmwareInfo& info) = 0;
+    virtual void deleteFirmwareInfo() = 0;
     virtual void saveShownCloudAssignments() = 0;
     virtual void migrateBelow213() = 0;
     virtual std::optional<User> user() = 0;

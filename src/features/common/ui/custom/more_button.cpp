@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/generic/app_icons.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@ MoreButton::MoreButton(std::function<void()> action, QWidget* parent)
     : MaterialInkWell(nullptr, std::move(action), 32, {}, parent)
 {
     setObjectName(QStringLiteral("moreButton"));
-    setAccessibleName(QStringLiteral("More"));
+    setAccessibleName(OwnTexts::more());
     const int padding = AppThemeExt::scaled(parent, 18);
     layout()->setContentsMargins(padding, padding, padding, padding);
     auto* icon = new QLabel(this);

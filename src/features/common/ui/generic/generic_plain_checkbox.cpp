@@ -41,13 +41,13 @@ protected:
     }
 };
 
-GenericPlainCheckbox::GenericPlainCheckbox(bool ticked, QWidget* label, double gap, std::function<void()> action,
-                                           QMargins padding, double boxScale, QWidget* parent)
-    : MaterialInkWell(buildRow(label, gap, boxScale), std::move(action), 0, padding, parent)
+GenericPlainCheckbox::GenericPlainCheckbox(Settings settings, QWidget* parent)
+    : MaterialInkWell(buildRow(settings.label, settings.gap, settings.boxScale), std::move(settings.action), 0,
+                      settings.padding, parent)
 {
     mark_ = static_cast<CheckMark*>(findChild<QWidget*>(QStringLiteral("checkMark")));
     setObjectName(QStringLiteral("plainCheckbox"));
-    setTicked(ticked);
+    setTicked(settings.ticked);
 }
 
 QWidget* GenericPlainCheckbox::buildRow(QWidget* label, double gap, double boxScale)

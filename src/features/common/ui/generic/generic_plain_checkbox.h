@@ -9,8 +9,16 @@ class CheckMark;
 class GenericPlainCheckbox final : public MaterialInkWell {
     Q_OBJECT
 public:
-    GenericPlainCheckbox(bool ticked, QWidget* label, double gap, std::function<void()> action, QMargins padding,
-                         double boxScale, QWidget* parent = nullptr);
+    struct Settings {
+        bool ticked = false;
+        QWidget* label = nullptr;
+        std::function<void()> action;
+        // Between box and label.
+        double gap = 0;
+        QMargins padding;
+        double boxScale = 1.0;
+    };
+    explicit GenericPlainCheckbox(Settings settings, QWidget* parent = nullptr);
     void setTicked(bool ticked);
     bool isTicked() const;
     QWidget* box() const;

@@ -2,37 +2,34 @@
 
 #include <QHBoxLayout>
 
-GenericPlainElevatedButton::GenericPlainElevatedButton(std::function<void()> action, const QString& label,
-                                                       QWidget* child, double minWidth, double minHeight,
-                                                       std::optional<QMargins> padding, QWidget* parent)
-    : QPushButton(parent)
+GenericPlainElevatedButton::GenericPlainElevatedButton(Settings settings, QWidget* parent) : QPushButton(parent)
 {
     setProperty("kit", "elevated");
-    if (!label.isNull()) {
-        setText(label);
-        delete child;
-    } else if (child) {
+    if (!settings.label.isNull()) {
+        setText(settings.label);
+        delete settings.child;
+    } else if (settings.child) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(child, 0, Qt::AlignCenter);
+        settings.child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(settings.child, 0, Qt::AlignCenter);
     }
-    if (minWidth == unbounded)
+    if (settings.minWidth == unbounded)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     else
-        setMinimumWidth(static_cast<int>(minWidth));
-    setMinimumHeight(static_cast<int>(minHeight));
-    if (padding)
+        setMinimumWidth(static_cast<int>(settings.minWidth));
+    setMinimumHeight(static_cast<int>(settings.minHeight));
+    if (settings.padding)
         setStyleSheet(QStringLiteral("padding: %1px %2px %3px %4px;")
-                          .arg(padding->top())
-                          .arg(padding->right())
-                          .arg(padding->bottom())
-                          .arg(padding->left()));
+                          .arg(settings.padding->top())
+                          .arg(settings.padding->right())
+                          .arg(settings.padding->bottom())
+                          .arg(settings.padding->left()));
     connect(this, &QPushButton::clicked, this, [this] {
         if (auto action = action_)
             action();
     });
-    setAction(std::move(action));
+    setAction(std::move(settings.action));
 }
 
 void GenericPlainElevatedButton::setAction(std::function<void()> action)

@@ -14,8 +14,16 @@ class GenericPlainElevatedButton final : public QPushButton {
 public:
     static constexpr double unbounded = -1;
 
-    GenericPlainElevatedButton(std::function<void()> action, const QString& label, QWidget* child, double minWidth,
-                               double minHeight, std::optional<QMargins> padding, QWidget* parent = nullptr);
+    struct Settings {
+        // None: disabled.
+        std::function<void()> action;
+        QString label;
+        QWidget* child = nullptr;
+        double minWidth = unbounded;
+        double minHeight = 0;
+        std::optional<QMargins> padding;
+    };
+    explicit GenericPlainElevatedButton(Settings settings, QWidget* parent = nullptr);
     void setAction(std::function<void()> action);
 
 private:

@@ -4,29 +4,27 @@
 
 #include <stdexcept>
 
-GenericPlainOutlinedButton::GenericPlainOutlinedButton(std::function<void()> action, const QString& label,
-                                                       QWidget* child, QColor colour,
-                                                       std::optional<QMargins> padding, QWidget* parent)
-    : QPushButton(parent), action_(std::move(action))
+GenericPlainOutlinedButton::GenericPlainOutlinedButton(Settings settings, QColor colour, QWidget* parent)
+    : QPushButton(parent), action_(std::move(settings.action))
 {
-    if (!child && label.isNull())
+    if (!settings.child && settings.label.isNull())
         throw std::logic_error("An outlined button needs a child or a label");
     setProperty("kit", "outlined");
-    if (child) {
+    if (settings.child) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(child, 0, Qt::AlignCenter);
+        settings.child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(settings.child, 0, Qt::AlignCenter);
     } else {
-        setText(label);
+        setText(settings.label);
     }
     QString style = QStringLiteral("QPushButton:enabled { color: %1; border-color: %1; }").arg(colour.name());
-    if (padding)
+    if (settings.padding)
         style += QStringLiteral(" QPushButton { padding: %1px %2px %3px %4px; }")
-                     .arg(padding->top())
-                     .arg(padding->right())
-                     .arg(padding->bottom())
-                     .arg(padding->left());
+                     .arg(settings.padding->top())
+                     .arg(settings.padding->right())
+                     .arg(settings.padding->bottom())
+                     .arg(settings.padding->left());
     setStyleSheet(style);
     setEnabled(static_cast<bool>(action_));
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -45,8 +45,7 @@ GenericRefreshContainer::GenericRefreshContainer(Texts texts, std::function<QWid
     details_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::red).name()));
     column->addWidget(details_, 0, Qt::AlignCenter);
     column->addSpacing(AppThemeExt::scaled(parent, 32));
-    retry_ = new GenericPlainElevatedButton(std::move(onRetry), texts_.retry, nullptr,
-                                           GenericPlainElevatedButton::unbounded, 0, std::nullopt, panel);
+    retry_ = new GenericPlainElevatedButton({.action = std::move(onRetry), .label = texts_.retry}, panel);
     retry_->setObjectName(QStringLiteral("refreshRetry"));
     column->addWidget(retry_);
     outer->addStretch(1);

@@ -14,8 +14,8 @@ ErrorDetailsSheet::ErrorDetailsSheet(const QString& message, const QString& deta
     setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("errorDetailsBody"));
-    body->setStyleSheet(QStringLiteral("#errorDetailsBody { background: %1; } QLabel { color: white; }")
-                            .arg(QColor::fromRgba(AppColors::red).name()));
+    body->setStyleSheet(QStringLiteral("#errorDetailsBody { background: %1; } QLabel { color: %2; }")
+                            .arg(QColor::fromRgba(AppColors::red).name(), QColor::fromRgba(AppColors::white).name()));
     auto* column = new QVBoxLayout(body);
     const int padding = AppThemeExt::scaled(parent, 16);
     column->setContentsMargins(padding, padding, padding, padding);

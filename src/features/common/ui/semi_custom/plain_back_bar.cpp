@@ -1,6 +1,7 @@
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +16,8 @@ PlainBackBar::PlainBackBar(const QString& title, std::function<void()> back, QWi
                             AppThemeExt::scaled(this, 8));
     back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     back_->setAutoRaise(true);
-    back_->setAccessibleName(QStringLiteral("Back"));
-    back_->setToolTip(QStringLiteral("Back"));
+    back_->setAccessibleName(OwnTexts::back());
+    back_->setToolTip(OwnTexts::back());
     row->addWidget(back_);
     connect(back_, &QToolButton::clicked, this, [back] { back(); });
     if (!title.isEmpty()) {

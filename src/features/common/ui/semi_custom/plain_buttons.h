@@ -6,21 +6,16 @@
 
 // The house filled and outlined buttons over their generic twins.
 namespace PlainElevatedButton {
-inline GenericPlainElevatedButton* create(std::function<void()> action, const QString& label,
-                                          QWidget* child = nullptr,
-                                          double minWidth = GenericPlainElevatedButton::unbounded,
-                                          double minHeight = 0, std::optional<QMargins> padding = std::nullopt,
-                                          QWidget* parent = nullptr)
+inline GenericPlainElevatedButton* create(GenericPlainElevatedButton::Settings settings, QWidget* parent = nullptr)
 {
-    return new GenericPlainElevatedButton(std::move(action), label, child, minWidth, minHeight, padding, parent);
+    return new GenericPlainElevatedButton(std::move(settings), parent);
 }
 } // namespace PlainElevatedButton
 
 namespace PlainOutlinedButton {
-inline GenericPlainOutlinedButton* create(std::function<void()> action, const QString& label,
-                                          QWidget* child = nullptr, QColor colour = QColor::fromRgba(AppColors::primary),
-                                          std::optional<QMargins> padding = std::nullopt, QWidget* parent = nullptr)
+// In the house primary.
+inline GenericPlainOutlinedButton* create(GenericPlainOutlinedButton::Settings settings, QWidget* parent = nullptr)
 {
-    return new GenericPlainOutlinedButton(std::move(action), label, child, colour, padding, parent);
+    return new GenericPlainOutlinedButton(std::move(settings), QColor::fromRgba(AppColors::primary), parent);
 }
 } // namespace PlainOutlinedButton

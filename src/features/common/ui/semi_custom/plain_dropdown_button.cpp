@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -36,8 +35,7 @@ protected:
 } // namespace
 
 PlainDropdownButton::PlainDropdownButton(double fontSize, double menuFontSize, double minWidth, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(this)), menu_(new QMenu(this)), fontSize_(fontSize),
-      menuFontSize_(menuFontSize)
+    : QWidget(parent), label_(new QLabel(this)), fontSize_(fontSize), menuFontSize_(menuFontSize)
 {
     setObjectName(QStringLiteral("plainDropdown"));
     setCursor(Qt::PointingHandCursor);
@@ -57,21 +55,23 @@ PlainDropdownButton::PlainDropdownButton(double fontSize, double menuFontSize, d
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     else
         setMinimumWidth(AppThemeExt::scaled(parent, minWidth));
-    menu_->setStyleSheet(QStringLiteral("QMenu::item { color: %1; padding-left: 12px; min-height: %2px; "
-                                        "font-size: %3px; }")
-                             .arg(QColor::fromRgba(AppColors::dark).name())
-                             .arg(AppThemeExt::scaled(parent, 48) - 8)
-                             .arg(static_cast<int>(menuFontSize_)));
+}
+
+PlainDropdownButton::~PlainDropdownButton()
+{
+    // The menu lives on the window; later, as this may end inside one of its handlers.
+    if (menu_) {
+        menu_->hide();
+        menu_->deleteLater();
+    }
 }
 
 void PlainDropdownButton::setEntries(const QStringList& labels, int selectedIndex)
 {
-    menu_->clear();
-    for (int i = 0; i < labels.size(); ++i) {
-        // Entries are outside text ("R&D"): a menu would take "&" for a shortcut marker.
-        QAction* action = menu_->addAction(QString(labels[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [this, i] { emit picked(i); });
-    }
+    labels_ = labels;
+    selectedIndex_ = selectedIndex;
+    if (menu_)
+        menu_->setEntries(labels, selectedIndex); // an open menu survives a new state
     label_->setText(labels.value(selectedIndex));
     setAccessibleName(label_->text());
     fitLabel();
@@ -89,7 +89,11 @@ int PlainDropdownButton::shownFontSize() const
 
 void PlainDropdownButton::openMenu()
 {
-    menu_->popup(mapToGlobal(QPoint(0, height())));
+    if (menu_)
+        return;
+    menu_ = PlainDropdownMenu::open(this, labels_, selectedIndex_, static_cast<int>(menuFontSize_));
+    connect(menu_, &PlainDropdownMenu::picked, this, &PlainDropdownButton::picked);
+    connect(menu_, &PlainDropdownMenu::closed, this, [this] { menu_ = nullptr; });
 }
 
 void PlainDropdownButton::mouseReleaseEvent(QMouseEvent* event)

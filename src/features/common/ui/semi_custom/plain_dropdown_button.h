@@ -1,14 +1,18 @@
 #pragma once
 
+#include "features/common/ui/semi_custom/plain_dropdown_menu.h"
+
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
-class QMenu;
 
 // The face and menu of the house drop-down: the chosen label underlined in dark text (shrinking
-// to fit down to 12) with a down arrow at the end; the menu lists the labels at 48 per entry.
-// Reports which entry was picked; PlainDropdown decides whether that is a change. Opens by mouse
-// or, with the focus, by Space, Enter or Down; its accessible name is the chosen label.
+// to fit down to 12) with a down arrow at the end; the menu (PlainDropdownMenu) lists the labels
+// at 48 per entry. Reports which entry was picked; PlainDropdown decides whether that is a
+// change. Opens by mouse or, with the focus, by Space, Enter or Down; its accessible name is the
+// chosen label.
 class PlainDropdownButton final : public QWidget
 {
     Q_OBJECT
@@ -16,10 +20,12 @@ public:
     static constexpr double unboundedWidth = -1;
 
     PlainDropdownButton(double fontSize, double menuFontSize, double minWidth, QWidget* parent = nullptr);
+    ~PlainDropdownButton() override;
     void setEntries(const QStringList& labels, int selectedIndex);
     QString shownLabel() const;
     int shownFontSize() const;
-    QMenu* menu() const { return menu_; }
+    // The open menu; null while closed.
+    PlainDropdownMenu* menu() const { return menu_; }
     void openMenu();
 
 signals:
@@ -33,7 +39,9 @@ protected:
 private:
     void fitLabel();
     QLabel* label_;
-    QMenu* menu_;
+    QPointer<PlainDropdownMenu> menu_;
+    QStringList labels_;
+    int selectedIndex_ = -1;
     double fontSize_;
     double menuFontSize_;
 };

@@ -149,12 +149,15 @@ PlainContainer::PlainContainer(Settings settings, QWidget* parent) : QWidget(par
         layout->addWidget(settings.child);
 }
 
-QLabel* PlainLabel::create(const QString& text, int size, int weight, QRgb colour, QWidget* parent)
+QLabel* PlainLabel::create(const QString& text, Settings settings, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppThemeData::font(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    label->setWordWrap(settings.wrap);
+    label->setAlignment(settings.alignment);
+    const int size = settings.scaled ? AppThemeExt::scaled(parent, settings.size) : settings.size;
+    label->setFont(AppThemeData::font(size, settings.weight));
+    if (settings.colour)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(*settings.colour).name()));
     return label;
 }

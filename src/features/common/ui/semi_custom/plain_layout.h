@@ -50,8 +50,18 @@ QLabel* create(const QIcon& icon, std::optional<double> size, QWidget* parent = 
 } // namespace PlainIcon
 
 namespace PlainLabel {
-// Word-wrapped plain text (outside text never reads as markup) in the house font and a colour.
-QLabel* create(const QString& text, int size, int weight, QRgb colour, QWidget* parent = nullptr);
+struct Settings {
+    int size = 14;
+    int weight = 400;
+    // None: the palette's text colour.
+    std::optional<QRgb> colour;
+    bool wrap = true;
+    // The size multiplied by the theme's scale factor of the parent.
+    bool scaled = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+// Plain text (outside text never reads as markup) in the house font.
+QLabel* create(const QString& text, Settings settings, QWidget* parent = nullptr);
 } // namespace PlainLabel
 
 namespace PlainIconButton {

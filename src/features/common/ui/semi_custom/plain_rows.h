@@ -6,15 +6,15 @@
 
 // The house check-box and radio rows over their generic twins; lengths scaled by the theme.
 namespace PlainCheckbox {
-inline GenericPlainCheckbox* create(bool ticked, QWidget* label, std::function<void()> action, double gap = 0,
-                                    QMargins padding = {}, double boxScale = 1.0, QWidget* parent = nullptr)
+inline GenericPlainCheckbox* create(GenericPlainCheckbox::Settings settings, QWidget* parent = nullptr)
 {
     const double factor = AppThemeExt::appThemeExtension(parent).scaleFactor;
     const auto s = [&](int v) { return static_cast<int>(std::lround(v * factor)); };
-    return new GenericPlainCheckbox(ticked, label, gap * factor, std::move(action),
-                                    QMargins(s(padding.left()), s(padding.top()), s(padding.right()),
-                                             s(padding.bottom())),
-                                    boxScale * factor, parent);
+    const QMargins p = settings.padding;
+    settings.gap *= factor;
+    settings.padding = QMargins(s(p.left()), s(p.top()), s(p.right()), s(p.bottom()));
+    settings.boxScale *= factor;
+    return new GenericPlainCheckbox(std::move(settings), parent);
 }
 } // namespace PlainCheckbox
 

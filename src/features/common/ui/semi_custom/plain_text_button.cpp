@@ -6,30 +6,29 @@
 
 #include <stdexcept>
 
-PlainTextButton::PlainTextButton(std::function<void()> action, const QString& label, QWidget* child,
-                                 std::optional<QMargins> padding, QWidget* parent)
-    : QPushButton(parent), action_(std::move(action))
+PlainTextButton::PlainTextButton(Settings settings, QWidget* parent)
+    : QPushButton(parent), action_(std::move(settings.action))
 {
-    if (label.isNull() && !child)
+    if (settings.label.isNull() && !settings.child)
         throw std::logic_error("A text button needs a label or a child");
     setProperty("kit", "text");
-    if (!label.isNull()) {
-        setText(label);
-        delete child;
+    if (!settings.label.isNull()) {
+        setText(settings.label);
+        delete settings.child;
     } else {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(child, 0, Qt::AlignCenter);
+        settings.child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(settings.child, 0, Qt::AlignCenter);
     }
     setMinimumSize(0, 0);
-    if (padding) {
+    if (settings.padding) {
         const auto s = [&](int v) { return AppThemeExt::scaled(parent, v); };
         setStyleSheet(QStringLiteral("padding: %1px %2px %3px %4px;")
-                          .arg(s(padding->top()))
-                          .arg(s(padding->right()))
-                          .arg(s(padding->bottom()))
-                          .arg(s(padding->left())));
+                          .arg(s(settings.padding->top()))
+                          .arg(s(settings.padding->right()))
+                          .arg(s(settings.padding->bottom()))
+                          .arg(s(settings.padding->left())));
     }
     setEnabled(static_cast<bool>(action_));
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);

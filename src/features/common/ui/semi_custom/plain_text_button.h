@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QMargins>
-#include <QPushButton>
+#include "features/common/ui/generic/generic_button_settings.h"
 
-#include <functional>
-#include <optional>
+#include <QPushButton>
 
 // A text-style button with no minimum size. The label text wins over the child; one of them must
 // be given. No action: disabled.
 class PlainTextButton final : public QPushButton {
     Q_OBJECT
 public:
-    PlainTextButton(std::function<void()> action, const QString& label, QWidget* child = nullptr,
-                    std::optional<QMargins> padding = std::nullopt, QWidget* parent = nullptr);
+    using Settings = GenericButtonSettings;
+    explicit PlainTextButton(Settings settings, QWidget* parent = nullptr);
 
 private:
     std::function<void()> action_;

@@ -505,6 +505,11 @@ void LocalStore::saveFirmwareInfo(const FirmwareInfo& info)
     boxes().other.put(Key::firmwareInfo, BoxValue::record(FirmwareInfoDb::fromFirmwareInfo(info)));
 }
 
+void LocalStore::deleteFirmwareInfo()
+{
+    boxes().other.remove(Key::firmwareInfo);
+}
+
 std::optional<QString> LocalStore::getCustomLogoFileName() const
 {
     return readText(boxes().other, Key::customLogoFileName);

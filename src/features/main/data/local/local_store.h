@@ -87,6 +87,8 @@ public:
 
     std::optional<FirmwareInfo> getFirmwareInfo() const;
     void saveFirmwareInfo(const FirmwareInfo& info);
+    // No firmware package is kept any more.
+    void deleteFirmwareInfo();
     std::optional<QString> getCustomLogoFileName() const;
     void saveCustomLogoFileName(const QString& fileName);
     int numDaysKeepUploads() const;

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "features/main/models/sensor.h"
+#include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 
-class MainCubit;
-class SensorsCubit;
-
-// What the sensors tab hands to the assign-athlete screen: the sensor to assign and the two state
-// holders of the main page, which lie below the screen on the route stack and outlive it.
+// What the sensors tab hands to the assign-athlete screen: the sensor to assign and the links to
+// the main page below it on the route stack.
 struct AssignAthleteArgs {
     Sensor sensor;
-    SensorsCubit* sensorsCubit = nullptr;
-    MainCubit* mainCubit = nullptr;
+    AssignAthleteCubit::MainPageLink mainPage;
 };

@@ -1,53 +1,39 @@
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 
+#include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/pages/main/main_cubit.h"
-#include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/save_assignment.h"
 #include "services/generic/crash/spawn.h"
-#include "start/service_registry.h"
+#include "services/generic/logger.h"
 
 #include <QPointer>
 
 #include <algorithm>
 
-AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent)
-    : Cubit(AssignAthleteState(std::move(sensor), registry.get<LocalStore>().getAthletes(),
-                               registry.get<LocalStore>().getAssignments()),
+AssignAthleteCubit::AssignAthleteCubit(Services services, Sensor sensor, QObject* parent)
+    : Cubit(AssignAthleteState(std::move(sensor), services.localStore.getAthletes(),
+                               services.localStore.getAssignments()),
             parent),
-      localStore_(registry.get<LocalStore>()), navigator_(registry.get<AppNavigator>()),
-      saveAssignment_(registry.get<SaveAssignment>()), deleteAssignment_(registry.get<DeleteAssignment>()),
-      mainPage_(std::move(mainPage))
+      localStore_(services.localStore), navigator_(services.navigator), messenger_(services.messenger),
+      saveAssignment_(services.saveAssignment), deleteAssignment_(services.deleteAssignment),
+      mainPage_(std::move(services.mainPage))
 {
 }
 
 namespace
 {
 
-QCoro::Task<> refreshAthletesOf(QPointer<MainCubit> mainCubit)
+const Logger& assignAthleteLog()
 {
-    if (mainCubit)
-        co_await mainCubit->refreshAthletes();
-}
-
-AssignAthleteCubit::MainPageLink assignAthleteLinkTo(const AssignAthleteArgs& args)
-{
-    return {[main = QPointer(args.mainCubit)] { return refreshAthletesOf(main); },
-            [sensors = QPointer(args.sensorsCubit)](const Sensor& sensor) {
-                if (sensors)
-                    sensors->sensorAssignmentUpdated(sensor);
-            }};
+    static const Logger logger(QStringLiteral("AssignAthleteCubit"));
+    return logger;
 }
 
 } // namespace
-
-AssignAthleteCubit::AssignAthleteCubit(ServiceRegistry& registry, const AssignAthleteArgs& args, QObject* parent)
-    : AssignAthleteCubit(registry, args.sensor, assignAthleteLinkTo(args), parent)
-{
-}
 
 void AssignAthleteCubit::queryChanged(const QString& query)
 {
@@ -66,11 +52,19 @@ void AssignAthleteCubit::athleteSelected(const Athlete& athlete)
     const QString otherSensor = other->sensorName;
     navigator_.showSureDialog(AppTexts::alreadyAssigned(athlete.name(), otherSensor, state().sensor().name),
                               [self = QPointer(this), athlete, otherSensor] {
-                                  if (!self)
-                                      return;
-                                  spawn(self->deleteAssignment_.call(otherSensor));
-                                  self->safeEmit(self->state().withSelectedAthlete(athlete));
+                                  if (self)
+                                      spawn(self->moveFromOtherSensor(athlete, otherSensor));
                               });
+}
+
+QCoro::Task<> AssignAthleteCubit::moveFromOtherSensor(Athlete athlete, QString otherSensor)
+{
+    QPointer self(this);
+    const bool moved = co_await EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, assignAthleteLog(), QStringLiteral("Failed to delete the other assignment"),
+        deleteAssignment_.call(otherSensor));
+    if (self && moved)
+        safeEmit(state().withSelectedAthlete(athlete));
 }
 
 QCoro::Task<> AssignAthleteCubit::assignRequested()
@@ -83,8 +77,11 @@ QCoro::Task<> AssignAthleteCubit::assignRequested()
     const Sensor sensor = state().sensor().withAthlete(state().selectedAthlete());
     const MainPageLink mainPage = mainPage_;
     const Assignment assignment{sensor.name, sensor.athlete->id, std::nullopt};
+    bool stored = false;
     try {
-        co_await saveAssignment_.call(assignment);
+        stored = co_await EnvironmentFailure::awaitShowingIfFailed(messenger_, assignAthleteLog(),
+                                                                   QStringLiteral("Failed to store the assignment"),
+                                                                   saveAssignment_.call(assignment));
     } catch (...) {
         if (self)
             assigning_ = false;
@@ -92,6 +89,10 @@ QCoro::Task<> AssignAthleteCubit::assignRequested()
     }
     if (!self)
         co_return;
+    if (!stored) {
+        assigning_ = false;
+        co_return;
+    }
     navigator_.pop();
     // The pop may have closed and destroyed this screen: only copies are used from here on.
     if (mainPage.sensorAssignmentUpdated)

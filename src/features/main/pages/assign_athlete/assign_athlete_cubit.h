@@ -1,18 +1,18 @@
 #pragma once
 
 #include "features/common/ui/generic/utils/cubit.h"
-#include "features/main/pages/assign_athlete/assign_athlete_args.h"
+#include "features/main/models/sensor.h"
 #include "features/main/pages/assign_athlete/assign_athlete_state.h"
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 
+class AppMessenger;
 class AppNavigator;
 class DeleteAssignment;
 class LocalStore;
 class SaveAssignment;
-class ServiceRegistry;
 
 // State holder of the assign-athlete screen: searching and choosing an athlete, confirming the
 // move of one already on another sensor, and storing the assignment. UI thread; owned by the
@@ -29,23 +29,36 @@ public:
         std::function<void(const Sensor&)> sensorAssignmentUpdated;
     };
 
-    AssignAthleteCubit(ServiceRegistry& registry, Sensor sensor, MainPageLink mainPage, QObject* parent = nullptr);
-    // Linked to the two state holders of the arguments.
-    AssignAthleteCubit(ServiceRegistry& registry, const AssignAthleteArgs& args, QObject* parent = nullptr);
+    struct Services {
+        LocalStore& localStore;
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        SaveAssignment& saveAssignment;
+        DeleteAssignment& deleteAssignment;
+        MainPageLink mainPage;
+    };
+
+    // Assigns an athlete to `sensor`.
+    AssignAthleteCubit(Services services, Sensor sensor, QObject* parent = nullptr);
 
     void queryChanged(const QString& query);
     // Selects the athlete; one already assigned to a sensor is selected only after "Yes", which
     // also deletes that other assignment.
     void athleteSelected(const Athlete& athlete);
     // Stores the assignment, closes the screen, then tells the sensors tab. A second request
-    // while one runs is ignored.
+    // while one runs is ignored. A store that cannot keep it shows the generic message and the
+    // screen stays.
     QCoro::Task<> assignRequested();
     // Fetches the athletes again; ends normally also when the fetch failed.
     QCoro::Task<> refreshRequested();
 
 private:
+    // Deletes the other sensor's assignment of `athlete`, then selects the athlete.
+    QCoro::Task<> moveFromOtherSensor(Athlete athlete, QString otherSensor);
+
     LocalStore& localStore_;
     AppNavigator& navigator_;
+    AppMessenger& messenger_;
     SaveAssignment& saveAssignment_;
     DeleteAssignment& deleteAssignment_;
     MainPageLink mainPage_;

@@ -1,10 +1,14 @@
 #include "features/main/pages/assign_athlete/assign_athlete_page.h"
 
+#include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
+#include "features/common/ui/semi_custom/plain_row_list.h"
 #include "features/common/ui/semi_custom/plain_rows.h"
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 #include "services/generic/crash/spawn.h"
@@ -17,7 +21,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -29,13 +32,9 @@ const Logger& assignAthletePageLog()
     return logger;
 }
 
-QLabel* assignHeading(const QString& text, int pixelSize, QWidget* parent)
+PlainLabel::Settings heading(int size)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), 700));
-    return label;
+    return {.size = size, .weight = 700, .scaled = true};
 }
 
 // Runs the refresh and keeps the indicator up until it ends, whatever the outcome.
@@ -56,7 +55,8 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
 {
     setObjectName(QStringLiteral("assignAthletePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#assignAthletePage { background: white; }"));
+    setStyleSheet(
+        QStringLiteral("#assignAthletePage { background: %1; }").arg(QColor::fromRgba(AppColors::white).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, AppThemeExt::scaled(this, 16));
     column->addWidget(new PlainBackBar(QString(), std::move(back), this));
@@ -65,7 +65,7 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     const int margin = AppThemeExt::scaled(this, 16);
     body->setContentsMargins(margin, 0, margin, 0);
     body->setSpacing(AppThemeExt::scaled(this, 12));
-    heading_ = assignHeading(QString(), 22, this);
+    heading_ = PlainLabel::create(QString(), heading(22), this);
     body->addWidget(heading_);
 
     auto* searchIcon = new QLabel;
@@ -86,11 +86,11 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     body->addWidget(search);
 
     auto* listHeader = new QHBoxLayout;
-    listHeader->addWidget(assignHeading(AppTexts::yourAthletes(), 16, this), 1);
+    listHeader->addWidget(PlainLabel::create(AppTexts::yourAthletes(), heading(16), this), 1);
     refreshButton_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this);
     refreshButton_->setFlat(true);
-    refreshButton_->setAccessibleName(QStringLiteral("Refresh athletes"));
-    refreshButton_->setToolTip(QStringLiteral("Refresh athletes (F5)"));
+    refreshButton_->setAccessibleName(OwnTexts::refreshAthletes());
+    refreshButton_->setToolTip(OwnTexts::refreshAthletesTip());
     connect(refreshButton_, &QPushButton::clicked, this, &AssignAthletePage::refresh);
     listHeader->addWidget(refreshButton_);
     body->addLayout(listHeader);
@@ -105,19 +105,15 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     refreshIndicator_->hide();
     body->addWidget(refreshIndicator_);
 
-    auto* list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setAlignment(Qt::AlignTop);
+    rows_ = new PlainRowList;
     auto* scroll = new QScrollArea(this);
     scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
+    scroll->setWidget(rows_);
     body->addWidget(scroll, 1);
 
-    assign_ = PlainElevatedButton::create({}, AppTexts::assign(), nullptr, GenericPlainElevatedButton::unbounded, 48,
-                                          std::nullopt, this);
+    assign_ = PlainElevatedButton::create({.label = AppTexts::assign(), .minHeight = 48}, this);
     assign_->setAccessibleName(AppTexts::assign());
     body->addWidget(assign_);
     column->addLayout(body, 1);
@@ -145,36 +141,31 @@ void AssignAthletePage::render(const AssignAthleteState& state)
 {
     assignAthletePageLog().info(QStringLiteral("rebuild state=") + state.toString());
     heading_->setText(AppTexts::assignAthleteToSensor(state.sensor().name));
-    // The rows are built anew; the keyboard focus moves to the new row of the same athlete.
-    QString focusedAthlete;
-    for (int i = 0; i < rows_->count(); ++i) {
-        if (QWidget* row = rows_->itemAt(i)->widget(); row && row->hasFocus())
-            focusedAthlete = row->property("athleteId").toString();
-    }
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide(); // out of sight and out of the tab order at once
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    QWidget* previous = refreshButton_;
-    for (const Athlete& athlete : state.filteredAthletes()) {
-        auto* label = new QLabel(athlete.name());
-        label->setTextFormat(Qt::PlainText);
-        auto* row = PlainRadio::create(state.selectedAthlete() == athlete, label, [this, athlete] {
+    const auto selectAction = [this](const Athlete& athlete) {
+        return [this, athlete] {
             if (cubit_)
                 cubit_->athleteSelected(athlete);
+        };
+    };
+    PlainRows::set(
+        rows_, state.filteredAthletes(), [](const Athlete& athlete) { return athlete.id; },
+        [&state, &selectAction](const Athlete& athlete) {
+            auto* name = new QLabel(athlete.name());
+            name->setObjectName(QStringLiteral("athleteName"));
+            name->setTextFormat(Qt::PlainText);
+            auto* row = PlainRadio::create(state.selectedAthlete() == athlete, name, selectAction(athlete));
+            row->setAccessibleName(athlete.name());
+            row->setProperty("athleteId", athlete.id);
+            return row;
+        },
+        [&state, &selectAction](QWidget* widget, const Athlete& athlete) {
+            auto* row = static_cast<GenericPlainRadio*>(widget);
+            row->setSelected(state.selectedAthlete() == athlete);
+            row->setAction(selectAction(athlete));
+            row->findChild<QLabel*>(QStringLiteral("athleteName"))->setText(athlete.name());
+            row->setAccessibleName(athlete.name());
         });
-        row->setAccessibleName(athlete.name());
-        row->setProperty("athleteId", athlete.id);
-        rows_->addWidget(row);
-        if (!focusedAthlete.isEmpty() && athlete.id == focusedAthlete)
-            QTimer::singleShot(0, row, [row] { row->setFocus(); }); // once the new row is shown
-        QWidget::setTabOrder(previous, row);
-        previous = row;
-    }
-    QWidget::setTabOrder(previous, assign_);
+    PlainTabOrder::chain(QList<QWidget*>{refreshButton_} + rows_->controls() + QList<QWidget*>{assign_});
     if (state.canAssign())
         assign_->setAction([this] {
             if (cubit_)

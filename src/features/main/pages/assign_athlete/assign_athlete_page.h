@@ -9,7 +9,7 @@ class GenericPlainElevatedButton;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
+class PlainRowList;
 
 // The assign-athlete screen: heading, search field, the athletes as radio rows, a refresh of the
 // list (F5 or its button; the desktop has no pull gesture) and "Assign". UI thread; owned by
@@ -31,6 +31,6 @@ private:
     QLabel* heading_;
     QProgressBar* refreshIndicator_;
     QPushButton* refreshButton_;
-    QVBoxLayout* rows_;
+    PlainRowList* rows_;
     GenericPlainElevatedButton* assign_;
 };

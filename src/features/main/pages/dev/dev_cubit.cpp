@@ -2,6 +2,7 @@
 
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
@@ -11,7 +12,6 @@
 #include "services/generic/log_service.h"
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
-#include "start/service_registry.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -36,13 +36,11 @@ bool isPickedKeptCopy(const QString& a, const QString& b)
 
 } // namespace
 
-DevCubit::DevCubit(ServiceRegistry& registry, QObject* parent)
-    : Cubit(DevState{registry.get<AppInfoStore>().trackLogsInFile(), registry.get<AppInfoStore>().eraseSensorData()},
-            parent),
-      appInfo_(registry.get<AppInfoStore>()), messenger_(registry.get<AppMessenger>()),
-      logService_(registry.get<LogService>()), launcher_(registry.get<LauncherService>()),
-      picker_(registry.get<PickerService>()), localStore_(registry.get<LocalStore>()),
-      files_(registry.get<FileStorageService>()), clock_(registry.clock())
+DevCubit::DevCubit(Services services, QObject* parent)
+    : Cubit(DevState{services.appInfo.trackLogsInFile(), services.appInfo.eraseSensorData()}, parent),
+      appInfo_(services.appInfo), messenger_(services.messenger), logService_(services.logService),
+      launcher_(services.launcher), picker_(services.picker), localStore_(services.localStore), files_(services.files),
+      clock_(services.clock)
 {
 }
 
@@ -50,15 +48,22 @@ void DevCubit::trackLogsChanged()
 {
     const bool value = !state().trackLogsInFile;
     safeEmit(DevState{value, state().eraseSensorData});
-    appInfo_.saveTrackLogsInFile(value);
-    logService_.setTrackLogsInFile(value);
+    // The log service switches first: a preference that cannot be stored still leaves the switch
+    // working for this session, as shown.
+    EnvironmentFailure::showIfFailed(messenger_, devCubitLog(), QStringLiteral("Failed to store the log file switch"),
+                                     [&] {
+                                         logService_.setTrackLogsInFile(value);
+                                         appInfo_.saveTrackLogsInFile(value);
+                                     });
 }
 
 void DevCubit::eraseSensorDataChanged()
 {
     const bool value = !state().eraseSensorData;
     safeEmit(DevState{state().trackLogsInFile, value});
-    appInfo_.saveEraseSensorData(value);
+    // Not stored, the value still holds for this session (the next download reads it).
+    EnvironmentFailure::showIfFailed(messenger_, devCubitLog(), QStringLiteral("Failed to store the erase switch"),
+                                     [&] { appInfo_.saveEraseSensorData(value); });
 }
 
 QCoro::Task<> DevCubit::sendLogsRequested()
@@ -67,7 +72,10 @@ QCoro::Task<> DevCubit::sendLogsRequested()
     const QString name = QStringLiteral("Tavrick_Sync_desktop_logs_") +
                          clock_.now().toLocalTime().toString(QStringLiteral("yyMMdd_HH-mm-ss")) + QLatin1Char('.') +
                          fileExtension(LogService::logFileName).value_or(QString());
-    co_await launcher_.saveFile(logFile, name);
+    QPointer self(this);
+    const std::optional<QString> failure = co_await launcher_.saveFile(logFile, name);
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> DevCubit::loadFirmwareRequested()

@@ -13,7 +13,6 @@ class LauncherService;
 class LocalStore;
 class LogService;
 class PickerService;
-class ServiceRegistry;
 
 // State holder of the developer tools: the log-file and erase-after-download switches, saving a
 // copy of the log file, and loading a firmware package of the developer's choice. UI thread;
@@ -22,11 +21,23 @@ class DevCubit final : public Cubit<DevState>
 {
     Q_OBJECT
 public:
-    explicit DevCubit(ServiceRegistry& registry, QObject* parent = nullptr);
+    struct Services {
+        AppInfoStore& appInfo;
+        AppMessenger& messenger;
+        LogService& logService;
+        LauncherService& launcher;
+        PickerService& picker;
+        LocalStore& localStore;
+        FileStorageService& files;
+        Clock& clock;
+    };
+
+    explicit DevCubit(Services services, QObject* parent = nullptr);
 
     void trackLogsChanged();
     void eraseSensorDataChanged();
-    // Offers the log file in the save dialog as "Tavrick_Sync_desktop_logs_<yyMMdd_HH-mm-ss>.log".
+    // Offers the log file in the save dialog as "Tavrick_Sync_desktop_logs_<yyMMdd_HH-mm-ss>.log";
+    // a copy that cannot be made is shown as the generic message with the error under DETAILS.
     QCoro::Task<> sendLogsRequested();
     // Copies a picked zip package into app-support and makes it the package of firmware updates.
     QCoro::Task<> loadFirmwareRequested();

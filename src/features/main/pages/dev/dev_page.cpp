@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_rows.h"
@@ -22,10 +23,6 @@ const Logger& devPageLog()
     return logger;
 }
 
-const QString trackLogsText = QStringLiteral("Track logs in local storage");
-const QString downloadLogsText = QStringLiteral("DOWNLOAD AVAILABLE LOGS");
-const QString eraseText = QStringLiteral("Erase sensor data after syncing");
-
 } // namespace
 
 DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) : QWidget(parent), cubit_(cubit)
@@ -35,42 +32,43 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->setSpacing(AppThemeExt::scaled(this, 12));
 
-    trackLogs_ = PlainCheckbox::create(false, new QLabel(trackLogsText), [this] {
-        if (cubit_)
-            cubit_->trackLogsChanged();
-    });
-    trackLogs_->setAccessibleName(trackLogsText);
+    trackLogs_ = PlainCheckbox::create({.label = new QLabel(OwnTexts::trackLogs()), .action = [this] {
+                                            if (cubit_)
+                                                cubit_->trackLogsChanged();
+                                        }});
+    trackLogs_->setAccessibleName(OwnTexts::trackLogs());
     column->addWidget(trackLogs_, 0, Qt::AlignHCenter);
 
-    download_ = PlainElevatedButton::create({}, downloadLogsText, nullptr, 0);
-    download_->setAccessibleName(downloadLogsText);
+    download_ = PlainElevatedButton::create({.label = OwnTexts::downloadLogs(), .minWidth = 0});
+    download_->setAccessibleName(OwnTexts::downloadLogs());
     column->addWidget(download_, 0, Qt::AlignHCenter);
 
-    hint_ = new QLabel(QStringLiteral("Navigate through the app and then come back here to send the logs."));
+    hint_ = new QLabel(OwnTexts::logsHint());
     hint_->setWordWrap(true);
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
 
-    erase_ = PlainCheckbox::create(true, new QLabel(eraseText), [this] {
-        if (cubit_)
-            cubit_->eraseSensorDataChanged();
-    });
-    erase_->setAccessibleName(eraseText);
+    erase_ = PlainCheckbox::create({.ticked = true, .label = new QLabel(OwnTexts::eraseAfterSync()), .action = [this] {
+                                        if (cubit_)
+                                            cubit_->eraseSensorDataChanged();
+                                    }});
+    erase_->setAccessibleName(OwnTexts::eraseAfterSync());
     column->addWidget(erase_, 0, Qt::AlignHCenter);
 
-    auto* loadFirmware = PlainElevatedButton::create(
-        [this] {
-            if (cubit_)
-                spawn(cubit_->loadFirmwareRequested());
-        },
-        AppTexts::loadFirmware(), nullptr, 0);
+    auto* loadFirmware = PlainElevatedButton::create({.action =
+                                                          [this] {
+                                                              if (cubit_)
+                                                                  spawn(cubit_->loadFirmwareRequested());
+                                                          },
+                                                      .label = AppTexts::loadFirmware(),
+                                                      .minWidth = 0});
     loadFirmware->setAccessibleName(AppTexts::loadFirmware());
     column->addWidget(loadFirmware, 0, Qt::AlignHCenter);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlainScaffold(nullptr, body, QColor(Qt::white)));
-    layout->insertWidget(0, new PlainBackBar(QStringLiteral("Developer Tools"), std::move(back)));
+    layout->addWidget(new PlainScaffold(nullptr, body, QColor::fromRgba(AppColors::white)));
+    layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back)));
 
     connect(cubit, &CubitBase::stateChanged, this, [this] {
         if (cubit_)

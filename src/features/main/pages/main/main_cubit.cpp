@@ -10,6 +10,7 @@
 #include "features/main/data/remote/firebase_store.h"
 #include "features/main/data/remote/remote_data_store.h"
 #include "features/main/usecases/delete_old_uploads.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "features/main/usecases/upload_file.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/spawn.h"
@@ -17,8 +18,6 @@
 #include "services/generic/logger.h"
 #include "services/generic/online_service.h"
 #include "services/generic/online_status_stream.h"
-#include "start/build_settings.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 
@@ -32,27 +31,15 @@ const Logger mainCubitLog(QStringLiteral("MainCubit"));
 // Token and activity types are refreshed here only once they are this many days old.
 constexpr int staleAfterDays = 2;
 
-QString supportPage()
-{
-    return BuildSettings::supportBaseUrl() + QStringLiteral("/tavrick-sync-for-mac-and-pc");
-}
-
 QCoro::Task<> openIgnoringAnswer(LauncherService& launcher, QString url)
 {
     co_await launcher.openExternalUrl(std::move(url));
 }
 
-// The cloud decides which athlete is on which sensor; the last-sync times stay local.
-QList<Assignment> mergedWithLocalSyncTimes(const QList<AssignmentDto>& cloud, const QList<Assignment>& local)
+// A recording that cannot be deleted is only logged (by the use case); the next start tries again.
+QCoro::Task<> deleteOldUploadsQuietly(DeleteOldUploads& deleteOldUploads)
 {
-    QList<Assignment> merged;
-    for (const AssignmentDto& entry : cloud) {
-        const auto same = std::find_if(local.cbegin(), local.cend(),
-                                       [&](const Assignment& a) { return a.sensorName == entry.sensorName; });
-        merged << Assignment{entry.sensorName, entry.athleteId,
-                             same == local.cend() ? std::nullopt : same->lastSyncDateTime};
-    }
-    return merged;
+    co_await deleteOldUploads.call();
 }
 
 } // namespace
@@ -72,18 +59,8 @@ QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete
     return kept;
 }
 
-MainCubit::MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
-    : MainCubit(Services{registry.get<LocalStore>(), registry.get<AppNavigator>(), registry.get<AppMessenger>(),
-                         registry.get<RemoteDataStore>(), registry.get<OnlineService>(), registry.get<UploadFile>(),
-                         registry.get<FirebaseStore>(), registry.get<DeleteOldUploads>(),
-                         registry.get<LauncherService>(), registry.clock()},
-                std::move(cloudAssignmentsDialog), parent)
-{
-}
-
-MainCubit::MainCubit(Services services, WidgetBuilder cloudAssignmentsDialog, QObject* parent)
-    : Cubit(MainState::initial(), parent), services_(services),
-      cloudAssignmentsDialog_(std::move(cloudAssignmentsDialog))
+MainCubit::MainCubit(Services services, QObject* parent)
+    : Cubit(MainState::initial(), parent), services_(std::move(services))
 {
 }
 
@@ -102,7 +79,7 @@ QCoro::Task<> MainCubit::pageStarted()
     connect(onlineSubscription_.get(), &OnlineStatusStream::status, this, &MainCubit::onOnlineStatus);
     listenToCloudAssignmentChanges();
     showCloudAssignmentsDialogIfNeeded();
-    spawn(services_.deleteOldUploads.call());
+    spawn(deleteOldUploadsQuietly(services_.deleteOldUploads));
 }
 
 QCoro::Task<bool> MainCubit::refresh()
@@ -245,7 +222,7 @@ void MainCubit::tabChangeRequested(int index)
 
 void MainCubit::helpRequested()
 {
-    spawn(openIgnoringAnswer(services_.launcher, supportPage()));
+    spawn(openIgnoringAnswer(services_.launcher, services_.supportPageUrl));
 }
 
 void MainCubit::customLogoUpdated()
@@ -283,10 +260,11 @@ void MainCubit::listenToCloudAssignmentChanges()
     const quint64 generation = cloudGeneration_;
     cloudFeed_ = services_.firebaseStore.assignmentsChanges(user->emailAddress, user->id).release();
     cloudFeed_->setParent(this);
-    connect(cloudFeed_, &AssignmentsFeed::changed, this, [this, generation](const AssignmentsUpdate& update) {
-        if (generation == cloudGeneration_ && !isClosed())
-            applyCloudAssignments(update);
-    });
+    connect(cloudFeed_, &AssignmentsFeed::changed, this,
+            [this, generation, user = *user](const AssignmentsUpdate& update) {
+                if (generation == cloudGeneration_ && !isClosed())
+                    applyCloudAssignments(user, update);
+            });
     cloudFeed_->start();
 }
 
@@ -299,20 +277,17 @@ void MainCubit::stopListeningToCloudAssignmentChanges()
         std::exchange(cloudFeed_, nullptr)->deleteLater();
 }
 
-void MainCubit::applyCloudAssignments(const AssignmentsUpdate& update)
+void MainCubit::applyCloudAssignments(const User& user, const AssignmentsUpdate& update)
 {
     if (const auto* error = std::get_if<AssignmentsError>(&update)) {
         mainCubitLog.warning(QStringLiteral("Cloud assignments not readable: ") + error->message);
         services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), error->message);
         return;
     }
-    const auto& cloud = std::get<QList<AssignmentDto>>(update);
-    LocalStore& store = services_.localStore;
     try {
-        const QList<Assignment> local = store.getAssignments();
-        store.replaceAssignments(mergedWithLocalSyncTimes(cloud, local));
+        services_.syncAssignments.followedListArrived(user, std::get<QList<AssignmentDto>>(update));
         // At once and also for an empty list, which the store does not report (it only deleted).
-        emit assignmentsReplaced(store.getAssignments());
+        emit assignmentsReplaced(services_.localStore.getAssignments());
     } catch (const std::exception& error) {
         mainCubitLog.warning(QStringLiteral("Cloud assignments not stored: ") + QString::fromUtf8(error.what()));
         services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QString::fromUtf8(error.what()));
@@ -323,6 +298,6 @@ void MainCubit::showCloudAssignmentsDialogIfNeeded()
 {
     if (services_.localStore.shownCloudAssignments())
         return;
-    services_.navigator.showPlainDialog(cloudAssignmentsDialog_, true);
+    services_.navigator.showPlainDialog(services_.cloudAssignmentsDialog, true);
     services_.localStore.saveShownCloudAssignments();
 }

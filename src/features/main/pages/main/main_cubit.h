@@ -6,6 +6,7 @@
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/upload.h"
+#include "features/main/models/user.h"
 #include "features/main/pages/main/main_state.h"
 
 #include <QCoro/QCoroTask>
@@ -22,14 +23,15 @@ class LocalStore;
 class OnlineStatusStream;
 class OnlineService;
 class RemoteDataStore;
-class ServiceRegistry;
+class SyncAssignments;
 class UploadFile;
 struct OnlineStatus;
 
 // The main page's state holder: the selected tab and the page-wide refresh state, plus the
 // page's background work: renewing a long-expired token, refreshing athletes and activity types,
-// retrying failed uploads when the Internet returns, mirroring the user's cloud assignment list
-// into the local store while the app is active, the one-time cloud-assignments notice and the
+// retrying failed uploads when the Internet returns, following the user's cloud assignment list
+// while the app is active (each list goes through SyncAssignments, which merges it with local
+// changes until the cloud holds them), the one-time cloud-assignments notice and the
 // clean-up of old uploads. QtCore only; UI thread; one per opening of the main route.
 class MainCubit final : public Cubit<MainState>
 {
@@ -43,14 +45,17 @@ public:
         OnlineService& onlineService;
         UploadFile& uploadFile;
         FirebaseStore& firebaseStore;
+        SyncAssignments& syncAssignments;
         DeleteOldUploads& deleteOldUploads;
         LauncherService& launcher;
         Clock& clock;
+        // Builds the one-time cloud-assignments notice; the screen side supplies it.
+        WidgetBuilder cloudAssignmentsDialog;
+        // The support page that help opens.
+        QString supportPageUrl;
     };
 
-    // `cloudAssignmentsDialog` builds the one-time notice; the screen side supplies it.
-    MainCubit(const ServiceRegistry& registry, WidgetBuilder cloudAssignmentsDialog, QObject* parent = nullptr);
-    MainCubit(Services services, WidgetBuilder cloudAssignmentsDialog, QObject* parent = nullptr);
+    explicit MainCubit(Services services, QObject* parent = nullptr);
     ~MainCubit() override;
 
     // Completes after the token step; the rest is started without waiting. Called once.
@@ -86,12 +91,11 @@ private:
     QCoro::Task<> silentRefreshActivities();
     void listenToCloudAssignmentChanges();
     void stopListeningToCloudAssignmentChanges();
-    void applyCloudAssignments(const AssignmentsUpdate& update);
+    void applyCloudAssignments(const User& user, const AssignmentsUpdate& update);
     void showCloudAssignmentsDialogIfNeeded();
     void showFetchError(const std::optional<QString>& message, const QString& details);
 
     Services services_;
-    WidgetBuilder cloudAssignmentsDialog_;
     std::unique_ptr<OnlineStatusStream> onlineSubscription_;
     AssignmentsFeed* cloudFeed_ = nullptr; // a child of this holder
     // Bumped on every start and stop of following, so an update of an earlier feed is ignored.

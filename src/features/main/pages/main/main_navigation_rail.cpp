@@ -51,7 +51,7 @@ MainNavigationRail::MainNavigationRail(QWidget* parent) : QWidget(parent), group
 {
     setObjectName(QStringLiteral("navigationRail"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#navigationRail { background: white; }"));
+    setStyleSheet(QStringLiteral("#navigationRail { background: %1; }").arg(QColor::fromRgba(AppColors::white).name()));
     auto* column = new QVBoxLayout(this);
     const int margin = AppThemeExt::scaled(this, 8);
     column->setContentsMargins(margin, margin, margin, margin);

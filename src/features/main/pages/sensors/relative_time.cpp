@@ -1,14 +1,16 @@
 #include "features/main/pages/sensors/relative_time.h"
 
+#include "app/own_texts.h"
+
 #include <cmath>
 
 namespace
 {
 
 // The number of a phrase: the nearest whole number, halves away from zero.
-QString counted(double value, const char* unit)
+QString counted(double value, const Text1& unit)
 {
-    return QString::number(static_cast<qint64>(std::round(value))) + QLatin1Char(' ') + QLatin1String(unit);
+    return unit(QString::number(static_cast<qint64>(std::round(value))));
 }
 
 QString phrase(double seconds)
@@ -17,26 +19,26 @@ QString phrase(double seconds)
     const double hours = minutes / 60;
     const double days = hours / 24;
     if (seconds < 45)
-        return QStringLiteral("a moment");
+        return OwnTexts::aMoment();
     if (seconds < 90)
-        return QStringLiteral("a minute");
+        return OwnTexts::aMinute();
     if (minutes < 45)
-        return counted(minutes, "minutes");
+        return counted(minutes, OwnTexts::minutes);
     if (minutes < 90)
-        return QStringLiteral("about an hour");
+        return OwnTexts::aboutAnHour();
     if (hours < 24)
-        return counted(hours, "hours");
+        return counted(hours, OwnTexts::hours);
     if (hours < 48)
-        return QStringLiteral("a day");
+        return OwnTexts::aDay();
     if (days < 30)
-        return counted(days, "days");
+        return counted(days, OwnTexts::days);
     if (days < 60)
-        return QStringLiteral("about a month");
+        return OwnTexts::aboutAMonth();
     if (days < 365)
-        return counted(days / 30, "months");
+        return counted(days / 30, OwnTexts::months);
     if (days / 365 < 2)
-        return QStringLiteral("about a year");
-    return counted(days / 365, "years");
+        return OwnTexts::aboutAYear();
+    return counted(days / 365, OwnTexts::years);
 }
 
 } // namespace
@@ -44,5 +46,5 @@ QString phrase(double seconds)
 QString timeAgo(const QDateTime& moment, const QDateTime& now)
 {
     const double seconds = static_cast<double>(moment.msecsTo(now)) / 1000.0;
-    return phrase(std::max(seconds, 0.0)) + QStringLiteral(" ago");
+    return OwnTexts::ago(phrase(std::max(seconds, 0.0)));
 }

@@ -1,5 +1,6 @@
 #include "features/main/pages/sensors/sensor_action_area.h"
 
+#include "app/app_colors.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/generic_circular_progress.h"
 #include "features/main/pages/screen_icons.h"
@@ -104,7 +105,7 @@ void SensorActionArea::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 30));
+    painter.setBrush(QColor::fromRgba(AppColors::pressTint));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
+#include "app/app_theme_data.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensor_action_area.h"
@@ -22,10 +23,10 @@ constexpr int progressSteps = 1000;
 
 SensorCard::SensorCard(SensorRequests requests, QWidget* parent)
     : QAbstractButton(parent), requests_(std::move(requests)), action_(new SensorActionArea(this)),
-      title_(PlainLabel::create(QString(), 18, 500, 0xFF000000, this)),
-      name_(PlainLabel::create(QString(), 14, 400, AppColors::secondaryText, this)),
-      status_(PlainLabel::create(QString(), 14, 400, AppColors::secondaryText, this)),
-      update_(PlainLabel::create(QString(), 14, 400, SensorColours::mustard, this)),
+      title_(PlainLabel::create(QString(), {.size = 18, .weight = 500, .colour = AppColors::black}, this)),
+      name_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, this)),
+      status_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, this)),
+      update_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::mustard}, this)),
       more_(new MoreButton([this] { requests_.more(sensor_); }, this)), progress_(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("sensorCard"));
@@ -136,7 +137,8 @@ void SensorCard::paintEvent(QPaintEvent*)
     const double radius = AppThemeExt::scaled(this, 10);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(card, hasFocus() || isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white));
+    painter.fillPath(card, hasFocus() || isDown() ? QColor::fromRgba(AppColors::pressedCard)
+                                                  : QColor::fromRgba(AppColors::white));
     painter.setClipPath(card);
     painter.fillRect(QRectF(0, 0, AppThemeExt::scaled(this, 6), height()), colour_);
 }

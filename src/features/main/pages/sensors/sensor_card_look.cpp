@@ -22,7 +22,7 @@ SensorCardLook SensorCardLook::of(const Sensor& sensor, const QDateTime& now)
     using namespace ActionStatusCase;
     using I = Icon;
     const QString lastSync = lastSyncText(sensor, now);
-    const SensorCardLook queuedLook{SensorColours::queued, I::queued, AppTexts::queued(), Tap::unqueue, lastSync, {}};
+    const SensorCardLook queuedLook{AppColors::queued, I::queued, AppTexts::queued(), Tap::unqueue, lastSync, {}};
     const auto busy = [&](const QString& label) {
         return SensorCardLook{AppColors::primary, I::spinner, label, Tap::none, lastSync, {}};
     };
@@ -34,8 +34,7 @@ SensorCardLook SensorCardLook::of(const Sensor& sensor, const QDateTime& now)
         [&](const Idle&) {
             return sensor.isAssigned()
                        ? SensorCardLook{AppColors::primary, I::sync, AppTexts::sync(), Tap::sync, lastSync, {}}
-                       : SensorCardLook{
-                             SensorColours::mustard, I::assign, AppTexts::assign(), Tap::assign, lastSync, {}};
+                       : SensorCardLook{AppColors::mustard, I::assign, AppTexts::assign(), Tap::assign, lastSync, {}};
         },
         [&](const QueuedSync&) { return queuedLook; }, [&](const QueuedErase&) { return queuedLook; },
         [&](const QueuedUpdate&) { return queuedLook; },
@@ -49,15 +48,14 @@ SensorCardLook SensorCardLook::of(const Sensor& sensor, const QDateTime& now)
         [&](const InProgressUpdate&) { return busy(AppTexts::updating()); },
         [&](const SuccessSync& success) {
             return success.hasDataAvailable
-                       ? SensorCardLook{SensorColours::success, I::done, {}, Tap::none, lastSync, {}}
-                       : SensorCardLook{SensorColours::mustard,   I::warning, {}, Tap::none,
-                                        AppTexts::noDataToSync(), {}};
+                       ? SensorCardLook{AppColors::success, I::done, {}, Tap::none, lastSync, {}}
+                       : SensorCardLook{AppColors::mustard, I::warning, {}, Tap::none, AppTexts::noDataToSync(), {}};
         },
         [&](const SuccessErase&) {
-            return SensorCardLook{SensorColours::success, I::done, {}, Tap::none, AppTexts::successErase(), {}};
+            return SensorCardLook{AppColors::success, I::done, {}, Tap::none, AppTexts::successErase(), {}};
         },
         [&](const SuccessUpdate&) {
-            return SensorCardLook{SensorColours::success, I::done, {}, Tap::none, AppTexts::successUpdate(), {}};
+            return SensorCardLook{AppColors::success, I::done, {}, Tap::none, AppTexts::successUpdate(), {}};
         },
         [&](const FailureSync&) {
             return failed(I::retry, AppTexts::tryAgain(), sensor.isAssigned() ? Tap::sync : Tap::none,

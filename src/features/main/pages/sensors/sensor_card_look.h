@@ -9,14 +9,6 @@
 
 #include <optional>
 
-// The colours of the sensor cards beyond the house palette.
-namespace SensorColours
-{
-inline constexpr QRgb mustard = 0xFFD5B60A;
-inline constexpr QRgb queued = 0xF4D35E38;
-inline constexpr QRgb success = 0xFF7AA534;
-} // namespace SensorColours
-
 // How a sensor card shows its sensor: one status colour for the stripe, the action area and the
 // progress bar; the action area's icon and label and what a tap on it asks for; the status line.
 struct SensorCardLook {

@@ -4,7 +4,7 @@
 #include "features/main/models/sensor.h"
 #include "features/main/pages/sensors/sensor_requests.h"
 
-#include <QWidget>
+#include "features/common/ui/semi_custom/plain_sheet.h"
 
 #include <optional>
 
@@ -14,7 +14,7 @@ class QPushButton;
 // name and firmware version, then Sync then erase / Assign, Erase sensor data, Update firmware
 // (enabled only when the kept package is newer) and Unassign athlete from sensor. A tap on an
 // enabled item closes the sheet first, then makes its request.
-class SensorSheet final : public QWidget
+class SensorSheet final : public PlainSheet
 {
     Q_OBJECT
 public:

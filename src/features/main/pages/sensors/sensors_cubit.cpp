@@ -3,6 +3,7 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
@@ -12,21 +13,30 @@
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/file_storage_service.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 #include <QSet>
 
 using namespace ActionStatusCase;
 
-SensorsCubit::SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std::unique_ptr<SensorsGateway> gateway,
-                           SensorsOverlays overlays, QObject* parent)
-    : Cubit<SensorsState>(initialState(registry), parent), store_(registry.get<LocalStore>()),
-      files_(registry.get<FileStorageService>()), appInfo_(registry.get<AppInfoStore>()),
-      navigator_(registry.get<AppNavigator>()), messenger_(registry.get<AppMessenger>()),
-      crash_(registry.get<CrashService>()), clock_(registry.clock()), mainCubit_(mainCubit),
-      gateway_(std::move(gateway)), overlays_(std::move(overlays)), initialScanTimer_(clock_.createTimer(this)),
-      inactivityTimer_(clock_.createTimer(this))
+namespace
+{
+// Started without waiting; a store that cannot delete the assignment shows the generic message.
+QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Task<> deletion)
+{
+    co_await EnvironmentFailure::awaitShowingIfFailed(messenger, Logger(QStringLiteral("SensorsCubit")),
+                                                      QStringLiteral("Failed to delete the assignment"),
+                                                      std::move(deletion));
+}
+} // namespace
+
+
+SensorsCubit::SensorsCubit(Services services, QObject* parent)
+    : Cubit<SensorsState>(initialState(services), parent), store_(services.localStore), files_(services.files),
+      appInfo_(services.appInfo), navigator_(services.navigator), messenger_(services.messenger),
+      crash_(services.crash), clock_(services.clock), refreshAthletes_(std::move(services.refreshAthletes)),
+      gateway_(std::move(services.gateway)), overlays_(std::move(services.overlays)),
+      initialScanTimer_(clock_.createTimer(this)), inactivityTimer_(clock_.createTimer(this))
 {
     const std::optional<QString> storedActivity = store_.currentActivity();
     if (!state().currentActivity.isEmpty() && storedActivity != state().currentActivity) {
@@ -49,9 +59,9 @@ SensorsCubit::SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std:
 
 SensorsCubit::~SensorsCubit() = default;
 
-SensorsState SensorsCubit::initialState(ServiceRegistry& registry)
+SensorsState SensorsCubit::initialState(const Services& services)
 {
-    const auto& store = registry.get<LocalStore>();
+    const auto& store = services.localStore;
     const QList<Athlete> athletes = store.getAthletes();
     const QStringList activities = store.getActivities();
     // Without a stored activity (or one no longer offered) the first offered one is taken.
@@ -60,7 +70,7 @@ SensorsState SensorsCubit::initialState(ServiceRegistry& registry)
         currentActivity = activities.first();
     std::optional<QString> logoPath;
     if (const auto logo = store.getCustomLogoFileName())
-        logoPath = registry.get<FileStorageService>().appDocumentsFile(*logo);
+        logoPath = services.files.appDocumentsFile(*logo);
     return SensorsState::initial(currentActivity, activities,
                                  SensorLists::assigned(store.getAssignments(), athletes, {}), store.getFirmwareInfo(),
                                  store.currentAutorunAction(), logoPath, SensorLists::allTags(athletes));
@@ -222,8 +232,12 @@ void SensorsCubit::activityChanged(const QString& activity)
 {
     if (isClosed())
         return;
+    const QString previous = state().currentActivity;
     emitChanged([&activity](SensorsState& s) { s.currentActivity = activity; });
-    store_.saveCurrentActivity(activity);
+    // Not stored, the choice shown goes back to the one the uploads read.
+    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the activity"),
+                                          [&] { store_.saveCurrentActivity(activity); }))
+        emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
 }
 
 void SensorsCubit::close()
@@ -260,7 +274,12 @@ void SensorsCubit::unqueueRequested(const Sensor& sensor)
 void SensorsCubit::assignRequested(const Sensor& sensor)
 {
     log_.fine(QStringLiteral("initial sensor: ") + sensor.toString());
-    navigator_.goToAssignAthlete(AssignAthleteArgs{sensor, this, mainCubit_});
+    // The screen tells this tab of the assignment it stored.
+    auto toThisTab = [self = QPointer(this)](const Sensor& assigned) {
+        if (self)
+            self->sensorAssignmentUpdated(assigned);
+    };
+    navigator_.goToAssignAthlete(AssignAthleteArgs{sensor, {refreshAthletes_, toThisTab}});
 }
 
 void SensorsCubit::moreRequested(const Sensor& sensor)
@@ -274,15 +293,18 @@ void SensorsCubit::moreRequested(const Sensor& sensor)
 
 void SensorsCubit::unassignAthleteRequested(const Sensor& sensor)
 {
-    spawn(gateway_->deleteAssignment(sensor.name));
+    spawn(deleteAssignmentShowingFailure(messenger_, gateway_->deleteAssignment(sensor.name)));
 }
 
 void SensorsCubit::autoRunChanged(AutorunAction action)
 {
     if (isClosed())
         return;
+    const AutorunAction previous = state().currentAutorunAction;
     emitChanged([action](SensorsState& s) { s.currentAutorunAction = action; });
-    store_.saveCurrentAutorunAction(action);
+    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
+                                          [&] { store_.saveCurrentAutorunAction(action); }))
+        emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
 }
 
 void SensorsCubit::sensorAssignmentUpdated(const Sensor& sensor)

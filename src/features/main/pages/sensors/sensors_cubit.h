@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,8 +28,6 @@ class ClockTimer;
 class CrashService;
 class FileStorageService;
 class LocalStore;
-class MainCubit;
-class ServiceRegistry;
 
 // State holder of the sensors tab: merges each scan list of the sensor link with what it knows
 // of each sensor (status, firmware version, first-seen time) and shows it at once, fills in
@@ -44,11 +43,23 @@ public:
     static constexpr std::chrono::seconds successShownFor{15};
     static constexpr std::chrono::seconds inactivityLimit{300};
 
+    struct Services {
+        LocalStore& localStore;
+        FileStorageService& files;
+        AppInfoStore& appInfo;
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        CrashService& crash;
+        Clock& clock;
+        std::unique_ptr<SensorsGateway> gateway;
+        SensorsOverlays overlays;
+        // Fetches the athletes again on the main page; only handed on to the assign-athlete screen.
+        std::function<QCoro::Task<>()> refreshAthletes;
+    };
+
     // Reads the stored assignments, athletes, activity, firmware package and auto-run action;
-    // never throws for a missing activity or package. `mainCubit` is only handed on to the
-    // assign-athlete route.
-    SensorsCubit(ServiceRegistry& registry, MainCubit* mainCubit, std::unique_ptr<SensorsGateway> gateway,
-                 SensorsOverlays overlays, QObject* parent = nullptr);
+    // never throws for a missing activity or package.
+    explicit SensorsCubit(Services services, QObject* parent = nullptr);
     ~SensorsCubit() override;
 
     // Scanning and the lists.
@@ -81,7 +92,7 @@ public:
 private:
     using ActionTarget = SensorLists::ActionTarget;
 
-    static SensorsState initialState(ServiceRegistry& registry);
+    static SensorsState initialState(const Services& services);
     template <typename Change> void emitChanged(Change change);
 
     QCoro::Task<> startScan();
@@ -103,7 +114,7 @@ private:
     AppMessenger& messenger_;
     CrashService& crash_;
     Clock& clock_;
-    MainCubit* mainCubit_;
+    std::function<QCoro::Task<>()> refreshAthletes_;
     std::unique_ptr<SensorsGateway> gateway_;
     SensorsOverlays overlays_;
     Logger log_{QStringLiteral("SensorsCubit")};

@@ -3,6 +3,7 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/pages/sensors/sensors_state.h"
 
@@ -17,14 +18,6 @@ namespace
 
 constexpr double dropdownFont = 16;
 constexpr double dropdownMinWidth = 160;
-
-QLabel* headerLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppThemeData::font(16));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::secondaryText).name()));
-    return label;
-}
 
 // A drop-down entry that matches none of the entries: nothing is shown as chosen.
 PlainDropdownItem<QString> noActivity()
@@ -47,11 +40,11 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
         QStringLiteral("#newVersionBanner { background: %1; }").arg(QColor::fromRgba(AppColors::secondaryText).name()));
     auto* bannerRow = new QHBoxLayout(banner_);
     auto* bannerText = new QLabel(AppTexts::newVersionAvailable(), banner_);
-    bannerText->setStyleSheet(QStringLiteral("color: white;"));
+    bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
     bannerRow->addWidget(bannerText, 1);
     update_ = new QPushButton(AppTexts::update(), banner_);
     update_->setProperty("kit", "text");
-    update_->setStyleSheet(QStringLiteral("color: white;"));
+    update_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
     update_->setAccessibleName(AppTexts::update());
     bannerRow->addWidget(update_);
     banner_->hide();
@@ -66,9 +59,8 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
         {}, noActivity(), dropdownFont, dropdownFont, dropdownMinWidth,
         [&cubit](const PlainDropdownItem<QString>& item) { cubit.activityChanged(item.value); }, this);
     activities_->widget()->setAccessibleDescription(AppTexts::currentActivity());
-    firmwareVersion_ = new QLabel(this);
-    firmwareVersion_->setFont(AppThemeData::font(16));
-    firmwareVersion_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    firmwareVersion_ = PlainLabel::create(
+        QString(), {.size = 16, .wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter}, this);
     autorunActions_ = makePlainDropdown<AutorunAction>(
         SensorsState::autorunActionItems(), SensorsState::autorunActionItems().first(), dropdownFont, dropdownFont,
         dropdownMinWidth, [&cubit](const PlainDropdownItem<AutorunAction>& item) { cubit.autoRunChanged(item.value); },
@@ -81,7 +73,8 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
     };
     int row = 0;
     for (const auto& [label, value] : lines) {
-        rows->addWidget(headerLabel(label, this), row, 0);
+        rows->addWidget(
+            PlainLabel::create(label, {.size = 16, .colour = AppColors::secondaryText, .wrap = false}, this), row, 0);
         rows->addWidget(value, row++, 1, Qt::AlignRight);
     }
     column->addLayout(rows);

@@ -4,6 +4,7 @@
 #include "app/app_lifecycle_listener.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/screen_icons.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
@@ -108,16 +109,18 @@ QWidget* SensorsPage::titleArea()
     row->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout();
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(PlainLabel::create(AppTexts::yourSensors(), 24, 500, 0xFF000000, area));
+    titleRow->addWidget(
+        PlainLabel::create(AppTexts::yourSensors(), {.size = 24, .weight = 500, .colour = AppColors::black}, area));
     scan_ = PlainIconButton::create([this] { cubit_.scanRequested(); },
                                     ScreenIcons::scan(QColor::fromRgba(AppColors::primary)), 24, area);
     scan_->setObjectName(QStringLiteral("scanButton"));
-    scan_->setAccessibleName(QStringLiteral("Scan"));
+    scan_->setAccessibleName(OwnTexts::scan());
     scan_->setFocusPolicy(Qt::StrongFocus);
     titleRow->addWidget(scan_);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(PlainLabel::create(AppTexts::syncSensors(), 14, 400, AppColors::secondaryText, area));
+    texts->addWidget(PlainLabel::create(AppTexts::syncSensors(),
+                                        {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, area));
     row->addLayout(texts, 1);
     logo_ = new QLabel(area);
     logo_->setObjectName(QStringLiteral("customLogo"));
@@ -132,7 +135,8 @@ QWidget* SensorsPage::noSensorsArea()
     noSensors_->setObjectName(QStringLiteral("noSensors"));
     auto* column = new QVBoxLayout(noSensors_);
     column->addStretch(1);
-    auto* title = PlainLabel::create(AppTexts::noSensors(), 20, 500, AppColors::dark, noSensors_);
+    auto* title =
+        PlainLabel::create(AppTexts::noSensors(), {.size = 20, .weight = 500, .colour = AppColors::dark}, noSensors_);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     const int side = AppThemeExt::scaled(this, 160);
@@ -140,13 +144,16 @@ QWidget* SensorsPage::noSensorsArea()
     circle->setObjectName(QStringLiteral("pictureCircle"));
     circle->setAttribute(Qt::WA_StyledBackground);
     circle->setFixedSize(side, side);
-    circle->setStyleSheet(QStringLiteral("#pictureCircle { background: white; border-radius: %1px; }").arg(side / 2));
+    circle->setStyleSheet(QStringLiteral("#pictureCircle { background: %1; border-radius: %2px; }")
+                              .arg(QColor::fromRgba(AppColors::white).name())
+                              .arg(side / 2));
     auto* picture = new QVBoxLayout(circle);
     // Drawn: the app ships no raster pictures.
     picture->addWidget(PlainIcon::create(ScreenIcons::sensors(QColor::fromRgba(AppColors::primary)), 96, circle), 0,
                        Qt::AlignCenter);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    auto* hint = PlainLabel::create(AppTexts::connectToUsb(), 16, 400, AppColors::secondaryText, noSensors_);
+    auto* hint = PlainLabel::create(AppTexts::connectToUsb(),
+                                    {.size = 16, .weight = 400, .colour = AppColors::secondaryText}, noSensors_);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addStretch(1);

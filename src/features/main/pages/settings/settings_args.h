@@ -1,9 +1,9 @@
 #pragma once
 
-class MainCubit;
+#include <functional>
 
-// The argument of the "Settings" route: the main page's state holder that hears of a new team
-// logo. It lies below the settings screen on the route stack and outlives it.
+// The argument of the "Settings" route: how the screen tells the main page below it of a new team
+// logo (the main page hands it on to the sensors tab).
 struct SettingsArgs {
-    MainCubit* mainCubit = nullptr;
+    std::function<void()> customLogoUpdated;
 };

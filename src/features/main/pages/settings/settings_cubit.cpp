@@ -3,10 +3,10 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/pages/main/main_cubit.h"
 #include "features/main/usecases/delete_old_uploads.h"
 #include "features/main/usecases/export_assignments.h"
 #include "features/main/usecases/import_assignments.h"
@@ -16,7 +16,6 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
-#include "start/service_registry.h"
 
 #include <QPointer>
 
@@ -29,13 +28,12 @@ const Logger& settingsCubitLog()
     return logger;
 }
 
-SettingsState initialSettings(const ServiceRegistry& registry)
+SettingsState initialSettings(const SettingsCubit::Services& services)
 {
-    const LocalStore& store = registry.get<LocalStore>();
+    const LocalStore& store = services.localStore;
     const std::optional<QString> logo = store.getCustomLogoFileName();
     return SettingsState::initial(store.getUser().value_or(User{}),
-                                  logo ? std::optional(registry.get<FileStorageService>().appDocumentsFile(*logo))
-                                       : std::nullopt,
+                                  logo ? std::optional(services.files.appDocumentsFile(*logo)) : std::nullopt,
                                   store.numDaysKeepUploads());
 }
 
@@ -58,25 +56,12 @@ private:
     QPointer<SettingsCubit> cubit_;
 };
 
-SettingsCubit::SettingsCubit(ServiceRegistry& registry, std::function<void()> customLogoUpdated, QObject* parent)
-    : Cubit(initialSettings(registry), parent), navigator_(registry.get<AppNavigator>()),
-      messenger_(registry.get<AppMessenger>()), appInfo_(registry.get<AppInfoStore>()),
-      localStore_(registry.get<LocalStore>()), files_(registry.get<FileStorageService>()),
-      picker_(registry.get<PickerService>()), signOut_(registry.get<SignOut>()),
-      autoUpdate_(registry.get<AutoUpdateService>()), exportAssignments_(registry.get<ExportAssignments>()),
-      importAssignments_(registry.get<ImportAssignments>()), deleteOldUploads_(registry.get<DeleteOldUploads>()),
-      customLogoUpdated_(std::move(customLogoUpdated))
-{
-}
-
-SettingsCubit::SettingsCubit(ServiceRegistry& registry, MainCubit& mainCubit, QObject* parent)
-    : SettingsCubit(
-          registry,
-          [main = QPointer(&mainCubit)] {
-              if (main)
-                  main->customLogoUpdated();
-          },
-          parent)
+SettingsCubit::SettingsCubit(Services services, QObject* parent)
+    : Cubit(initialSettings(services), parent), navigator_(services.navigator), messenger_(services.messenger),
+      appInfo_(services.appInfo), localStore_(services.localStore), files_(services.files), picker_(services.picker),
+      signOut_(services.signOut), autoUpdate_(services.autoUpdate), exportAssignments_(services.exportAssignments),
+      importAssignments_(services.importAssignments), deleteOldUploads_(services.deleteOldUploads),
+      customLogoUpdated_(std::move(services.customLogoUpdated))
 {
 }
 
@@ -108,8 +93,13 @@ QCoro::Task<> SettingsCubit::checkForUpdatesRequested()
 
 void SettingsCubit::numDaysChanged(int numDays)
 {
+    const int previous = state().numDaysKeepUploads;
     safeEmit(state().withNumDaysKeepUploads(numDays));
-    localStore_.saveNumDaysKeepUploads(numDays);
+    // Not stored, the choice shown goes back to the one the automatic deletion reads.
+    if (!EnvironmentFailure::showIfFailed(messenger_, settingsCubitLog(),
+                                          QStringLiteral("Failed to store the days to keep uploads"),
+                                          [&] { localStore_.saveNumDaysKeepUploads(numDays); }))
+        safeEmit(state().withNumDaysKeepUploads(previous));
 }
 
 void SettingsCubit::overwriteInCaseOfConflictToggled()
@@ -128,13 +118,17 @@ void SettingsCubit::deleteAllUploadsRequested()
 QCoro::Task<> SettingsCubit::deleteAllUploadsConfirmed()
 {
     QPointer self(this);
+    QStringList failures;
     {
         BusyScope busy(*this);
-        co_await deleteOldUploads_.call(true);
+        failures = co_await deleteOldUploads_.call(true);
         if (!self)
             co_return;
     }
-    messenger_.showInfoSnackBar(AppTexts::successDeleteAllUploads());
+    if (failures.isEmpty())
+        messenger_.showInfoSnackBar(AppTexts::successDeleteAllUploads());
+    else
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), failures.join(QLatin1Char('\n')));
 }
 
 void SettingsCubit::signOutRequested()
@@ -150,16 +144,25 @@ QCoro::Task<> SettingsCubit::signOutConfirmed()
     QPointer self(this);
     // Stays busy: the tab goes away with the main page.
     setBusy(true);
-    co_await signOut_.call();
+    // A store that cannot forget the account leaves the user signed in, on this tab.
+    const bool signedOut = co_await EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, settingsCubitLog(), QStringLiteral("Failed to sign out"), signOut_.call());
     if (!self)
         co_return;
+    if (!signedOut) {
+        setBusy(false);
+        co_return;
+    }
     navigator_.moveToLogIn();
 }
 
 QCoro::Task<> SettingsCubit::exportAssignmentsRequested()
 {
+    QPointer self(this);
     BusyScope busy(*this);
-    co_await exportAssignments_.call();
+    const std::optional<QString> failure = co_await exportAssignments_.call();
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> SettingsCubit::importAssignmentsRequested()

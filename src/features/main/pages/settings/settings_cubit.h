@@ -16,9 +16,7 @@ class ExportAssignments;
 class FileStorageService;
 class ImportAssignments;
 class LocalStore;
-class MainCubit;
 class PickerService;
-class ServiceRegistry;
 class SignOut;
 
 // State holder of the settings tab: account, team logo, keep-uploads choice, assignment files,
@@ -28,16 +26,32 @@ class SettingsCubit final : public Cubit<SettingsState>
 {
     Q_OBJECT
 public:
-    // `customLogoUpdated` tells the sensors tab that the team logo changed.
-    SettingsCubit(ServiceRegistry& registry, std::function<void()> customLogoUpdated, QObject* parent = nullptr);
-    // Tells the main page's state holder, which hands the logo on to the sensors tab.
-    SettingsCubit(ServiceRegistry& registry, MainCubit& mainCubit, QObject* parent = nullptr);
+    struct Services {
+        AppNavigator& navigator;
+        AppMessenger& messenger;
+        AppInfoStore& appInfo;
+        LocalStore& localStore;
+        FileStorageService& files;
+        PickerService& picker;
+        SignOut& signOut;
+        AutoUpdateService& autoUpdate;
+        ExportAssignments& exportAssignments;
+        ImportAssignments& importAssignments;
+        DeleteOldUploads& deleteOldUploads;
+        // Tells the main page, which hands the new team logo on to the sensors tab.
+        std::function<void()> customLogoUpdated;
+    };
+
+    explicit SettingsCubit(Services services, QObject* parent = nullptr);
 
     void pageStarted();
     void signOutRequested();
     QCoro::Task<> customLogoEditRequested();
     void numDaysChanged(int numDays);
+    // After yes: deletes every uploaded recording; files that cannot be deleted keep their
+    // records and are shown as the generic message with the errors under DETAILS.
     void deleteAllUploadsRequested();
+    // A failed export is shown as the generic message with the error under DETAILS.
     QCoro::Task<> exportAssignmentsRequested();
     QCoro::Task<> importAssignmentsRequested();
     void overwriteInCaseOfConflictToggled();

@@ -3,6 +3,7 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_dropdown.h"
@@ -24,18 +25,15 @@
 namespace
 {
 
+PlainLabel::Settings settingsText(int size, int weight)
+{
+    return {.size = size, .weight = weight, .wrap = false, .scaled = true};
+}
+
 const Logger& settingsPageLog()
 {
     static const Logger logger(QStringLiteral("SettingsPage"));
     return logger;
-}
-
-QLabel* settingsText(const QString& text, int pixelSize, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), weight));
-    return label;
 }
 
 QPushButton* settingsIconButton(const QIcon& icon, const QString& name, std::function<void()> action, QWidget* parent)
@@ -65,7 +63,8 @@ SettingsPage::SettingsPage(SettingsCubit* cubit, QWidget* parent) : QWidget(pare
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsContent"));
-    content->setStyleSheet(QStringLiteral("#settingsContent { background: white; }"));
+    content->setStyleSheet(
+        QStringLiteral("#settingsContent { background: %1; }").arg(QColor::fromRgba(AppColors::white).name()));
     auto* column = new QVBoxLayout(content);
     const int margin = AppThemeExt::scaled(this, 16);
     column->setContentsMargins(margin, margin, margin, margin);
@@ -110,17 +109,19 @@ QWidget* SettingsPage::userCard()
     auto* card = roundedBox(this, AppColors::pageBackground);
     auto* row = new QHBoxLayout(card);
     auto* texts = new QVBoxLayout;
-    userName_ = settingsText(QString(), 16, 600, card);
-    userEmail_ = settingsText(QString(), 13, 300, card);
+    userName_ = PlainLabel::create(QString(), settingsText(16, 600), card);
+    userEmail_ = PlainLabel::create(QString(), settingsText(13, 300), card);
     texts->addWidget(userName_);
     texts->addWidget(userEmail_);
     row->addLayout(texts, 1);
-    auto* logOut = PlainElevatedButton::create(
-        [this] {
-            if (cubit_)
-                cubit_->signOutRequested();
-        },
-        AppTexts::logOut(), nullptr, 0, 0, std::nullopt, card);
+    auto* logOut = PlainElevatedButton::create({.action =
+                                                    [this] {
+                                                        if (cubit_)
+                                                            cubit_->signOutRequested();
+                                                    },
+                                                .label = AppTexts::logOut(),
+                                                .minWidth = 0},
+                                               card);
     logOut->setAccessibleName(AppTexts::logOut());
     row->addWidget(logOut);
     return card;
@@ -132,7 +133,7 @@ QWidget* SettingsPage::tile(const QString& title, QWidget* footer, QPushButton* 
     box->setMinimumHeight(AppThemeExt::scaled(this, 48));
     auto* row = new QHBoxLayout(box);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(settingsText(title, 15, 500, box));
+    texts->addWidget(PlainLabel::create(title, settingsText(15, 500), box));
     if (footer)
         texts->addWidget(footer);
     row->addLayout(texts, 1);
@@ -143,7 +144,7 @@ QWidget* SettingsPage::tile(const QString& title, QWidget* footer, QPushButton* 
 QWidget* SettingsPage::logoTile()
 {
     auto* edit = settingsIconButton(
-        style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Edit team logo"),
+        style()->standardIcon(QStyle::SP_DialogOpenButton), OwnTexts::editTeamLogo(),
         [this] {
             if (cubit_)
                 spawn(cubit_->customLogoEditRequested());
@@ -162,7 +163,7 @@ QWidget* SettingsPage::keepUploadsCard()
     auto* card = roundedBox(this, AppColors::pageBackground);
     auto* column = new QVBoxLayout(card);
     auto* row = new QHBoxLayout;
-    row->addWidget(settingsText(AppTexts::keepAsiFiles(), 15, 500, card), 1);
+    row->addWidget(PlainLabel::create(AppTexts::keepAsiFiles(), settingsText(15, 500), card), 1);
     const QList<PlainDropdownItem<int>> choices = SettingsState::keepUploadsChoices();
     numDays_ = makePlainDropdown<int>(
         choices, choices.value(2), AppThemeExt::scaled(this, 15), AppThemeExt::scaled(this, 15), 120,
@@ -175,12 +176,13 @@ QWidget* SettingsPage::keepUploadsCard()
     row->addWidget(numDays_->widget());
     column->addLayout(row);
     column->addWidget(PlainDivider::create(QColor::fromRgba(AppColors::lightGrey), card));
-    auto* deleteAll = PlainOutlinedButton::create(
-        [this] {
-            if (cubit_)
-                cubit_->deleteAllUploadsRequested();
-        },
-        AppTexts::deleteAllAsiFiles(), nullptr, QColor::fromRgba(AppColors::primary), std::nullopt, card);
+    auto* deleteAll = PlainOutlinedButton::create({.action =
+                                                       [this] {
+                                                           if (cubit_)
+                                                               cubit_->deleteAllUploadsRequested();
+                                                       },
+                                                   .label = AppTexts::deleteAllAsiFiles()},
+                                                  card);
     deleteAll->setAccessibleName(AppTexts::deleteAllAsiFiles());
     column->addWidget(deleteAll);
     return card;
@@ -188,13 +190,17 @@ QWidget* SettingsPage::keepUploadsCard()
 
 QWidget* SettingsPage::importTile()
 {
-    overwrite_ = PlainCheckbox::create(
-        true, settingsText(AppTexts::overwriteConflict(), 12, 300, this),
-        [this] {
-            if (cubit_)
-                cubit_->overwriteInCaseOfConflictToggled();
-        },
-        8, {}, 0.8, this);
+    overwrite_ =
+        PlainCheckbox::create({.ticked = true,
+                               .label = PlainLabel::create(AppTexts::overwriteConflict(), settingsText(12, 300), this),
+                               .action =
+                                   [this] {
+                                       if (cubit_)
+                                           cubit_->overwriteInCaseOfConflictToggled();
+                                   },
+                               .gap = 8,
+                               .boxScale = 0.8},
+                              this);
     overwrite_->setAccessibleName(AppTexts::overwriteConflict());
     auto* button = settingsIconButton(
         style()->standardIcon(QStyle::SP_ArrowDown), AppTexts::importAssignments(),
@@ -211,20 +217,22 @@ QWidget* SettingsPage::versionArea()
 {
     auto* area = new QWidget(this);
     auto* column = new QVBoxLayout(area);
-    auto* check = new PlainTextButton(
-        [this] {
-            if (cubit_)
-                spawn(cubit_->checkForUpdatesRequested());
-        },
-        AppTexts::checkForUpdates(), nullptr, std::nullopt, area);
+    auto* check = new PlainTextButton({.action =
+                                           [this] {
+                                               if (cubit_)
+                                                   spawn(cubit_->checkForUpdatesRequested());
+                                           },
+                                       .label = AppTexts::checkForUpdates()},
+                                      area);
     check->setAccessibleName(AppTexts::checkForUpdates());
     column->addWidget(check, 0, Qt::AlignHCenter);
-    version_ = new PlainTextButton(
-        [this] {
-            if (cubit_)
-                cubit_->devRequested();
-        },
-        QStringLiteral("v"), nullptr, std::nullopt, area);
+    version_ = new PlainTextButton({.action =
+                                        [this] {
+                                            if (cubit_)
+                                                cubit_->devRequested();
+                                        },
+                                    .label = OwnTexts::versionShort(QString())},
+                                   area);
     version_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::grey).name()));
     column->addWidget(version_, 0, Qt::AlignHCenter);
     return area;
@@ -250,6 +258,6 @@ void SettingsPage::render(const SettingsState& state)
     const auto selected = state.selectedNumDaysItem();
     numDays_->setItems(state.numDaysItems, selected.value_or(PlainDropdownItem<int>{state.numDaysKeepUploads, {}}));
     overwrite_->setTicked(state.overwriteInCaseOfConflict);
-    version_->setText(QStringLiteral("v") + state.versionName);
-    version_->setAccessibleName(QStringLiteral("Version ") + state.versionName);
+    version_->setText(OwnTexts::versionShort(state.versionName));
+    version_->setAccessibleName(OwnTexts::version(state.versionName));
 }

@@ -2,9 +2,11 @@
 
 #include "app/app_colors.h"
 #include "app/app_texts.h"
+#include "app/own_texts.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/custom/utils/formatters.h"
 #include "features/common/ui/semi_custom/plain_components.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
 #include "services/generic/crash/spawn.h"
 
@@ -17,15 +19,9 @@
 namespace
 {
 
-QLabel* uploadCardLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent)
+PlainLabel::Settings cardText(int size, int weight, QRgb colour)
 {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(AppThemeExt::scaled(parent, pixelSize));
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
+    return {.size = size, .weight = weight, .colour = colour, .wrap = false, .scaled = true};
 }
 
 } // namespace
@@ -34,45 +30,68 @@ QColor UploadCard::statusColour(UploadStatus status)
 {
     switch (status) {
     case UploadStatus::inProgress:
-        return QColor::fromRgba(0xFF15759E);
+        return QColor::fromRgba(AppColors::primary);
     case UploadStatus::success:
-        return QColor::fromRgba(0xFF7AA534);
+        return QColor::fromRgba(AppColors::success);
     case UploadStatus::error:
         return QColor::fromRgba(AppColors::red);
     case UploadStatus::cancelled:
-        return QColor::fromRgba(0xFFD5B60A);
+        return QColor::fromRgba(AppColors::mustard);
     }
     return QColor::fromRgba(AppColors::red);
 }
 
 UploadCard::UploadCard(const Upload& upload, UploadsCubit& cubit, bool use24HourFormat, QWidget* parent)
-    : QFrame(parent)
+    : QFrame(parent), upload_(upload), cubit_(cubit), row_(new QHBoxLayout(this)),
+      time_(PlainLabel::create(QString(), cardText(12, 400, AppColors::secondaryText), this)),
+      athlete_(PlainLabel::create(QString(), cardText(16, 600, AppColors::dark), this)),
+      sensor_(PlainLabel::create(QString(), cardText(13, 400, AppColors::dark), this)),
+      more_(new MoreButton(
+          [this] {
+              const Upload upload = upload_; // the request may bring this card a new state
+              cubit_.moreRequested(upload);
+          },
+          this))
 {
-    const QString colour = statusColour(upload.status).name();
     setObjectName(QStringLiteral("uploadCard"));
-    setStyleSheet(QStringLiteral("#uploadCard { background: white; border-radius: 8px; border-left: 6px solid %1; }")
-                      .arg(colour));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppThemeExt::scaled(this, 8), AppThemeExt::scaled(this, 8), AppThemeExt::scaled(this, 4),
-                            AppThemeExt::scaled(this, 8));
-    row->addWidget(buildStatusArea(upload, cubit));
+    row_->setContentsMargins(AppThemeExt::scaled(this, 8), AppThemeExt::scaled(this, 8), AppThemeExt::scaled(this, 4),
+                             AppThemeExt::scaled(this, 8));
+    statusArea_ = buildStatusArea();
+    row_->addWidget(statusArea_);
 
     auto* details = new QVBoxLayout;
     details->setSpacing(AppThemeExt::scaled(this, 2));
-    details->addWidget(uploadCardLabel(formatDateTime(upload.uploadDateTime.toLocalTime(), use24HourFormat), 12, 400,
-                                       AppColors::secondaryText, this));
-    details->addWidget(
-        uploadCardLabel(upload.athlete ? upload.athlete->name() : QString(), 16, 600, AppColors::dark, this));
-    details->addWidget(uploadCardLabel(upload.sensorName, 13, 400, AppColors::dark, this));
-    row->addLayout(details, 1);
-
-    auto* more = new MoreButton([&cubit, upload] { cubit.moreRequested(upload); }, this);
-    more->setAccessibleName(QStringLiteral("More for %1").arg(upload.sensorName));
-    row->addWidget(more);
+    details->addWidget(time_);
+    details->addWidget(athlete_);
+    details->addWidget(sensor_);
+    row_->addLayout(details, 1);
+    row_->addWidget(more_);
+    setUpload(upload, use24HourFormat);
 }
 
-QWidget* UploadCard::buildStatusArea(const Upload& upload, UploadsCubit& cubit)
+void UploadCard::setUpload(const Upload& upload, bool use24HourFormat)
 {
+    const bool statusChanged = upload.status != upload_.status;
+    upload_ = upload;
+    setStyleSheet(QStringLiteral("#uploadCard { background: %1; border-radius: 8px; border-left: 6px solid %2; }")
+                      .arg(QColor::fromRgba(AppColors::white).name())
+                      .arg(statusColour(upload_.status).name()));
+    if (statusChanged) {
+        QWidget* area = buildStatusArea();
+        delete row_->replaceWidget(statusArea_, area);
+        statusArea_->hide(); // out of sight and out of the tab order at once
+        statusArea_->deleteLater();
+        statusArea_ = area;
+    }
+    time_->setText(formatDateTime(upload_.uploadDateTime.toLocalTime(), use24HourFormat));
+    athlete_->setText(upload_.athlete ? upload_.athlete->name() : QString());
+    sensor_->setText(upload_.sensorName);
+    more_->setAccessibleName(OwnTexts::moreFor(upload_.sensorName));
+}
+
+QWidget* UploadCard::buildStatusArea()
+{
+    const Upload& upload = upload_;
     const QColor colour = statusColour(upload.status);
     const QString textStyle = QStringLiteral("color: %1;").arg(colour.name());
     auto* area = new QWidget(this);
@@ -101,7 +120,7 @@ QWidget* UploadCard::buildStatusArea(const Upload& upload, UploadsCubit& cubit)
         retry->setAccessibleName(AppTexts::tryAgain());
         retry->setFlat(true);
         retry->setStyleSheet(textStyle);
-        connect(retry, &QPushButton::clicked, this, [&cubit, upload] { spawn(cubit.tryAgainRequested(upload)); });
+        connect(retry, &QPushButton::clicked, this, [this] { spawn(cubit_.tryAgainRequested(upload_)); });
         column->addWidget(retry, 0, Qt::AlignCenter);
         break;
     }

@@ -2,7 +2,7 @@
 
 #include "features/main/models/upload.h"
 
-#include <QWidget>
+#include "features/common/ui/semi_custom/plain_sheet.h"
 
 #include <optional>
 
@@ -11,11 +11,12 @@ class UploadsCubit;
 
 // The bottom sheet of one upload: athlete, sensor, the recording's size once read, and the
 // operations its status allows. A tap on an operation starts it and closes the sheet at once.
-class UploadSheet final : public QWidget
+class UploadSheet final : public PlainSheet
 {
     Q_OBJECT
 public:
-    UploadSheet(Upload upload, UploadsCubit& cubit, const QString& recordingPath, QWidget* parent = nullptr);
+    // Without a recording path (a damaged stored name) the size row never appears.
+    UploadSheet(Upload upload, UploadsCubit& cubit, std::optional<QString> recordingPath, QWidget* parent = nullptr);
 
     // The recording's size in kilobytes; none until read (or when it cannot be read).
     std::optional<double> fileSizeInKilobytes() const { return kilobytes_; }

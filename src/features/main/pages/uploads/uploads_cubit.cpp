@@ -1,6 +1,9 @@
 #include "features/main/pages/uploads/uploads_cubit.h"
 
+#include "app/app_messenger.h"
 #include "app/app_navigator.h"
+#include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/ui/generic/utils/file_ext.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
@@ -9,12 +12,11 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/logger.h"
-#include "start/build_settings.h"
-#include "start/service_registry.h"
 
-#include <QUrl>
+#include <QPointer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace
 {
@@ -39,13 +41,12 @@ QString initialsWithoutDiacritics(const QString& text)
 
 } // namespace
 
-UploadsCubit::UploadsCubit(ServiceRegistry& registry, QObject* parent)
-    : Cubit(UploadsState(
-                processedUploads(registry.get<LocalStore>().getUploads(), registry.get<LocalStore>().getAthletes())),
+UploadsCubit::UploadsCubit(Services services, QObject* parent)
+    : Cubit(UploadsState(processedUploads(services.localStore.getUploads(), services.localStore.getAthletes())),
             parent),
-      navigator_(registry.get<AppNavigator>()), launcher_(registry.get<LauncherService>()),
-      localStore_(registry.get<LocalStore>()), uploadFile_(registry.get<UploadFile>()),
-      files_(registry.get<FileStorageService>())
+      navigator_(services.navigator), messenger_(services.messenger), launcher_(services.launcher),
+      localStore_(services.localStore), uploadFile_(services.uploadFile), files_(services.files),
+      sheetFactory_(std::move(services.sheet)), webAppUrl_(std::move(services.webAppUrl))
 {
     // Disconnected by close(), or with this object.
     connect(&localStore_, &LocalStore::uploadsStream, this, &UploadsCubit::uploadsChanged);
@@ -67,42 +68,75 @@ void UploadsCubit::uploadsChanged(const QList<Upload>& uploads)
 void UploadsCubit::moreRequested(const Upload& upload)
 {
     if (sheetFactory_)
-        navigator_.showSheet(sheetFactory_(upload));
+        navigator_.showSheet(sheetFactory_(upload, *this));
 }
 
 QCoro::Task<> UploadsCubit::tryAgainRequested(Upload upload)
 {
-    co_await uploadFile_.call(std::move(upload));
+    // Never sends a recording again once it is uploaded (or while it is being sent).
+    if (std::optional<Upload> stored = storedIn(upload, {UploadStatus::error, UploadStatus::cancelled}))
+        co_await uploadFile_.call(std::move(*stored));
 }
 
 void UploadsCubit::cancelUploadRequested(const Upload& upload)
 {
-    localStore_.saveUpload(upload.withStatus(UploadStatus::cancelled));
+    // An upload that has finished meanwhile keeps its outcome.
+    const std::optional<Upload> stored = storedIn(upload, {UploadStatus::inProgress, UploadStatus::error});
+    if (!stored)
+        return;
+    EnvironmentFailure::showIfFailed(messenger_, uploadsCubitLog(), QStringLiteral("Failed to cancel the upload"),
+                                     [&] { localStore_.saveUpload(stored->withStatus(UploadStatus::cancelled)); });
 }
 
 void UploadsCubit::deleteUploadRequested(const Upload& upload)
 {
-    localStore_.deleteUpload(upload);
+    const std::optional<Upload> stored = storedIn(upload, {UploadStatus::cancelled});
+    if (!stored)
+        return;
+    EnvironmentFailure::showIfFailed(messenger_, uploadsCubitLog(), QStringLiteral("Failed to delete the upload"),
+                                     [&] { localStore_.deleteUpload(*stored); });
 }
 
-QString UploadsCubit::recordingPath(const Upload& upload) const
+std::optional<Upload> UploadsCubit::storedIn(const Upload& upload, std::initializer_list<UploadStatus> statuses) const
 {
+    for (const Upload& stored : localStore_.getUploads()) {
+        if (stored.id == upload.id)
+            return std::find(statuses.begin(), statuses.end(), stored.status) != statuses.end()
+                       ? std::optional<Upload>(stored)
+                       : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> UploadsCubit::recordingPath(const Upload& upload) const
+{
+    // A damaged stored name never leads outside the documents directory.
+    if (!FileStorageService::isPlainFileName(upload.asiFileName))
+        return std::nullopt;
     return files_.appDocumentsFile(upload.asiFileName);
 }
 
 QCoro::Task<> UploadsCubit::shareAsiFileRequested(Upload upload)
 {
-    const QString path = recordingPath(upload);
+    const std::optional<QString> path = recordingPath(upload);
+    if (!path) {
+        EnvironmentFailure::show(messenger_, uploadsCubitLog(),
+                                 QStringLiteral("Failed to save a copy of the recording"),
+                                 std::runtime_error("The stored file name " + upload.asiFileName.toStdString() +
+                                                    " is not a plain file name"));
+        co_return;
+    }
     const QString name =
-        properAsiFileName(upload, localStore_.getAthletes(), fileExtension(path).value_or(QStringLiteral("asi")));
-    co_await launcher_.saveFile(path, name);
+        properAsiFileName(upload, localStore_.getAthletes(), fileExtension(*path).value_or(QStringLiteral("asi")));
+    QPointer self(this);
+    const std::optional<QString> failure = co_await launcher_.saveFile(*path, name);
+    if (self && failure)
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), *failure);
 }
 
 QCoro::Task<> UploadsCubit::viewPerformanceRequested()
 {
-    // The web application lives at the root of the REST service's host.
-    const QUrl webApp = QUrl(BuildSettings::apiBaseUrl()).resolved(QUrl(QStringLiteral("/")));
-    co_await launcher_.openExternalUrl(webApp.toString());
+    co_await launcher_.openExternalUrl(webAppUrl_);
 }
 
 QString UploadsCubit::properAsiFileName(const Upload& upload, const QList<Athlete>& athletes, const QString& extension)

@@ -4,6 +4,8 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
+#include "features/common/ui/semi_custom/plain_row_list.h"
 #include "features/main/pages/uploads/upload_card.h"
 #include "features/main/pages/uploads/upload_sheet.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
@@ -26,35 +28,17 @@ const Logger& uploadsPageLog()
     return logger;
 }
 
-QLabel* uploadsHeading(const QString& text, int pixelSize, QWidget* parent)
+// The cards of one section, as far apart as the rest of the column.
+PlainRowList* cardList(QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppThemeData::font(AppThemeExt::scaled(parent, pixelSize), 700));
-    return label;
+    auto* list = new PlainRowList(parent);
+    list->setSpacing(AppThemeExt::scaled(parent, 8));
+    return list;
 }
 
-// The controls of the cards in a section, top to bottom.
-QList<QWidget*> focusableIn(QVBoxLayout* cards)
+PlainLabel::Settings heading(int size)
 {
-    QList<QWidget*> controls;
-    for (int i = 0; i < cards->count(); ++i) {
-        for (QWidget* child : cards->itemAt(i)->widget()->findChildren<QWidget*>()) {
-            if (child->focusPolicy() & Qt::TabFocus)
-                controls << child;
-        }
-    }
-    return controls;
-}
-
-void clearCards(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide(); // out of sight and out of the tab order at once
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    return {.size = size, .weight = 700, .wrap = false, .scaled = true};
 }
 
 } // namespace
@@ -64,27 +48,30 @@ bool UploadsPage::systemUses24HourFormat()
     return !QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("AP"), Qt::CaseInsensitive);
 }
 
-UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent), cubit_(cubit)
+UploadsCubit::SheetFactory UploadsPage::sheetFactory()
 {
-    cubit->setSheetFactory([cubit = QPointer(cubit)](const Upload& upload) -> WidgetBuilder {
-        return [cubit, upload]() -> QWidget* {
+    return [](const Upload& upload, UploadsCubit& owner) -> WidgetBuilder {
+        return [cubit = QPointer(&owner), upload]() -> QWidget* {
             return cubit ? new UploadSheet(upload, *cubit, cubit->recordingPath(upload)) : nullptr;
         };
-    });
+    };
+}
 
+UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent), cubit_(cubit)
+{
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     const int margin = AppThemeExt::scaled(this, 16);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(AppThemeExt::scaled(this, 8));
-    column->addWidget(uploadsHeading(AppTexts::yourUploads(), 22, content));
+    column->addWidget(PlainLabel::create(AppTexts::yourUploads(), heading(22), content));
 
-    inProgressHeading_ = uploadsHeading(AppTexts::inProgress(), 16, content);
+    inProgressHeading_ = PlainLabel::create(AppTexts::inProgress(), heading(16), content);
     column->addWidget(inProgressHeading_);
-    inProgressCards_ = new QVBoxLayout;
-    column->addLayout(inProgressCards_);
+    inProgressCards_ = cardList(content);
+    column->addWidget(inProgressCards_);
 
-    column->addWidget(uploadsHeading(AppTexts::uploaded(), 16, content));
+    column->addWidget(PlainLabel::create(AppTexts::uploaded(), heading(16), content));
     auto* link = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), AppTexts::viewPerformance(), content);
     link->setFlat(true);
     link->setLayoutDirection(Qt::RightToLeft); // the open-in-a-new-window icon after the text
@@ -97,8 +84,8 @@ UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent)
     });
     column->addWidget(link, 0, Qt::AlignLeft);
     link_ = link;
-    uploadedCards_ = new QVBoxLayout;
-    column->addLayout(uploadedCards_);
+    uploadedCards_ = cardList(content);
+    column->addWidget(uploadedCards_);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea(this);
@@ -121,15 +108,18 @@ void UploadsPage::render(const UploadsState& state)
 {
     uploadsPageLog().info(QStringLiteral("rebuild state=") + state.toString());
     const bool use24Hours = systemUses24HourFormat();
-    clearCards(inProgressCards_);
-    clearCards(uploadedCards_);
-    for (const Upload& upload : state.inProgressErrorOrCancelledUploads())
-        inProgressCards_->addWidget(new UploadCard(upload, *cubit_, use24Hours));
-    for (const Upload& upload : state.successfulUploads())
-        uploadedCards_->addWidget(new UploadCard(upload, *cubit_, use24Hours));
+    const auto setCards = [this, use24Hours](PlainRowList* list, const QList<Upload>& uploads) {
+        PlainRows::set(
+            list, uploads, [](const Upload& upload) { return upload.id; },
+            [this, use24Hours](const Upload& upload) { return new UploadCard(upload, *cubit_, use24Hours); },
+            [use24Hours](QWidget* card, const Upload& upload) {
+                static_cast<UploadCard*>(card)->setUpload(upload, use24Hours);
+            });
+        list->setVisible(!list->isEmpty());
+    };
+    setCards(inProgressCards_, state.inProgressErrorOrCancelledUploads());
+    setCards(uploadedCards_, state.successfulUploads());
     inProgressHeading_->setVisible(!state.inProgressErrorOrCancelledUploads().isEmpty());
     // New cards would otherwise come last in the tab order, whatever their place on screen.
-    const QList<QWidget*> order = focusableIn(inProgressCards_) + QList<QWidget*>{link_} + focusableIn(uploadedCards_);
-    for (qsizetype i = 0; i + 1 < order.size(); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
+    PlainTabOrder::chain(inProgressCards_->controls() + QList<QWidget*>{link_} + uploadedCards_->controls());
 }

@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
 #include "services/generic/launcher_service.h"
+#include "start/web_addresses.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
@@ -37,8 +38,9 @@ struct LogInCubitTest : ::testing::Test {
     // A new state holder, as a new log-in route builds; its states are recorded from now on.
     void renew()
     {
-        cubitHolder = std::make_unique<LogInCubit>(
-            LogInCubit::Services{navigator, cloud.services.remote.messenger, cloud.signIn, cloud.store(), launcher});
+        cubitHolder =
+            std::make_unique<LogInCubit>(LogInCubit::Services{navigator, cloud.services.remote.messenger, cloud.signIn,
+                                                              cloud.store(), launcher, WebAddresses::forgotPassword()});
         states.clear();
         QObject::connect(cubitHolder.get(), &CubitBase::stateChanged, cubitHolder.get(),
                          [this] { states << cubitHolder->state(); });
@@ -151,6 +153,8 @@ TEST_F(LogInCubitTest, AFailedSignInShowsItsMessageAndKeepsTheFields)
     } table[] = {
         {"wrong password", std::nullopt, true, "The e-mail address or the password is wrong.", true},
         {"failure without a message", Reply::json(500, {{"error", "boom"}}), true, AppTexts::genericErrorMsg(), true},
+        {"refusal with a blank message", Reply::json(400, {{"userMessage", " "}}), true, AppTexts::genericErrorMsg(),
+         true},
         {"no Internet", std::nullopt, false, AppTexts::noInternetMsg(), false},
     };
     for (const Case& c : table) {

@@ -23,7 +23,7 @@ struct OnboardingCubitTest : ::testing::Test {
     LocalStore& store = local.open(true);
     RecordingNavigatorHost host;
     AppNavigator navigator;
-    OnboardingCubit cubit{navigator, store};
+    OnboardingCubit cubit{{navigator, store}};
     QList<int> states;
 };
 
@@ -61,7 +61,7 @@ TEST_F(OnboardingCubitTest, StartAndSkipMarkOnboardingShownAndOpenTheMainPage)
         SCOPED_TRACE(start ? "start" : "skip");
         LocalStoreHarness fresh;
         LocalStore& freshStore = fresh.open(true);
-        OnboardingCubit onboarding(navigator, freshStore);
+        OnboardingCubit onboarding({navigator, freshStore});
         host.log.clear();
         ASSERT_FALSE(freshStore.shownOnboarding());
 
@@ -79,7 +79,7 @@ TEST(MigratedCubit, NextOpensOnboarding)
     RecordingNavigatorHost host;
     AppNavigator navigator;
     navigator.attach(&host);
-    MigratedCubit cubit(navigator);
+    MigratedCubit cubit({navigator});
     cubit.nextRequested();
     EXPECT_EQ(host.log, QStringList{"replaceAll:Onboarding"});
 }

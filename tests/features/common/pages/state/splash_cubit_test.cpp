@@ -15,7 +15,7 @@
 namespace
 {
 
-const QString firmwareCopy = QStringLiteral("saveFileFromAssets(assets/firmware/appTavrick-0_16_1.zip)");
+const QString firmwareCopy = QStringLiteral("keepFirmwarePackage(assets/firmware/appTavrick-0_16_1.zip)");
 const QString firmwareSaved =
     QStringLiteral("saveFirmwareInfo(FirmwareInfo(version: 0.16.1, fileName: appTavrick-0_16_1.zip))");
 const QStringList firmware = {firmwareCopy, firmwareSaved};
@@ -41,7 +41,8 @@ struct SplashCubitTest : ::testing::Test {
     {
         auto owned = std::make_unique<RecordingStartUpServices>(setup);
         services = owned.get();
-        cubit = std::make_unique<SplashCubit>(std::move(owned), navigator, std::move(onFatalError));
+        cubit =
+            std::make_unique<SplashCubit>(SplashCubit::Services{std::move(owned), navigator, std::move(onFatalError)});
         runTask(cubit->appStarted());
         return *cubit;
     }
@@ -70,30 +71,24 @@ TEST_F(SplashCubitTest, EachKindOfStartRunsItsStepsInOrderBeforeTheRouteDecision
 {
     const SequenceCase table[] = {
         {"first run", true, 1, 2300, false, false,
-         QStringList{"saveAppInfo(2300)"} + firmware +
-             QStringList{"saveShownCloudAssignments", "legacyData", "firmwareInfo"}},
+         QStringList{"saveAppInfo(2300)"} + firmware + QStringList{"saveShownCloudAssignments", "legacyData"}},
         {"upgrade from 212 with a user", false, 212, 2300, true, true,
-         QStringList{"saveAppInfo(2300)", "migrateBelow213"} + migrateAssignments + migrateAssignments + firmware +
-             QStringList{"firmwareInfo"}},
+         QStringList{"saveAppInfo(2300)", "migrateBelow213"} + migrateAssignments + migrateAssignments + firmware},
         {"upgrade from 212 without a user", false, 212, 2300, false, true,
-         QStringList{"saveAppInfo(2300)", "migrateBelow213", "user", "user"} + firmware + QStringList{"firmwareInfo"}},
+         QStringList{"saveAppInfo(2300)", "migrateBelow213", "user", "user"} + firmware},
         {"no stored code counts as 1", false, 1, 2300, true, true,
-         QStringList{"saveAppInfo(2300)", "migrateBelow213"} + migrateAssignments + migrateAssignments + firmware +
-             QStringList{"firmwareInfo"}},
+         QStringList{"saveAppInfo(2300)", "migrateBelow213"} + migrateAssignments + migrateAssignments + firmware},
         {"upgrade from 213", false, 213, 2300, true, true,
-         QStringList{"saveAppInfo(2300)"} + migrateAssignments + migrateAssignments + firmware +
-             QStringList{"firmwareInfo"}},
+         QStringList{"saveAppInfo(2300)"} + migrateAssignments + migrateAssignments + firmware},
         {"upgrade from 2200", false, 2200, 2300, true, true,
-         QStringList{"saveAppInfo(2300)"} + migrateAssignments + firmware + QStringList{"firmwareInfo"}},
-        {"upgrade from 2209", false, 2209, 2230, true, true,
-         QStringList{"saveAppInfo(2230)"} + firmware + QStringList{"firmwareInfo"}},
-        {"upgrade from 2228", false, 2228, 2229, true, true,
-         QStringList{"saveAppInfo(2229)"} + firmware + QStringList{"firmwareInfo"}},
-        {"upgrade from 2229", false, 2229, 2300, true, true, {"saveAppInfo(2300)", "firmwareInfo"}},
-        {"same code", false, 2300, 2300, true, true, {"firmwareInfo"}},
-        {"stored code above the current one", false, 2400, 2300, true, true, {"firmwareInfo"}},
+         QStringList{"saveAppInfo(2300)"} + migrateAssignments + firmware},
+        {"upgrade from 2209", false, 2209, 2230, true, true, QStringList{"saveAppInfo(2230)"} + firmware},
+        {"upgrade from 2228", false, 2228, 2229, true, true, QStringList{"saveAppInfo(2229)"} + firmware},
+        {"upgrade from 2229", false, 2229, 2300, true, true, {"saveAppInfo(2300)", firmwareCopy, "firmwareInfo"}},
+        {"same code", false, 2300, 2300, true, true, {firmwareCopy, "firmwareInfo"}},
+        {"stored code above the current one", false, 2400, 2300, true, true, {firmwareCopy, "firmwareInfo"}},
         {"cold start that finds no firmware information", false, 2300, 2300, true, false,
-         QStringList{"firmwareInfo"} + firmware},
+         firmware.mid(0, 1) + QStringList{"firmwareInfo"} + firmware.mid(1)},
     };
     for (const SequenceCase& c : table) {
         SCOPED_TRACE(c.name);
@@ -107,6 +102,43 @@ TEST_F(SplashCubitTest, EachKindOfStartRunsItsStepsInOrderBeforeTheRouteDecision
         EXPECT_EQ(services->calls, sequenceStart + c.expectedAfterAppInfo + QStringList{"hasUserCredentials"});
         EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"});
         EXPECT_EQ(cubit->state(), SplashState::initial());
+    }
+    EXPECT_TRUE(errors.errors.isEmpty());
+}
+
+TEST_F(SplashCubitTest, OnlyARealFirmwarePackageIsRecordedAndANewOneIsTakenAtTheNextStart)
+{
+    using Package = RecordingStartUpServices::Package;
+    const FirmwareInfo placeholderRecord{"0.16.1", "appTavrick-0_16_1.zip"};
+    const FirmwareInfo handLoaded{"1.2.3", "fw-1_2_3.zip"};
+    struct Case {
+        const char* name;
+        bool firstRun;
+        Package package;
+        std::optional<FirmwareInfo> recorded;
+        QStringList expectedAfterAppInfo;
+        std::optional<FirmwareInfo> recordedAfter;
+    } table[] = {
+        {"first run with only the placeholder", true, Package::placeholderOnly, std::nullopt,
+         QStringList{"saveAppInfo(2300)", firmwareCopy, "firmwareInfo", "saveShownCloudAssignments", "legacyData"},
+         std::nullopt},
+        {"the placeholder recorded by an earlier version is forgotten", false, Package::placeholderOnly,
+         placeholderRecord, QStringList{firmwareCopy, "firmwareInfo", "deleteFirmwareInfo"}, std::nullopt},
+        {"a package a developer loaded stays", false, Package::placeholderOnly, handLoaded,
+         QStringList{firmwareCopy, "firmwareInfo"}, handLoaded},
+        {"a new real package replaces what was recorded", false, Package::newRealPackage, handLoaded, firmware,
+         placeholderRecord},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        setup.info = AppInfo{c.firstRun, c.firstRun ? 1 : 2300, 2300};
+        setup.package = c.package;
+        setup.storedFirmware = c.recorded;
+
+        appStarted();
+
+        EXPECT_EQ(services->calls, sequenceStart + c.expectedAfterAppInfo + QStringList{"hasUserCredentials"});
+        EXPECT_EQ(services->storedFirmware, c.recordedAfter);
     }
     EXPECT_TRUE(errors.errors.isEmpty());
 }
@@ -163,7 +195,7 @@ TEST_F(SplashCubitTest, AFailingStepMakesNoRouteDecisionAndShowsTheErrorWithARet
         {"locale", false, 2300, "initLocale", "initLocale"},
         {"sensor link", false, 2300, "initSensorLink", "initSensorLink"},
         {"preferences", false, 2300, "appInfo", "appInfo"},
-        {"firmware copy", true, 1, "saveFileFromAssets", firmwareCopy},
+        {"firmware copy", true, 1, "keepFirmwarePackage", firmwareCopy},
         {"migration", false, 212, "migrateBelow213", "migrateBelow213"},
         {"assignment sync", false, 2208, "syncAssignments", "syncAssignments"},
         {"saving the version code of an upgrade", false, 2208, "saveAppInfo", "saveAppInfo(2300)"},
@@ -197,7 +229,7 @@ TEST_F(SplashCubitTest, AnErrorThatEndsTheAppGoesToTheFatalHandlerInsteadOfTheCr
         QStringList crashHooks;
         SplashState state;
     } table[] = {
-        {"fatal", "saveFileFromAssets failed", {"saveFileFromAssets failed"}, {}, SplashState::initial()},
+        {"fatal", "keepFirmwarePackage failed", {"keepFirmwarePackage failed"}, {}, SplashState::initial()},
         {"spared by the crash rules",
          "HttpException: Connection refused",
          {},
@@ -205,7 +237,7 @@ TEST_F(SplashCubitTest, AnErrorThatEndsTheAppGoesToTheFatalHandlerInsteadOfTheCr
          SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), "HttpException: Connection refused"}}},
     };
     setup.info = AppInfo{true, 1, 2300};
-    setup.failingCall = QStringLiteral("saveFileFromAssets");
+    setup.failingCall = QStringLiteral("keepFirmwarePackage");
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         setup.failureText = c.failureText;

@@ -8,6 +8,7 @@
 #include "features/common/ui/generic/generic_plain_elevated_button.h"
 #include "features/common/ui/generic/generic_plain_text_form_field.h"
 #include "services/generic/launcher_service.h"
+#include "start/web_addresses.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
@@ -55,7 +56,8 @@ struct LogInPageTest : ::testing::Test {
     RecordingNavigatorHost navigatorHost;
     AppNavigator navigator;
     LauncherService launcher{std::make_shared<RecordingUrlOpener>(), nullptr};
-    LogInCubit cubit{{navigator, cloud.services.remote.messenger, cloud.signIn, cloud.store(), launcher}};
+    LogInCubit cubit{{navigator, cloud.services.remote.messenger, cloud.signIn, cloud.store(), launcher,
+                      WebAddresses::forgotPassword()}};
     QWidget window;
     LogInPage* page = new LogInPage(cubit);
 };

@@ -64,7 +64,7 @@ struct OnboardingPageTest : ::testing::Test {
     LocalStore& store = local.open(true);
     RecordingNavigatorHost host;
     AppNavigator navigator;
-    OnboardingCubit cubit{navigator, store};
+    OnboardingCubit cubit{{navigator, store}};
     QWidget window;
     OnboardingPage* page = new OnboardingPage(cubit);
 };
@@ -144,7 +144,7 @@ TEST(MigratedPage, GotItOpensOnboarding)
     RecordingNavigatorHost host;
     AppNavigator navigator;
     navigator.attach(&host);
-    MigratedCubit cubit(navigator);
+    MigratedCubit cubit({navigator});
     LogCapture log;
     MigratedPage page(cubit);
     EXPECT_EQ(log.messages(QStringLiteral("MigratedPage")), QStringList{"rebuild state=MigratedState()"});

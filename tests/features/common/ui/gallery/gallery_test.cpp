@@ -83,12 +83,13 @@ TEST(Gallery, RendersEveryComponentToAPicture)
 
     std::vector<std::pair<QString, QWidget*>> components;
     const auto add = [&](const char* title, QWidget* widget) { components.emplace_back(QString::fromLatin1(title), widget); };
-    add("PlainElevatedButton", PlainElevatedButton::create([] {}, AppTexts::login()));
-    add("PlainElevatedButton (disabled)", PlainElevatedButton::create(nullptr, AppTexts::login()));
-    add("PlainOutlinedButton", PlainOutlinedButton::create([] {}, AppTexts::deleteAllAsiFiles()));
-    add("PlainTextButton", new PlainTextButton([] {}, AppTexts::forgotPassword()));
-    add("PlainCheckbox", PlainCheckbox::create(true, new QLabel(AppTexts::overwriteConflict()), [] {}, 8, {}, 0.7));
-    add("PlainCheckbox (off)", PlainCheckbox::create(false, new QLabel(AppTexts::overwriteConflict()), [] {}, 8));
+    add("PlainElevatedButton", PlainElevatedButton::create({.action = [] {}, .label = AppTexts::login()}));
+    add("PlainElevatedButton (disabled)", PlainElevatedButton::create({.label = AppTexts::login()}));
+    add("PlainOutlinedButton", PlainOutlinedButton::create({.action = [] {}, .label = AppTexts::deleteAllAsiFiles()}));
+    add("PlainTextButton", new PlainTextButton({.action = [] {}, .label = AppTexts::forgotPassword()}));
+    add("PlainCheckbox", PlainCheckbox::create(
+               {.ticked = true, .label = new QLabel(AppTexts::overwriteConflict()), .action = [] {}, .gap = 8, .boxScale = 0.7}));
+    add("PlainCheckbox (off)", PlainCheckbox::create({.label = new QLabel(AppTexts::overwriteConflict()), .action = [] {}, .gap = 8}));
     add("PlainRadio", PlainRadio::create(true, new QLabel(AppTexts::syncErase()), [] {}));
     add("PlainRadio (disabled)", PlainRadio::create(false, new QLabel(AppTexts::none()), nullptr));
     add("PlainDropdown", makePlainDropdown<int>(days, days[1], 15, 15, 120, nullptr)->widget());

@@ -10,9 +10,9 @@
 #include "features/common/ui/semi_custom/plain_rows.h"
 #include "features/common/ui/semi_custom/plain_text_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -45,6 +45,14 @@ struct Kit : ::testing::Test {
         ASSERT_NE(hit, nullptr);
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
     }
+    // Opens the drop-down's menu and clicks its entry at `index`, which closes the menu.
+    static void pickEntry(PlainDropdownButton* dropdown, int index)
+    {
+        dropdown->openMenu();
+        ASSERT_NE(dropdown->menu(), nullptr);
+        dropdown->menu()->entries()[index]->click();
+        EXPECT_EQ(dropdown->menu(), nullptr);
+    }
     QWidget window;
     QVBoxLayout* layout;
 };
@@ -69,7 +77,7 @@ TEST_F(Kit, DropdownCallsOnlyForADifferentItem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dropdown->widget()->menu()->actions()[c.picked]->trigger();
+        pickEntry(dropdown->widget(), c.picked);
         EXPECT_EQ(changes.size(), c.expectedCalls);
     }
     EXPECT_EQ(changes.last(), (Item{5, "5 days"}));
@@ -90,10 +98,29 @@ TEST_F(Kit, DropdownChangeActionMayRenderNewItems)
     });
     put(dropdown->widget());
 
-    dropdown->widget()->menu()->actions()[1]->trigger();
+    pickEntry(dropdown->widget(), 1);
 
     EXPECT_EQ(picked, QStringList{"cycling/Cycling"});
     EXPECT_EQ(dropdown->widget()->shownLabel(), "Cycling");
+}
+
+TEST_F(Kit, DropdownMenuIsAsWideAsItsWidestEntryAndNeverNarrowerThanTheDropdown)
+{
+    using Item = PlainDropdownItem<int>;
+    window.resize(750, 600);
+    const QList<Item> items{{0, "None"}, {1, "Sync and erase sensor data"}, {2, "Erase sensor data"}};
+    auto* dropdown = makePlainDropdown<int>(items, items[0], 16, 16, 160, nullptr);
+    layout->addWidget(dropdown->widget(), 0, Qt::AlignRight); // room to the left only
+    put(new QWidget);
+    dropdown->widget()->openMenu();
+    ASSERT_NE(dropdown->widget()->menu(), nullptr);
+    for (QAbstractButton* entry : dropdown->widget()->menu()->entries()) {
+        SCOPED_TRACE(entry->accessibleName().toStdString());
+        EXPECT_GE(entry->width(), entry->sizeHint().width()) << "nothing cut off";
+        EXPECT_GE(entry->width(), dropdown->widget()->width());
+        const QRect onWindow(entry->mapTo(&window, QPoint(0, 0)), entry->size());
+        EXPECT_TRUE(window.rect().contains(onWindow));
+    }
 }
 
 TEST_F(Kit, DropdownLabelShrinksButNotBelowTwelve)
@@ -111,7 +138,8 @@ TEST_F(Kit, CheckboxRowCallsItsActionOncePerTapAnywhere)
 {
     int calls = 0;
     auto* label = new QLabel(QStringLiteral("Overwrite in case of conflict"));
-    auto* row = put(PlainCheckbox::create(false, label, [&] { ++calls; }, 8, QMargins(4, 4, 4, 4), 0.7));
+    auto* row = put(PlainCheckbox::create(
+        {.label = label, .action = [&] { ++calls; }, .gap = 8, .padding = QMargins(4, 4, 4, 4), .boxScale = 0.7}));
     const std::pair<const char*, QWidget*> targets[] = {{"label", label}, {"box", row->box()}, {"row", row}};
     int expected = 0;
     for (const auto& [name, target] : targets) {
@@ -140,9 +168,9 @@ TEST_F(Kit, RadioRowWithoutActionIsDisabledAndIgnoresTaps)
 TEST_F(Kit, ButtonsWithoutActionAreDisabledAndIgnoreClicks)
 {
     int calls = 0;
-    auto* elevated = put(PlainElevatedButton::create([&] { ++calls; }, QStringLiteral("Login")));
-    auto* outlined = put(PlainOutlinedButton::create(nullptr, QStringLiteral("Delete all")));
-    auto* text = put(new PlainTextButton(nullptr, QStringLiteral("Skip")));
+    auto* elevated = put(PlainElevatedButton::create({.action = [&] { ++calls; }, .label = QStringLiteral("Login")}));
+    auto* outlined = put(PlainOutlinedButton::create({.label = QStringLiteral("Delete all")}));
+    auto* text = put(new PlainTextButton({.label = QStringLiteral("Skip")}));
     elevated->setAction(nullptr);
     for (QPushButton* button : {static_cast<QPushButton*>(elevated), static_cast<QPushButton*>(outlined),
                                 static_cast<QPushButton*>(text)}) {
@@ -161,8 +189,8 @@ TEST_F(Kit, ButtonsWithoutActionAreDisabledAndIgnoreClicks)
 
 TEST_F(Kit, ButtonsWithNeitherLabelNorChildAreRefused)
 {
-    EXPECT_THROW(PlainTextButton(nullptr, QString()), std::logic_error);
-    EXPECT_THROW(PlainOutlinedButton::create(nullptr, QString()), std::logic_error);
+    EXPECT_THROW(PlainTextButton({}), std::logic_error);
+    EXPECT_THROW(PlainOutlinedButton::create({}), std::logic_error);
 }
 
 TEST_F(Kit, ValidatorsRunOnlyWhenTheFormValidates)
@@ -293,7 +321,7 @@ TEST(UniversalImage, UnloadableImagesShowTheErrorPlaceholder)
 TEST_F(Kit, BusyOverlayTakesTheClicksOfTheContent)
 {
     int calls = 0;
-    auto* button = PlainElevatedButton::create([&] { ++calls; }, QStringLiteral("Sync"));
+    auto* button = PlainElevatedButton::create({.action = [&] { ++calls; }, .label = QStringLiteral("Sync")});
     auto* hud = put(ModalProgressHUD::create(true, button));
     clickThrough(button);
     EXPECT_EQ(calls, 0);

@@ -8,7 +8,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -137,28 +136,59 @@ TEST_F(ModalKeyboard, FocusStaysInTheTopOverlay)
     EXPECT_EQ(QApplication::focusWidget(), sheetButton) << "the sheet is the top overlay again";
 }
 
-TEST_F(ModalKeyboard, DropdownEntriesShowOutsideTextAsItIsAndOpenFromTheKeyboard)
+// The accessible objects under `node` (itself included) whose name is `name`.
+static QList<QAccessibleInterface*> accessibleNamed(QAccessibleInterface* node, const QString& name)
+{
+    QList<QAccessibleInterface*> found;
+    if (!node)
+        return found;
+    if (node->text(QAccessible::Name) == name && !node->state().invisible)
+        found << node;
+    for (int i = 0; i < node->childCount(); ++i)
+        found << accessibleNamed(node->child(i), name);
+    return found;
+}
+
+TEST_F(ModalKeyboard, DropdownEntriesAreNamedInTheWindowsTreeAndPickedFromTheKeyboard)
 {
     using Item = PlainDropdownItem<int>;
-    const QList<Item> items = {Item{0, QStringLiteral("R&D")}, Item{1, QStringLiteral("Sales & Marketing")}};
+    const QList<Item> items = {Item{0, QStringLiteral("R&D")}, Item{1, QStringLiteral("Sales & Marketing")},
+                               Item{2, QStringLiteral("Erase sensor data")}};
     QList<Item> changes;
     auto* dropdown = makePlainDropdown<int>(items, items[0], 15, 15, 120, [&](const Item& item) { changes << item; });
     window.layout()->addWidget(dropdown->widget());
     showActive();
-    QMenu* menu = dropdown->widget()->menu();
-
-    QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(menu);
-    ASSERT_NE(entries, nullptr);
-    ASSERT_EQ(entries->childCount(), 2);
-    EXPECT_EQ(entries->child(0)->text(QAccessible::Name), "R&D");
-    EXPECT_EQ(entries->child(1)->text(QAccessible::Name), "Sales & Marketing");
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_TRUE(accessibleNamed(root, QStringLiteral("Sales & Marketing")).isEmpty()) << "closed: no entries";
     EXPECT_EQ(dropdown->widget()->shownLabel(), "R&D");
     EXPECT_EQ(dropdown->widget()->accessibleName(), "R&D");
 
     dropdown->widget()->setFocus();
     press(Qt::Key_Space);
-    EXPECT_TRUE(menu->isVisible());
-    menu->actions()[1]->trigger();
-    menu->hide();
+    PlainDropdownMenu* menu = dropdown->widget()->menu();
+    ASSERT_NE(menu, nullptr);
+    for (const Item& item : items) {
+        // The face of the drop-down carries the chosen label too, but is no button.
+        const auto named = accessibleNamed(root, item.label);
+        EXPECT_EQ(std::count_if(named.begin(), named.end(),
+                                [](QAccessibleInterface* node) { return node->role() == QAccessible::Button; }),
+                  1)
+            << item.label.toStdString();
+    }
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "R&D") << "opens on the chosen entry";
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Sales & Marketing");
+    press(Qt::Key_Return);
     EXPECT_EQ(changes, QList<Item>{items[1]});
+    EXPECT_EQ(dropdown->widget()->menu(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), dropdown->widget()) << "the focus returns to the drop-down";
+
+    press(Qt::Key_Down);
+    ASSERT_NE(dropdown->widget()->menu(), nullptr);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(dropdown->widget()->menu(), nullptr);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(presses, 0) << "the screen behind saw no key";
 }

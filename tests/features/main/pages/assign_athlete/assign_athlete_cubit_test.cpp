@@ -1,6 +1,8 @@
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/assign_athlete/assign_athlete_route.h"
+#include "support/full_disk.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -78,7 +80,8 @@ protected:
                                        : QStringLiteral("nothing"));
                 events << QStringLiteral("routes %1").arg(services.navigatorHost.log.join(','));
             }};
-        return std::make_unique<AssignAthleteCubit>(*services.registry, sensor(sensorName), link);
+        return std::make_unique<AssignAthleteCubit>(assignAthleteServices(*services.registry, link),
+                                                    sensor(sensorName));
     }
 
     ScreenServices services;
@@ -124,6 +127,30 @@ TEST_F(AssignAthleteCubitTest, AnAthleteOnAnotherSensorIsMovedOnlyAfterYes)
 
     cubit->athleteSelected(anna);
     EXPECT_EQ(services.navigatorHost.sureDialogs.size(), 2u) << "asked again after Yes";
+    services.settleCloud();
+}
+
+TEST_F(AssignAthleteCubitTest, AStoreThatCannotKeepTheChangeShowsTheGenericMessageAndTheScreenStays)
+{
+    services.store().saveAssignment({QStringLiteral("S1"), anna.id, std::nullopt});
+    auto cubit = make("S2");
+    cubit->athleteSelected(bo);
+    cubit->athleteSelected(anna);
+    ASSERT_EQ(services.navigatorHost.sureDialogs.size(), 1u);
+    {
+        FullDisk full;
+        services.navigatorHost.sureDialogs[0].yesAction();
+        runTask(cubit->assignRequested());
+    }
+    EXPECT_EQ(cubit->state().selectedAthlete(), bo) << "anna stays on S1";
+    EXPECT_TRUE(services.store().getAssignment(QStringLiteral("S1")).has_value());
+    EXPECT_FALSE(services.store().getAssignment(QStringLiteral("S2")).has_value());
+    EXPECT_TRUE(events.isEmpty()) << "neither closed nor told the sensors tab";
+    EXPECT_EQ(services.messages(),
+              QStringList(2, QStringLiteral("error: Something unexpected happened. Please try again.")));
+
+    runTask(cubit->assignRequested()); // tried again once the disk has room
+    EXPECT_EQ(services.store().getAssignment(QStringLiteral("S2"))->athleteId, bo.id);
     services.settleCloud();
 }
 

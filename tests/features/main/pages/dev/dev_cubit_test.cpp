@@ -2,9 +2,11 @@
 
 #include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/dev/dev_route.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/log_service.h"
 #include "support/file_contents.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "support/picker_failures.h"
 #include "support/record_printers.h"
@@ -55,7 +57,7 @@ TEST_F(DevCubitTest, LoadsAPickedPackageAndAnnouncesItsVersion)
         const QString name = QString::fromUtf8(c.fileName);
         services.pickNext(services.writeOutside(name, "package " + QByteArray(c.fileName)));
         LogCapture logs;
-        DevCubit cubit(*services.registry);
+        DevCubit cubit(devServices(*services.registry));
 
         runTask(cubit.loadFirmwareRequested());
         EXPECT_EQ(readFile(services.files().appSupportFile(name)), "package " + QByteArray(c.fileName));
@@ -76,7 +78,7 @@ TEST_F(DevCubitTest, PickingTheKeptCopyItselfKeepsItIntact)
     const QString kept = services.files().appSupportFile(QStringLiteral("fw-1_2_3.zip"));
     writeFile(kept, "the kept package");
     services.pickNext(kept);
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
 
     runTask(cubit.loadFirmwareRequested());
     EXPECT_EQ(readFile(kept), QByteArray("the kept package"));
@@ -91,7 +93,7 @@ TEST_F(DevCubitTest, NothingIsKeptWhenPickingOrCopyingFails)
         SCOPED_TRACE(c.name);
         services.messengerHost.requests.clear();
         services.dialogs->openAnswer = c.answer;
-        DevCubit cubit(*services.registry);
+        DevCubit cubit(devServices(*services.registry));
 
         runTask(cubit.loadFirmwareRequested());
         EXPECT_EQ(kept(), std::nullopt);
@@ -106,7 +108,7 @@ TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
 {
     auto& appInfo = services.registry->get<AppInfoStore>();
     auto& logService = services.registry->get<LogService>();
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
     EXPECT_EQ(cubit.state(), (DevState{false, true})) << "the defaults of both preferences";
 
     cubit.trackLogsChanged();
@@ -119,16 +121,33 @@ TEST_F(DevCubitTest, SwitchesFollowAndStoreThePreferences)
     EXPECT_FALSE(appInfo.eraseSensorData());
 
     // A new screen starts from what was stored.
-    EXPECT_EQ(DevCubit(*services.registry).state(), (DevState{true, false}));
+    EXPECT_EQ(DevCubit(devServices(*services.registry)).state(), (DevState{true, false}));
 
     cubit.trackLogsChanged();
     EXPECT_FALSE(appInfo.trackLogsInFile());
     EXPECT_FALSE(logService.trackLogsInFile());
 }
 
+TEST_F(DevCubitTest, SwitchesThatCannotBeStoredShowTheGenericMessageAndHoldForThisSession)
+{
+    auto& appInfo = services.registry->get<AppInfoStore>();
+    auto& logService = services.registry->get<LogService>();
+    DevCubit cubit(devServices(*services.registry));
+    {
+        FullDisk full;
+        cubit.trackLogsChanged();
+        cubit.eraseSensorDataChanged();
+    }
+    EXPECT_EQ(cubit.state(), (DevState{true, false}));
+    EXPECT_TRUE(logService.trackLogsInFile());
+    EXPECT_FALSE(appInfo.eraseSensorData()) << "the next download reads the switch as shown";
+    EXPECT_EQ(services.messages(),
+              QStringList(2, QStringLiteral("error: Something unexpected happened. Please try again.")));
+}
+
 TEST_F(DevCubitTest, OffersTheLogFileUnderATimeStampedName)
 {
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
     cubit.trackLogsChanged();
     writeFile(services.files().appSupportFile(LogService::logFileName), "12:0:0.0 App: line\n");
     services.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));

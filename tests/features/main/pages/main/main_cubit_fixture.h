@@ -9,12 +9,17 @@
 #include "features/main/data/remote/document_store_client.h"
 #include "features/main/data/remote/firebase_store.h"
 #include "features/main/usecases/delete_old_uploads.h"
+#include "features/main/usecases/save_assignment.h"
+#include "features/main/usecases/save_assignments_to_cloud.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/online_service.h"
+#include "start/web_addresses.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
 #include "support/fake_reachability_monitor.h"
+#include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
@@ -75,6 +80,9 @@ protected:
                 DocumentStoreSettings{documents.baseUrl(), FakeDocumentStore::projectId, QStringLiteral("key"), 20s},
                 clock),
             clock);
+        saveToCloud = std::make_unique<SaveAssignmentsToCloud>(*firebase, services.remote.messenger);
+        sync = std::make_unique<SyncAssignments>(store(), *firebase, *saveToCloud, clock);
+        saveAssignment = std::make_unique<SaveAssignment>(store(), *saveToCloud);
         auto reachability = std::make_unique<FakeReachabilityMonitor>();
         monitor = reachability.get();
         online = std::make_unique<OnlineService>(std::move(reachability));
@@ -87,17 +95,30 @@ protected:
         if (cubit)
             cubit->close();
         cubit.reset();
+        // A cloud write still under way would end after the fixture: let every write be answered
+        // (a read of the document is held back until then).
+        documents.setFailureStatus(0);
+        if (documents.count("PATCH") > 0)
+            settle();
+    }
+    // Returns once the client has the answer to every cloud write sent so far: a read of the
+    // document is held back until then.
+    void settle()
+    {
+        const User user = LocalStoreHarness::testUser();
+        QCoro::waitFor(firebase->assignmentsChanges(user.emailAddress, user.id)->first(20s));
     }
 
     MainCubit& build()
     {
         cubit = std::make_unique<MainCubit>(
             MainCubit::Services{store(), services.remote.navigator, services.remote.messenger, services.rest, *online,
-                                services.uploadFile, *firebase, deleteOld, launcher, clock},
-            [this] {
-                ++noticesBuilt;
-                return nullptr;
-            });
+                                services.uploadFile, *firebase, *sync, deleteOld, launcher, clock,
+                                [this] {
+                                    ++noticesBuilt;
+                                    return nullptr;
+                                },
+                                WebAddresses::support()});
         QObject::connect(cubit.get(), &CubitBase::stateChanged, [this] { states.push_back(cubit->state()); });
         return *cubit;
     }
@@ -137,6 +158,13 @@ protected:
             AssignmentsCodec::encode(list, AssignmentsKey::fernetKey(user.emailAddress, user.id), nowSeconds);
         documents.setDocument(documentPath(), {{"assignments", {{"stringValue", text.toStdString()}}}});
     }
+    QList<AssignmentDto> cloudAssignments() const
+    {
+        const User user = LocalStoreHarness::testUser();
+        const auto fields = documents.fields(documentPath());
+        return AssignmentsCodec::decode({fields.has_value(), fields.value_or(json::object()), QString()},
+                                        AssignmentsKey::fernetKey(user.emailAddress, user.id), nowSeconds);
+    }
     static QString documentPath() { return QStringLiteral("tavrick-users/") + LocalStoreHarness::testUser().id; }
     int liveFeeds()
     {
@@ -148,6 +176,9 @@ protected:
     UploadServices services{clock};
     FakeDocumentStore documents;
     std::unique_ptr<FirebaseStore> firebase;
+    std::unique_ptr<SaveAssignmentsToCloud> saveToCloud;
+    std::unique_ptr<SyncAssignments> sync;
+    std::unique_ptr<SaveAssignment> saveAssignment;
     FakeReachabilityMonitor* monitor = nullptr;
     std::unique_ptr<OnlineService> online;
     DeleteOldUploads deleteOld{services.store, services.local.files(), clock};

@@ -287,7 +287,7 @@ TEST_F(MainCubitTest, BackOnlineRestartsEachFailedUploadOfAKnownAthleteOnce)
 
 // ---- cloud assignments ----
 
-TEST_F(MainCubitTest, TheCloudListDecidesTheAthletesWhileLastSyncTimesStayLocal)
+TEST_F(MainCubitTest, TheFirstCloudListIsMergedAndWrittenBackThenCloudListsDecide)
 {
     const QDateTime synced = QDateTime::fromSecsSinceEpoch(1700000000);
     store().saveAssignment({QStringLiteral("S1"), athleteOne, synced});
@@ -296,26 +296,79 @@ TEST_F(MainCubitTest, TheCloudListDecidesTheAthletesWhileLastSyncTimesStayLocal)
 
     started();
 
-    const QList<Assignment> expected{{QStringLiteral("S1"), QStringLiteral("ath-3"), synced},
-                                     {QStringLiteral("S3"), athleteTwo, std::nullopt}};
-    ASSERT_TRUE(waitUntil([&] { return store().getAssignments() == expected; }));
+    // As at sign-in: the cloud's athlete wins, the local time stays, a local-only sensor stays
+    // and is written to the cloud.
+    const QList<AssignmentDto> written{{QStringLiteral("S1"), QStringLiteral("ath-3")},
+                                       {QStringLiteral("S3"), athleteTwo},
+                                       {QStringLiteral("S2"), athleteTwo}};
+    ASSERT_TRUE(waitUntil([&] { return cloudAssignments() == written; }));
+    settle();
+    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{{QStringLiteral("S1"), QStringLiteral("ath-3"), synced},
+                                                           {QStringLiteral("S2"), athleteTwo, synced},
+                                                           {QStringLiteral("S3"), athleteTwo, std::nullopt}}));
     EXPECT_TRUE(cubit->isFollowingCloudAssignments());
+
+    // Now the cloud holds this run's list: another computer's change replaces the local list,
+    // including an empty one, and the sensors tab is told.
+    QList<QList<Assignment>> told;
+    QObject::connect(cubit.get(), &MainCubit::assignmentsReplaced,
+                     [&](const QList<Assignment>& list) { told << list; });
+    setCloudAssignments({{QStringLiteral("S1"), athleteOne}});
+    clock.advance(20s);
+    const QList<Assignment> replaced{{QStringLiteral("S1"), athleteOne, synced}};
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty() && told.last() == replaced; }));
+    EXPECT_EQ(store().getAssignments(), replaced);
+
+    setCloudAssignments({});
+    clock.advance(20s);
+    ASSERT_TRUE(waitUntil([&] { return told.last().isEmpty(); }));
+    EXPECT_TRUE(store().getAssignments().isEmpty());
 }
 
-TEST_F(MainCubitTest, AnEmptyCloudListClearsTheLocalListAndTellsTheSensorsTab)
+TEST_F(MainCubitTest, AnAssignmentMadeWhileTheCloudIsDownSurvivesItsReturnAndReachesIt)
 {
-    store().saveAssignment({QStringLiteral("S1"), athleteOne, std::nullopt});
-    setCloudAssignments({});
+    documents.setFailureStatus(503);
     build();
     QList<QList<Assignment>> told;
     QObject::connect(cubit.get(), &MainCubit::assignmentsReplaced,
                      [&](const QList<Assignment>& list) { told << list; });
-
     runTask(cubit->pageStarted());
+    ASSERT_TRUE(waitUntil([&] { return !messages().empty(); })) << "the first read fails";
 
-    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
-    EXPECT_EQ(told, QList<QList<Assignment>>{{}});
-    EXPECT_TRUE(store().getAssignments().isEmpty());
+    LogCapture logs;
+    const Assignment assigned{QStringLiteral("A1B2"), athleteOne, std::nullopt};
+    runTask(saveAssignment->call(assigned));
+    ASSERT_TRUE(waitUntil([&] { return logs.messages("SyncAssignments").filter("Cannot read").size() == 1; }))
+        << "the write asked for a read, which failed too";
+    EXPECT_EQ(documents.count("PATCH"), 0);
+
+    documents.setFailureStatus(0);
+    clock.advance(20s); // the follower's next read is its first successful one
+
+    ASSERT_TRUE(waitUntil([&] {
+        return cloudAssignments() == QList<AssignmentDto>{{QStringLiteral("A1B2"), athleteOne}};
+    }));
+    EXPECT_EQ(store().getAssignments(), QList<Assignment>{assigned});
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), QList<Assignment>{assigned}) << "the card keeps its athlete";
+}
+
+TEST_F(MainCubitTest, CloudSensorNamesTooLongToStoreAreSkippedAndLaterListsStillApply)
+{
+    const QString tooLong(300, u'S');
+    setCloudAssignments({{tooLong, athleteOne}, {QStringLiteral("S1"), athleteTwo}});
+    started();
+    ASSERT_TRUE(waitUntil([&] {
+        return store().getAssignments() == QList<Assignment>{{QStringLiteral("S1"), athleteTwo, std::nullopt}};
+    }));
+
+    setCloudAssignments({{tooLong, athleteOne}, {QStringLiteral("S2"), athleteOne}});
+    clock.advance(20s);
+
+    ASSERT_TRUE(waitUntil([&] {
+        return store().getAssignments() == QList<Assignment>{{QStringLiteral("S2"), athleteOne, std::nullopt}};
+    }));
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(MainCubitTest, AnUnreadableCloudListIsReportedAndTheLocalListKept)
@@ -341,8 +394,12 @@ TEST_F(MainCubitTest, AnUnreadableCloudListIsReportedAndTheLocalListKept)
 TEST_F(MainCubitTest, QuickFocusChangesLeaveOneFollowingOnlyWhileActive)
 {
     setCloudAssignments({});
-    started();
+    build();
+    int listsApplied = 0;
+    QObject::connect(cubit.get(), &MainCubit::assignmentsReplaced, [&] { ++listsApplied; });
+    runTask(cubit->pageStarted());
     ASSERT_EQ(liveFeeds(), 1);
+    ASSERT_TRUE(waitUntil([&] { return listsApplied == 1; })) << "this run has read the cloud list";
 
     cubit->appPaused();
     cubit->appResumed();

@@ -7,13 +7,18 @@
 #include "features/common/ui/generic/generic_plain_checkbox.h"
 #include "features/common/ui/generic/generic_plain_radio.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
 #include "features/main/pages/assign_athlete/assign_athlete_page.h"
+#include "features/main/pages/assign_athlete/assign_athlete_route.h"
 #include "features/main/pages/dev/dev_cubit.h"
 #include "features/main/pages/dev/dev_page.h"
+#include "features/main/pages/dev/dev_route.h"
+#include "features/main/pages/main/main_route.h"
 #include "features/main/pages/settings/settings_args.h"
 #include "features/main/pages/settings/settings_cubit.h"
 #include "features/main/pages/settings/settings_page.h"
+#include "features/main/pages/settings/settings_route.h"
 #include "features/main/pages/uploads/upload_sheet.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
 #include "features/main/pages/uploads/uploads_page.h"
@@ -128,7 +133,7 @@ protected:
 
 TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
 {
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
     show(new UploadsPage(&cubit));
     EXPECT_TRUE(visibleTexts().contains("Your latest uploads"));
     EXPECT_TRUE(visibleTexts().contains("Uploaded"));
@@ -145,7 +150,7 @@ TEST_F(Screens, UploadsTabShowsInProgressOnlyWhenThereIsSome)
 
 TEST_F(Screens, UploadsTabIsWalkedInScreenOrderAfterItsCardsChange)
 {
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
     show(new UploadsPage(&cubit));
     // The uploaded card exists first; the failed one arrives later but shows above it.
     services.store().saveUpload(upload("u2", UploadStatus::success).withSensorName("S2").withAthlete(std::nullopt));
@@ -168,7 +173,7 @@ TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
         {UploadStatus::error, {"Try again", "Cancel", "Download .asi file"}},
         {UploadStatus::cancelled, {"Try again", "Delete", "Download .asi file"}},
     };
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
     const QString recording = services.files().appDocumentsFile(QStringLiteral("u1.asi"));
     writeFile(recording, QByteArray(1000, 'x'));
     for (const Case& c : cases) {
@@ -185,9 +190,23 @@ TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
     }
 }
 
+TEST_F(Screens, MoreOnAnUploadWhoseStoredFileNameIsNotPlainShowsItsSheetWithoutASize)
+{
+    UploadsCubit cubit(uploadsServices(*services.registry));
+    show(new UploadsPage(&cubit));
+    const Upload damaged = upload("u1", UploadStatus::error).withAsiFileName(QStringLiteral("../u1.asi"));
+
+    cubit.moreRequested(damaged);
+    ASSERT_EQ(services.navigatorHost.sheets.size(), 1u);
+    auto* sheet = show(static_cast<UploadSheet*>(services.navigatorHost.sheets[0]()));
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->fileSizeInKilobytes(), std::nullopt);
+    EXPECT_NE(button(QStringLiteral("Try again")), nullptr);
+}
+
 TEST_F(Screens, SettingsTabShowsTheVersionAndCoversItselfWhileBusy)
 {
-    SettingsCubit cubit(*services.registry, [] {});
+    SettingsCubit cubit(settingsServices(*services.registry, [] {}));
     auto* page = show(new SettingsPage(&cubit));
     EXPECT_NE(button(QStringLiteral("Version ")), nullptr) << "\"v\" alone until the page has started";
     cubit.pageStarted();
@@ -216,7 +235,7 @@ TEST_F(Screens, SettingsTabShowsTheVersionAndCoversItselfWhileBusy)
 
 TEST_F(Screens, SettingsTabIsWalkedTopToBottomWithTheKeyboard)
 {
-    SettingsCubit cubit(*services.registry, [] {});
+    SettingsCubit cubit(settingsServices(*services.registry, [] {}));
     cubit.pageStarted();
     show(new SettingsPage(&cubit));
     const QString version = QStringLiteral("Version ") + cubit.state().versionName;
@@ -229,7 +248,7 @@ TEST_F(Screens, SettingsTabIsWalkedTopToBottomWithTheKeyboard)
 
 TEST_F(Screens, AssignScreenIsWalkedTopToBottomWithTheKeyboard)
 {
-    AssignAthleteCubit cubit(*services.registry, Sensor{}.withName(QStringLiteral("S9")), {});
+    AssignAthleteCubit cubit(assignAthleteServices(*services.registry, {}), Sensor{}.withName(QStringLiteral("S9")));
     show(new AssignAthletePage(&cubit, [] {}));
     cubit.athleteSelected(anna);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button(QStringLiteral("Assign"))->isEnabled(); }));
@@ -241,7 +260,7 @@ TEST_F(Screens, AssignScreenIsWalkedTopToBottomWithTheKeyboard)
 
 TEST_F(Screens, DeveloperToolsOfferTheLogsOnlyWhileTracked)
 {
-    DevCubit cubit(*services.registry);
+    DevCubit cubit(devServices(*services.registry));
     int backs = 0;
     show(new DevPage(&cubit, [&] { ++backs; }));
     const QString hint = QStringLiteral("Navigate through the app and then come back here to send the logs.");
@@ -261,7 +280,7 @@ TEST_F(Screens, DeveloperToolsOfferTheLogsOnlyWhileTracked)
 
 TEST_F(Screens, AssignScreenFiltersAndEnablesAssignWithASelection)
 {
-    AssignAthleteCubit cubit(*services.registry, Sensor{}.withName(QStringLiteral("S9")), {});
+    AssignAthleteCubit cubit(assignAthleteServices(*services.registry, {}), Sensor{}.withName(QStringLiteral("S9")));
     auto* page = show(new AssignAthletePage(&cubit, [] {}));
     EXPECT_TRUE(visibleTexts().contains("Assign athlete to sensor S9"));
     EXPECT_FALSE(button(QStringLiteral("Assign"))->isEnabled());
@@ -322,7 +341,7 @@ TEST_F(ScreenRoutes, DeveloperToolsOpenOverTheScreenAndGoBack)
 TEST_F(ScreenRoutes, AssigningClosesTheScreenAfterStoringTheAssignment)
 {
     navigator.goToDev(); // stands in for the main page below the screen
-    navigator.goToAssignAthlete(AssignAthleteArgs{Sensor{}.withName(QStringLiteral("S9")), nullptr, nullptr});
+    navigator.goToAssignAthlete(AssignAthleteArgs{Sensor{}.withName(QStringLiteral("S9")), {}});
     auto* page = qobject_cast<AssignAthletePage*>(view->currentPage());
     ASSERT_NE(page, nullptr);
     GenericPlainRadio* bosRow = nullptr;

@@ -112,7 +112,7 @@ public:
         link_.deletedAssignments << sensorName;
         co_return;
     }
-    QCoro::Task<int> latestPublishedVersionCode() override { co_return link_.publishedVersionCode; }
+    QCoro::Task<int> latestPublishedVersionCode() override { co_return int(link_.publishedVersionCode); }
     QCoro::Task<> checkForUpdates() override
     {
         ++link_.updateChecks;

@@ -278,10 +278,16 @@ TEST_F(SensorsActions, AssignAndUnassignGoToTheirScreenAndUseCase)
     ASSERT_EQ(services.navigatorHost.routes, QStringList{QStringLiteral("AssignAthlete")});
     const auto args = std::any_cast<AssignAthleteArgs>(services.navigatorHost.routeArguments[0]);
     EXPECT_EQ(args.sensor.name, QStringLiteral("A1"));
-    EXPECT_EQ(args.sensorsCubit, cubit.get());
 
     cubit->unassignAthleteRequested(sensor(QStringLiteral("A1")));
     EXPECT_EQ(link.deletedAssignments, QStringList{QStringLiteral("A1")});
+
+    // The screen's link leads back to this tab: under "Sync then erase" the assigned sensor is synced.
+    ASSERT_TRUE(args.mainPage.sensorAssignmentUpdated);
+    cubit->autoRunChanged(AutorunAction::syncThenErase);
+    args.mainPage.sensorAssignmentUpdated(sensor(QStringLiteral("A1")).withAthlete(anna()));
+    ASSERT_EQ(link.syncs.size(), 1u);
+    link.syncs[0].script->end();
 }
 
 TEST_F(SensorsActions, AJustAssignedSensorIsSyncedOnlyUnderSyncThenErase)

@@ -1,5 +1,7 @@
 #include "sensors_fixture.h"
 
+#include "support/full_disk.h"
+
 using namespace ActionStatusCase;
 using namespace std::chrono_literals;
 
@@ -183,6 +185,20 @@ TEST_F(SensorsClose, DestroyingTheTabWhileItsWorkRunsIsSafe)
     cubit.reset();
     releaseEverything();
     EXPECT_EQ(store->currentAutorunAction(), AutorunAction::erase);
+}
+
+TEST_F(SensorsFixture, ChoicesTheStoreCannotKeepGoBackAndShowTheGenericMessage)
+{
+    startCubit();
+    {
+        FullDisk full;
+        cubit->autoRunChanged(AutorunAction::erase);
+        cubit->activityChanged(QStringLiteral("Running"));
+    }
+    EXPECT_EQ(state().currentAutorunAction, AutorunAction::none);
+    EXPECT_EQ(state().currentActivity, QStringLiteral("Rowing"));
+    EXPECT_EQ(store->currentActivity(), QStringLiteral("Rowing"));
+    EXPECT_EQ(errorMessages(), QStringList(2, QStringLiteral("Something unexpected happened. Please try again.")));
 }
 
 } // namespace

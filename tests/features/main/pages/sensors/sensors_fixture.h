@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/app_messenger.h"
+#include "app/app_navigator.h"
 #include "fake_sensors_gateway.h"
+#include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "services/generic/crash/crash_service.h"
+#include "services/generic/file_storage_service.h"
+#include "start/service_registry.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -89,8 +94,17 @@ protected:
             yesAction = std::move(turnEraseBackOn);
             return WidgetBuilder([] { return nullptr; });
         };
-        cubit = std::make_unique<SensorsCubit>(*services.registry, nullptr, std::make_unique<FakeSensorsGateway>(link),
-                                               std::move(overlays));
+        ServiceRegistry& registry = *services.registry;
+        cubit = std::make_unique<SensorsCubit>(SensorsCubit::Services{*store,
+                                                                      registry.get<FileStorageService>(),
+                                                                      registry.get<AppInfoStore>(),
+                                                                      registry.get<AppNavigator>(),
+                                                                      registry.get<AppMessenger>(),
+                                                                      registry.get<CrashService>(),
+                                                                      services.clock,
+                                                                      std::make_unique<FakeSensorsGateway>(link),
+                                                                      std::move(overlays),
+                                                                      {}});
         QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
                          [this] { states.push_back(cubit->state()); });
         return *cubit;

@@ -13,7 +13,7 @@
 
 #include <QAccessible>
 #include <QLabel>
-#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -129,13 +129,14 @@ TEST_F(SensorsPageTest, HeaderShowsTheChoicesAndAnOpenMenuSurvivesANewState)
     EXPECT_FALSE(header->banner()->isVisible());
 
     header->activities()->widget()->openMenu();
-    QMenu* menu = header->activities()->widget()->menu();
+    QPointer<PlainDropdownMenu> menu = header->activities()->widget()->menu();
+    ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
     link.publish({scan(QStringLiteral("Tavrick_a1"))});
-    EXPECT_TRUE(menu->isVisible());
+    ASSERT_TRUE(menu && menu->isVisible());
     ASSERT_EQ(page->cards().size(), 1);
 
-    menu->actions()[0]->trigger();
+    menu->entries()[0]->click();
     EXPECT_EQ(state().currentActivity, QStringLiteral("Running"));
     EXPECT_EQ(store->currentActivity(), QStringLiteral("Running"));
     EXPECT_EQ(header->activities()->widget()->shownLabel(), QStringLiteral("Running"));

@@ -2,8 +2,10 @@
 
 #include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/settings/settings_route.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
+#include "support/full_disk.h"
 #include "support/local_store_harness.h"
 #include "support/picker_failures.h"
 #include "support/record_printers.h"
@@ -26,7 +28,7 @@ class SettingsCubitTest : public testing::Test
 protected:
     std::unique_ptr<SettingsCubit> make()
     {
-        auto cubit = std::make_unique<SettingsCubit>(*services.registry, [this] { ++logoUpdates; });
+        auto cubit = std::make_unique<SettingsCubit>(settingsServices(*services.registry, [this] { ++logoUpdates; }));
         QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
                          [this, c = cubit.get()] { busyChanges << c->state().isActionInProgress; });
         return cubit;
@@ -131,6 +133,29 @@ TEST_F(SettingsCubitTest, DeletesAllUploadedRecordingsOnlyAfterYes)
     EXPECT_EQ(busyChanges, (QList<bool>{true, false}));
 }
 
+TEST_F(SettingsCubitTest, DeleteAllWithAStuckFileDeletesTheOthersAndShowsTheError)
+{
+    const Upload done{
+        "u1", "S1", "a1", "u1.asi", QDateTime(QDate(2024, 3, 1), QTime(10, 0)), UploadStatus::success, std::nullopt};
+    const Upload stuck = done.withId("u2").withAsiFileName("u2.asi");
+    services.store().saveUpload(done);
+    services.store().saveUpload(stuck);
+    writeFile(services.files().appDocumentsFile(done.asiFileName), "bytes");
+    // A folder with content stands where the recording was: it cannot be deleted like a file.
+    const QString stuckPath = services.files().appDocumentsFile(stuck.asiFileName);
+    ASSERT_TRUE(QDir().mkpath(stuckPath + QStringLiteral("/inside")));
+    auto cubit = make();
+
+    cubit->deleteAllUploadsRequested();
+    answer(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.messages().isEmpty(); }));
+    EXPECT_EQ(services.messages(), QStringList{"error: Something unexpected happened. Please try again."});
+    EXPECT_TRUE(services.messengerHost.requests[0].details.value_or(QString()).contains(stuckPath));
+    EXPECT_EQ(services.store().getUploads(), QList<Upload>{stuck}) << "the stuck recording keeps its record";
+    EXPECT_FALSE(QFile::exists(services.files().appDocumentsFile(done.asiFileName)));
+    EXPECT_EQ(busyChanges, (QList<bool>{true, false}));
+}
+
 TEST_F(SettingsCubitTest, LogOutAfterYesSignsOutAndShowsTheLogIn)
 {
     auto cubit = make();
@@ -144,6 +169,24 @@ TEST_F(SettingsCubitTest, LogOutAfterYesSignsOutAndShowsTheLogIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return services.navigatorHost.routes == QStringList{"LogIn"}; }));
     EXPECT_FALSE(services.store().getUser().has_value());
     EXPECT_TRUE(cubit->state().isActionInProgress) << "the tab goes away with the main page";
+}
+
+TEST_F(SettingsCubitTest, WhatTheStoreCannotWriteShowsTheGenericMessageAndChangesNothing)
+{
+    auto cubit = make();
+    cubit->signOutRequested();
+    {
+        FullDisk full;
+        cubit->numDaysChanged(0);
+        answer(true);
+    }
+    EXPECT_EQ(cubit->state().numDaysKeepUploads, 14);
+    EXPECT_EQ(services.store().numDaysKeepUploads(), 14);
+    EXPECT_TRUE(services.store().getUser().has_value());
+    EXPECT_TRUE(services.navigatorHost.routes.isEmpty()) << "still signed in: the log-in screen is not shown";
+    EXPECT_FALSE(cubit->state().isActionInProgress);
+    EXPECT_EQ(services.messages(),
+              QStringList(2, QStringLiteral("error: Something unexpected happened. Please try again.")));
 }
 
 TEST_F(SettingsCubitTest, ANewLogoReplacesTheOldOneAndTellsTheSensorsTab)
@@ -195,12 +238,13 @@ TEST_F(SettingsCubitTest, AFailedOrCancelledPickKeepsTheOldLogo)
     EXPECT_EQ(logos, QStringList{"custom_logo_old.png"}) << "no half-kept copy is left behind";
 }
 
-TEST_F(SettingsCubitTest, AFailingExportDoesNotLeaveTheTabBusy)
+TEST_F(SettingsCubitTest, AFailingExportIsShownAndDoesNotLeaveTheTabBusy)
 {
     auto cubit = make();
     // A save target inside a missing directory cannot be written.
     services.dialogs->saveAnswer = services.home.filePath(QStringLiteral("missing/dir/a.csv"));
-    EXPECT_THROW(runTask(cubit->exportAssignmentsRequested()), std::runtime_error);
+    runTask(cubit->exportAssignmentsRequested());
+    EXPECT_EQ(services.messages(), QStringList{"error: Something unexpected happened. Please try again."});
     EXPECT_EQ(busyChanges, (QList<bool>{true, false}));
 }
 

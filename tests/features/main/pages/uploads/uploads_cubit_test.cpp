@@ -2,8 +2,10 @@
 
 #include "features/common/ui/custom/utils/formatters.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/pages/main/main_route.h"
 #include "services/generic/file_storage_service.h"
 #include "support/file_contents.h"
+#include "support/full_disk.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -88,6 +90,24 @@ TEST(UploadFileNames, InitialsOfTheAthleteThenTheLocalTime)
     }
 }
 
+// The requests of the upload sheet.
+enum class Request { tryAgain, cancel, delete_ };
+
+void request(UploadsCubit& cubit, Request request, const Upload& upload)
+{
+    switch (request) {
+    case Request::tryAgain:
+        runTask(cubit.tryAgainRequested(upload));
+        break;
+    case Request::cancel:
+        cubit.cancelUploadRequested(upload);
+        break;
+    case Request::delete_:
+        cubit.deleteUploadRequested(upload);
+        break;
+    }
+}
+
 class UploadsCubitTest : public testing::Test
 {
 protected:
@@ -106,7 +126,7 @@ TEST_F(UploadsCubitTest, ListsUploadsOfKnownAthletesLatestFirstInTwoSections)
     save(upload("gone", "removed-athlete", march5));
     save(upload("new", "a2", march5, UploadStatus::error));
     save(upload("mid", "a1", march5.addDays(-1), UploadStatus::inProgress));
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     EXPECT_EQ(ids(cubit.state().allUploads()), (QStringList{"new", "mid", "old"}));
     EXPECT_EQ(ids(cubit.state().successfulUploads()), QStringList{"old"});
@@ -128,7 +148,7 @@ TEST_F(UploadsCubitTest, CancelStoresTheStatusAndDeleteKeepsTheRecording)
     save(u);
     const QString recording = services.files().appDocumentsFile(u.asiFileName);
     writeFile(recording, "recording");
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     cubit.cancelUploadRequested(cubit.state().allUploads()[0]);
     EXPECT_EQ(services.store().getUploads(), QList<Upload>{u.withStatus(UploadStatus::cancelled)})
@@ -142,6 +162,68 @@ TEST_F(UploadsCubitTest, CancelStoresTheStatusAndDeleteKeepsTheRecording)
     EXPECT_TRUE(QFile::exists(recording));
 }
 
+TEST_F(UploadsCubitTest, TheSheetActsOnTheUploadAsStoredNowNotOnTheCopyItShows)
+{
+    struct Case {
+        const char* name;
+        UploadStatus shown;
+        UploadStatus stored;
+        Request request;
+        std::optional<UploadStatus> expected; // none: the record is gone
+        QStringList messages;
+        bool fullDisk = false;
+    };
+    using enum UploadStatus;
+    using enum Request;
+    const QString generic = QStringLiteral("error: Something unexpected happened. Please try again.");
+    const QList<Case> cases = {
+        {"cancel after the upload finished", inProgress, success, cancel, success, {}},
+        {"cancel while it is sent", inProgress, inProgress, cancel, cancelled, {}},
+        {"try again once it is uploaded", error, success, tryAgain, success, {}},
+        {"try again while it is sent", cancelled, inProgress, tryAgain, inProgress, {}},
+        // These services cannot upload: one that is sent fails again, with the generic message.
+        {"try again after a failure", cancelled, error, tryAgain, error, {generic}},
+        {"delete once it is tried again", cancelled, inProgress, delete_, inProgress, {}},
+        {"delete a cancelled upload", cancelled, cancelled, delete_, std::nullopt, {}},
+        // A store that cannot be written: the generic message, and the app goes on.
+        {"cancel on a full disk", error, error, cancel, error, {generic}, true},
+        {"delete on a full disk", cancelled, cancelled, delete_, cancelled, {generic}, true},
+    };
+    UploadsCubit cubit(uploadsServices(*services.registry));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Upload stored = upload("u1", "a1", march5, c.stored);
+        save(stored);
+        services.messengerHost.requests.clear();
+        const Upload shown = stored.withStatus(c.shown);
+
+        std::optional<FullDisk> full;
+        if (c.fullDisk)
+            full.emplace();
+        request(cubit, c.request, shown);
+        full.reset();
+
+        const QList<Upload> now = services.store().getUploads();
+        EXPECT_EQ(now.isEmpty() ? std::nullopt : std::optional(now[0].status), c.expected);
+        EXPECT_EQ(services.messages(), c.messages);
+        services.store().deleteUploads(now);
+    }
+}
+
+TEST_F(UploadsCubitTest, AStoredFileNameThatIsNotPlainNeverLeavesTheDocumentsDirectory)
+{
+    const Upload damaged = upload("u1", "a1", march5).withAsiFileName(QStringLiteral("../u1.asi"));
+    save(damaged);
+    UploadsCubit cubit(uploadsServices(*services.registry));
+
+    EXPECT_EQ(cubit.recordingPath(damaged), std::nullopt);
+    runTask(cubit.shareAsiFileRequested(damaged));
+    EXPECT_TRUE(services.dialogs->saveRequests.isEmpty());
+    EXPECT_EQ(services.messages(), QStringList{"error: Something unexpected happened. Please try again."});
+    ASSERT_EQ(services.messengerHost.requests.size(), 1u);
+    EXPECT_TRUE(services.messengerHost.requests[0].details.value_or("").contains("../u1.asi"));
+}
+
 TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
 {
     const Upload u = upload("u1", "a1", march5);
@@ -149,7 +231,7 @@ TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
     writeFile(services.files().appDocumentsFile(u.asiFileName), "recorded bytes");
     const QString target = services.home.filePath(QStringLiteral("copy.asi"));
     services.dialogs->saveAnswer = target;
-    UploadsCubit cubit(*services.registry);
+    UploadsCubit cubit(uploadsServices(*services.registry));
 
     runTask(cubit.shareAsiFileRequested(cubit.state().allUploads()[0]));
     EXPECT_EQ(services.dialogs->saveRequests, QStringList{"ANNLIN_240305_14-07-09.asi"});
@@ -159,12 +241,13 @@ TEST_F(UploadsCubitTest, SavesACopyOfTheRecordingUnderItsReadableName)
 TEST_F(UploadsCubitTest, MoreShowsTheSheetOfThatUpload)
 {
     save(upload("u1", "a1", march5));
-    UploadsCubit cubit(*services.registry);
     QStringList sheetsFor;
-    cubit.setSheetFactory([&](const Upload& u) {
+    UploadsCubit::Services withSheets = uploadsServices(*services.registry);
+    withSheets.sheet = [&](const Upload& u, UploadsCubit&) {
         sheetsFor << u.id;
         return WidgetBuilder([] { return nullptr; });
-    });
+    };
+    UploadsCubit cubit(std::move(withSheets));
 
     cubit.moreRequested(cubit.state().allUploads()[0]);
     EXPECT_EQ(sheetsFor, QStringList{"u1"});

@@ -317,6 +317,63 @@ TEST_F(AssignmentUseCases, ChangesBeforeTheCloudListWasReadWaitForTheReadAndAreM
     EXPECT_EQ(server.count("PATCH"), 1);
 }
 
+TEST_F(AssignmentUseCases, AFollowedCloudListIsMergedUntilTheCloudHoldsTheLocalListThenItReplacesIt)
+{
+    enum class Before { nothingRead, written, aWriteFailed };
+    struct Case {
+        const char* name;
+        Before before;
+        QList<AssignmentDto> followed;
+        QList<Assignment> localAfter;
+        std::optional<QList<AssignmentDto>> written; // none: nothing written
+    };
+    const QList<Assignment> local{a("A", "x", synced), a("B", "y")};
+    const std::vector<Case> cases{
+        {"NothingReadYet",
+         Before::nothingRead,
+         {dto("A", "z")},
+         {a("A", "z", synced), a("B", "y")},
+         QList<AssignmentDto>{dto("A", "z"), dto("B", "y")}},
+        {"NothingReadYetAndNothingToAdd",
+         Before::nothingRead,
+         {dto("A", "z"), dto("B", "y")},
+         {a("A", "z", synced), a("B", "y")},
+         std::nullopt},
+        {"WrittenSinceTheRead", Before::written, {dto("A", "z")}, {a("A", "z", synced)}, std::nullopt},
+        {"AWriteFailedSince",
+         Before::aWriteFailed,
+         {dto("A", "z")},
+         {a("A", "z", synced), a("B", "y")},
+         QList<AssignmentDto>{dto("A", "z"), dto("B", "y")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(server.baseUrl()); // a new run of the app
+        server.deleteDocument(documentPath);
+        store().replaceAssignments(local);
+        if (c.before != Before::nothingRead)
+            QCoro::waitFor(sync->call()); // the read and write of sign-in
+        if (c.before == Before::aWriteFailed) {
+            server.setFailureStatus(503);
+            QCoro::waitFor(saveToCloud->call(user, local));
+            server.setFailureStatus(0);
+        }
+        const int writes = server.count("PATCH");
+
+        sync->followedListArrived(user, c.followed);
+
+        EXPECT_EQ(store().getAssignments(), c.localAfter);
+        if (c.written) {
+            ASSERT_TRUE(waitFor([&] { return server.count("PATCH") == writes + 1; }));
+            settle();
+            EXPECT_EQ(cloud(), *c.written);
+        } else {
+            settle();
+            EXPECT_EQ(server.count("PATCH"), writes);
+        }
+    }
+}
+
 TEST_F(AssignmentUseCases, ImportMergesAsToldAndPushesTheResult)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "app/app_texts.h"
 #include "features/main/usecases/sign_out.h"
 #include "support/fake_clock.h"
+#include "support/full_disk.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/sign_in_services.h"
@@ -178,6 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"AthletesFail", true, {}, {}, serverError, withoutTags, {}, true, AppTexts::genericErrorMsg()},
         OutcomeCase{"AthletesOffline", false, {}, {}, serverError, withoutTags, {}, true, AppTexts::noInternetMsg()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignInTest, AStoreThatCannotKeepTheAccountFailsWithTheGenericMessage)
+{
+    SignInResult result;
+    {
+        FullDisk full;
+        result = signIn();
+    }
+    const auto* failure = std::get_if<SignInResultCase::Failure>(&result);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->errorMsg, AppTexts::genericErrorMsg());
+    EXPECT_FALSE(failure->errorDetails.value_or("").isEmpty());
+    EXPECT_FALSE(store().getUser().has_value());
+    EXPECT_FALSE(store().getUserCredentials().has_value());
+
+    EXPECT_TRUE(std::holds_alternative<SignInResultCase::Success>(signIn())) << "and it can be tried again";
+}
 
 TEST_F(SignInTest, ASecondSignInKeepsTheCurrentActivityChosenBefore)
 {

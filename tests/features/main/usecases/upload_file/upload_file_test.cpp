@@ -3,6 +3,7 @@
 #include "app/app_texts.h"
 #include "features/main/data/local/local_store.h"
 #include "support/fake_clock.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
@@ -144,6 +145,26 @@ TEST_F(UploadFileTest, AStoredFileNameOutsideTheDocumentsDirectoryIsNeverSent)
 
     EXPECT_EQ(stored(u.id).status, UploadStatus::error);
     EXPECT_TRUE(cloud().requests().isEmpty());
+}
+
+TEST_F(UploadFileTest, AStoreThatCannotKeepTheStatusShowsTheGenericMessageAndSendsNothing)
+{
+    services.signIn();
+    const Upload u = upload();
+    services.writeRecording(u.asiFileName, recording);
+    services.store.saveUpload(u);
+    {
+        FullDisk full;
+        runTask(services.uploadFile.call(u));
+    }
+    EXPECT_EQ(stored(u.id), u);
+    EXPECT_TRUE(cloud().requests().isEmpty());
+    ASSERT_EQ(services.messages().size(), 1u);
+    EXPECT_EQ(services.messages()[0].message, AppTexts::genericErrorMsg());
+    EXPECT_TRUE(services.messages()[0].details.has_value());
+
+    runTask(services.uploadFile.call(u)); // and it can be tried again
+    EXPECT_EQ(stored(u.id).status, UploadStatus::success);
 }
 
 TEST_F(UploadFileTest, ASecondCallWhileTheUploadRunsSendsNothingMore)

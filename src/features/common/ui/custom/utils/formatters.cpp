@@ -1,5 +1,6 @@
 #include "features/common/ui/custom/utils/formatters.h"
 
+#include "app/own_texts.h"
 #include "features/common/utils/text_form.h"
 
 #include <QLocale>
@@ -17,9 +18,9 @@ QString formatDouble(double value)
 QString formatFileSize(double kilobytes)
 {
     if (kilobytes > 102.4)
-        return formatDouble(kilobytes / 1024) + QStringLiteral(" MB");
+        return OwnTexts::megabytes(formatDouble(kilobytes / 1024));
     // The records' text form of a real is exactly this shortest form.
-    return TextForm::of(kilobytes) + QStringLiteral(" KB");
+    return OwnTexts::kilobytes(TextForm::of(kilobytes));
 }
 
 QString formatDateTime(const QDateTime& dateTime, bool use24HourFormat)

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<AutorunAction, const char16_t*>, 4> names{{
+constexpr std::array<std::pair<AutorunAction, const char16_t*>, 4> autorunActionNames{{
     {AutorunAction::none, u"none"},
     {AutorunAction::syncThenErase, u"syncThenErase"},
     {AutorunAction::erase, u"erase"},
@@ -17,7 +17,7 @@ constexpr std::array<std::pair<AutorunAction, const char16_t*>, 4> names{{
 
 QString AutorunActionDbExt::key(AutorunAction action)
 {
-    for (const auto& [value, name] : names)
+    for (const auto& [value, name] : autorunActionNames)
         if (value == action)
             return QString::fromUtf16(name);
     Q_UNREACHABLE();
@@ -26,7 +26,7 @@ QString AutorunActionDbExt::key(AutorunAction action)
 
 AutorunAction AutorunActionDbExt::fromKey(const QString& key)
 {
-    for (const auto& [value, name] : names)
+    for (const auto& [value, name] : autorunActionNames)
         if (key == QString::fromUtf16(name))
             return value;
     throw DbFormatError("Unknown AutorunAction key: " + key.toStdString());

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<UploadStatus, const char16_t*>, 4> names{{
+constexpr std::array<std::pair<UploadStatus, const char16_t*>, 4> uploadStatusNames{{
     {UploadStatus::inProgress, u"inProgress"},
     {UploadStatus::success, u"success"},
     {UploadStatus::error, u"error"},
@@ -17,7 +17,7 @@ constexpr std::array<std::pair<UploadStatus, const char16_t*>, 4> names{{
 
 QString UploadStatusDbExt::key(UploadStatus status)
 {
-    for (const auto& [value, name] : names)
+    for (const auto& [value, name] : uploadStatusNames)
         if (value == status)
             return QString::fromUtf16(name);
     Q_UNREACHABLE();
@@ -26,7 +26,7 @@ QString UploadStatusDbExt::key(UploadStatus status)
 
 UploadStatus UploadStatusDbExt::fromKey(const QString& key)
 {
-    for (const auto& [value, name] : names)
+    for (const auto& [value, name] : uploadStatusNames)
         if (key == QString::fromUtf16(name))
             return value;
     throw DbFormatError("Unknown UploadStatus key: " + key.toStdString());

@@ -1,0 +1,43 @@
+#include "app/environment_failure.h"
+
+#include "app/app_messenger.h"
+#include "app/app_texts.h"
+#include "services/generic/logger.h"
+
+#include <optional>
+
+namespace EnvironmentFailure
+{
+
+void show(AppMessenger& messenger, const Logger& log, const QString& what, const std::runtime_error& error)
+{
+    const QString details = QString::fromStdString(error.what());
+    log.warning(what + QStringLiteral(": ") + details);
+    messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), details);
+}
+
+bool showIfFailed(AppMessenger& messenger, const Logger& log, const QString& what, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::runtime_error& error) {
+        show(messenger, log, what, error);
+        return false;
+    }
+}
+
+QCoro::Task<bool> awaitShowingIfFailed(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work)
+{
+    std::optional<std::runtime_error> failure;
+    try {
+        co_await std::move(work);
+    } catch (const std::runtime_error& error) {
+        failure = error;
+    }
+    if (failure)
+        show(messenger, log, what, *failure);
+    co_return !failure;
+}
+
+} // namespace EnvironmentFailure

@@ -1,0 +1,93 @@
+#include "features/common/ui/semi_custom/plain_row_list.h"
+
+#include <QLayout>
+#include <QSet>
+#include <QVBoxLayout>
+
+PlainRowList::PlainRowList(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this))
+{
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setAlignment(Qt::AlignTop);
+}
+
+void PlainRowList::setSpacing(int spacing)
+{
+    column_->setSpacing(spacing);
+}
+
+void PlainRowList::setRows(const QList<Row>& rows)
+{
+    QSet<QString> wanted;
+    for (const Row& row : rows)
+        wanted.insert(row.key);
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        column_->removeWidget(*it);
+        (*it)->hide(); // out of sight and out of the tab order at once
+        (*it)->deleteLater();
+        it = rows_.erase(it);
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QWidget* widget = rows_.value(rows[i].key);
+        if (widget) {
+            rows[i].update(widget);
+        } else {
+            widget = rows[i].build();
+            rows_.insert(rows[i].key, widget);
+        }
+        if (column_->indexOf(widget) != i) {
+            column_->removeWidget(widget);
+            column_->insertWidget(int(i), widget);
+        }
+    }
+}
+
+namespace {
+void addControls(QLayout* layout, QList<QWidget*>& controls);
+
+// The widget, then what its layout holds, in the layout's order.
+void addControls(QWidget* widget, QList<QWidget*>& controls)
+{
+    if (widget->focusPolicy() & Qt::TabFocus)
+        controls << widget;
+    if (QLayout* layout = widget->layout())
+        addControls(layout, controls);
+}
+
+void addControls(QLayout* layout, QList<QWidget*>& controls)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            addControls(widget, controls);
+        else if (QLayout* inner = item->layout())
+            addControls(inner, controls);
+    }
+}
+} // namespace
+
+QList<QWidget*> PlainRowList::controls() const
+{
+    QList<QWidget*> controls;
+    for (int i = 0; i < column_->count(); ++i) {
+        QWidget* row = column_->itemAt(i)->widget();
+        // Laid-out controls in screen order, then any placed outside the row's layouts.
+        QList<QWidget*> inRow;
+        addControls(row, inRow);
+        for (QWidget* child : row->findChildren<QWidget*>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && !inRow.contains(child) && child->isVisibleTo(row))
+                inRow << child;
+        }
+        controls << inRow;
+    }
+    return controls;
+}
+
+void PlainTabOrder::chain(const QList<QWidget*>& controls)
+{
+    for (qsizetype i = 0; i + 1 < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i], controls[i + 1]);
+}

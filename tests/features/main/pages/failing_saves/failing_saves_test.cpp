@@ -1,0 +1,83 @@
+#include "features/main/data/local/local_store.h"
+#include "features/main/pages/dev/dev_cubit.h"
+#include "features/main/pages/dev/dev_route.h"
+#include "features/main/pages/main/main_route.h"
+#include "features/main/pages/settings/settings_cubit.h"
+#include "features/main/pages/settings/settings_route.h"
+#include "features/main/pages/uploads/uploads_cubit.h"
+#include "services/generic/file_storage_service.h"
+#include "services/generic/log_service.h"
+#include "support/file_contents.h"
+#include "support/run_task.h"
+#include "support/screen_services.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+// Saves a copy through one of the screens that offer one.
+using Save = std::function<void(ScreenServices&)>;
+
+void exportAssignments(ScreenServices& services)
+{
+    SettingsCubit cubit(settingsServices(*services.registry, [] {}));
+    runTask(cubit.exportAssignmentsRequested());
+    EXPECT_FALSE(cubit.state().isActionInProgress);
+}
+
+void downloadRecording(ScreenServices& services)
+{
+    services.store().saveAthletes({Athlete{"a1", "ann@example.com", "Ann", "Lee", {}}});
+    const Upload upload{"u1", "S1", "a1", "u1.asi", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)),
+                        UploadStatus::success, std::nullopt};
+    services.store().saveUpload(upload);
+    writeFile(services.files().appDocumentsFile(upload.asiFileName), "recorded bytes");
+    UploadsCubit cubit(uploadsServices(*services.registry));
+    runTask(cubit.shareAsiFileRequested(cubit.state().allUploads().at(0)));
+}
+
+void downloadLogs(ScreenServices& services)
+{
+    writeFile(services.files().appSupportFile(LogService::logFileName), "log lines");
+    DevCubit cubit(devServices(*services.registry));
+    runTask(cubit.sendLogsRequested());
+}
+
+// The user picks a place that cannot be written: the generic message with the error under
+// DETAILS, and the screen carries on (nothing is thrown to the crash rules).
+TEST(FailingSaves, ShowTheGenericMessageWithTheErrorAndWriteNothing)
+{
+    const QList<std::pair<const char*, Save>> cases = {
+        {"export assignments", exportAssignments},
+        {"download .asi file", downloadRecording},
+        {"download available logs", downloadLogs},
+    };
+    for (const auto& [name, save] : cases) {
+        SCOPED_TRACE(name);
+        ScreenServices services;
+        // A file stands where the chosen folder should be.
+        const QString chosenDir = services.home.filePath(QStringLiteral("chosen"));
+        ASSERT_TRUE(QDir().mkpath(chosenDir));
+        const QString blocker = chosenDir + QStringLiteral("/not-a-folder");
+        writeFile(blocker, "file");
+        services.dialogs->saveAnswer = blocker + QStringLiteral("/copy");
+
+        ASSERT_NO_THROW(save(services));
+
+        ASSERT_EQ(services.messages(), QStringList{"error: Something unexpected happened. Please try again."});
+        const std::optional<QString> details = services.messengerHost.requests[0].details;
+        ASSERT_TRUE(details.has_value());
+        EXPECT_TRUE(details->contains(blocker + QStringLiteral("/copy"))) << details->toStdString();
+        EXPECT_EQ(readFile(blocker), QByteArray("file"));
+        EXPECT_EQ(QDir(chosenDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"not-a-folder"})
+            << "no temporary file is left beside the target";
+    }
+}
+
+} // namespace
