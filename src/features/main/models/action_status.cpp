@@ -54,3 +54,24 @@ size_t ActionStatusCase::qHash(const ActionStatus& status, size_t seed)
                       },
                       status);
 }
+
+ActionStage stageOf(const ActionStatus& status)
+{
+    using namespace ActionStatusCase;
+    using K = ActionKind;
+    using P = ActionPhase;
+    return when(
+        status, [](const Idle&) { return ActionStage{K::none, P::idle}; },
+        [](const QueuedSync&) { return ActionStage{K::sync, P::queued}; },
+        [](const QueuedErase&) { return ActionStage{K::erase, P::queued}; },
+        [](const QueuedUpdate&) { return ActionStage{K::update, P::queued}; },
+        [](const InProgressSync&) { return ActionStage{K::sync, P::running}; },
+        [](const InProgressErase&) { return ActionStage{K::erase, P::running}; },
+        [](const InProgressUpdate&) { return ActionStage{K::update, P::running}; },
+        [](const SuccessSync&) { return ActionStage{K::sync, P::succeeded}; },
+        [](const SuccessErase&) { return ActionStage{K::erase, P::succeeded}; },
+        [](const SuccessUpdate&) { return ActionStage{K::update, P::succeeded}; },
+        [](const FailureSync&) { return ActionStage{K::sync, P::failed}; },
+        [](const FailureErase&) { return ActionStage{K::erase, P::failed}; },
+        [](const FailureUpdate&) { return ActionStage{K::update, P::failed}; });
+}

@@ -59,6 +59,17 @@ namespace ActionStatusCase {
 size_t qHash(const ActionStatus& status, size_t seed = 0);
 } // namespace ActionStatusCase
 
+// What a status says of its sensor's action, whatever the case: which action and how far it got.
+enum class ActionKind { none, sync, erase, update };
+enum class ActionPhase { idle, queued, running, succeeded, failed };
+struct ActionStage {
+    ActionKind kind = ActionKind::none;
+    ActionPhase phase = ActionPhase::idle;
+    bool operator==(const ActionStage&) const = default;
+};
+// The one mapping of the cases to stages; a new case does not compile until it is mapped here.
+ActionStage stageOf(const ActionStatus& status);
+
 // Exhaustive per-case handling: exactly one handler per case, or it does not compile.
 template <typename... Handlers>
 decltype(auto) when(const ActionStatus& status, Handlers&&... handlers)

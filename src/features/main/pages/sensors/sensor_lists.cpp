@@ -1,5 +1,6 @@
 #include "features/main/pages/sensors/sensor_lists.h"
 
+#include "features/main/data/utils/is_firmware_version_higher.h"
 #include "features/main/data/utils/sanitize_sensor_name.h"
 #include "services/custom/usb_device_location.h"
 
@@ -138,17 +139,19 @@ ScanMerge merge(const QList<ScanResult>& results, const QList<Sensor>& live, con
                                      : (shownByAssigned ? a->firmwareVersion : std::nullopt);
         sensor.actionStatus = known ? known->actionStatus : ActionStatus{Idle{}};
         sensor.newlyConnectedDateTime = known ? known->newlyConnectedDateTime : now;
-        if (!previous && std::holds_alternative<Idle>(sensor.actionStatus)) {
+        if (!previous && stageOf(sensor.actionStatus).phase == ActionPhase::idle) {
             sensor.newlyConnectedDateTime = now;
             merged.newIdle.append(sensor);
         }
         merged.live.append(sensor);
     }
-    for (const Sensor& sensor : live) {
-        if (!firstNamed(merged.live, sensor.name) && !merged.gone.contains(sensor.name))
-            merged.gone.append(sensor.name);
-    }
     merged.assigned = assignedWithLive(assigned, merged.live);
+    // A failure leaves with the last connected sensor of its name.
+    for (Sensor& entry : merged.assigned) {
+        const bool gone = firstNamed(live, entry.name) && !firstNamed(merged.live, entry.name);
+        if (gone && stageOf(entry.actionStatus).phase == ActionPhase::failed)
+            entry.actionStatus = Idle{};
+    }
     return merged;
 }
 
@@ -169,29 +172,44 @@ void changeEntries(QList<Sensor>& live, QList<Sensor>& assigned, const ActionTar
     }
 }
 
+void fillVersion(QList<Sensor>& live, QList<Sensor>& assigned, const ActionTarget& target,
+                 const std::optional<QString>& version)
+{
+    changeEntries(live, assigned, target, [&version](Sensor& entry) {
+        if (!entry.firmwareVersion)
+            entry.firmwareVersion = version;
+    });
+}
+
+std::optional<AutorunStep> autorunStep(AutorunAction action, const Sensor& connected, const QList<Sensor>& assigned,
+                                       const std::optional<FirmwareInfo>& package)
+{
+    switch (action) {
+    case AutorunAction::none:
+        return std::nullopt;
+    case AutorunAction::syncThenErase: {
+        // Only an assigned sensor has an athlete to sync for.
+        const Sensor* entry = firstNamed(assigned, connected.name);
+        if (!entry)
+            return std::nullopt;
+        return AutorunStep{ActionKind::sync,
+                           connected.withAthlete(entry->athlete).withLastSyncDateTime(entry->lastSyncDateTime)};
+    }
+    case AutorunAction::erase:
+        return AutorunStep{ActionKind::erase, connected};
+    case AutorunAction::updateFirmware:
+        if (connected.firmwareVersion && package && isFirmwareVersionHigher(package->version, *connected.firmwareVersion))
+            return AutorunStep{ActionKind::update, connected};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void setStatus(Sensor& sensor, const ActionStatus& status)
 {
     sensor.actionStatus = status;
-    if (std::holds_alternative<SuccessUpdate>(status))
+    if (stageOf(status) == ActionStage{ActionKind::update, ActionPhase::succeeded})
         sensor.firmwareVersion.reset(); // the next scan pass reads the new version
-}
-
-bool isSuccess(const ActionStatus& status)
-{
-    return std::holds_alternative<SuccessSync>(status) || std::holds_alternative<SuccessErase>(status) ||
-           std::holds_alternative<SuccessUpdate>(status);
-}
-
-bool isFailure(const ActionStatus& status)
-{
-    return std::holds_alternative<FailureSync>(status) || std::holds_alternative<FailureErase>(status) ||
-           std::holds_alternative<FailureUpdate>(status);
-}
-
-bool isQueued(const ActionStatus& status)
-{
-    return std::holds_alternative<QueuedSync>(status) || std::holds_alternative<QueuedErase>(status) ||
-           std::holds_alternative<QueuedUpdate>(status);
 }
 
 } // namespace SensorLists

@@ -2,14 +2,16 @@
 
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
+#include "features/main/models/autorun_action.h"
+#include "features/main/models/firmware_info.h"
 #include "features/main/models/sensor.h"
 #include "services/custom/scan_result.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The list rules of the sensors tab, kept apart from its timing: building the assigned list,
 // merging a scan list with what is known, and finding the entries of one sensor. Cleaned names
@@ -56,12 +58,12 @@ const Sensor* liveEntryOf(const QList<Sensor>& live, const ActionTarget& target)
 // What one scan list makes of the lists. Each scan entry takes the version, status and first-seen
 // time of the live entry at its address, else of the live entry of its name when that name is on
 // one sensor before and after (plugged in again), else of its assigned entry when no sensor of its
-// name was connected (else none, idle, now).
+// name was connected (else none, idle, now). An assigned sensor no longer connected goes from a
+// failure back to idle.
 struct ScanMerge {
     QList<Sensor> live;
     QList<Sensor> assigned;
     QList<Sensor> newIdle; // connected by this list with status idle, in scan order
-    QStringList gone;      // names no longer connected
 };
 ScanMerge merge(const QList<ScanResult>& results, const QList<Sensor>& live, const QList<Sensor>& assigned,
                 const QDateTime& now);
@@ -71,11 +73,20 @@ ScanMerge merge(const QList<ScanResult>& results, const QList<Sensor>& live, con
 void changeEntries(QList<Sensor>& live, QList<Sensor>& assigned, const ActionTarget& target,
                    const std::function<void(Sensor&)>& change);
 
+// Gives the target's entries that have no version yet the version just read.
+void fillVersion(QList<Sensor>& live, QList<Sensor>& assigned, const ActionTarget& target,
+                 const std::optional<QString>& version);
+
+// What the auto-run choice asks of a newly connected sensor: a sync of an assigned sensor (carrying
+// its athlete), an erase, or an update when the kept package is newer than its version.
+struct AutorunStep {
+    ActionKind kind;
+    Sensor sensor;
+};
+std::optional<AutorunStep> autorunStep(AutorunAction action, const Sensor& connected, const QList<Sensor>& assigned,
+                                       const std::optional<FirmwareInfo>& package);
+
 // Sets the status; a successful update also clears the version.
 void setStatus(Sensor& sensor, const ActionStatus& status);
-
-bool isSuccess(const ActionStatus& status);
-bool isFailure(const ActionStatus& status);
-bool isQueued(const ActionStatus& status);
 
 } // namespace SensorLists

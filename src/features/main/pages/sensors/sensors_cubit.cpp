@@ -7,11 +7,9 @@
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/data/utils/is_firmware_version_higher.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "services/generic/clock.h"
-#include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/file_storage_service.h"
@@ -177,11 +175,6 @@ void SensorsCubit::onScanResults(const QList<ScanResult>& results)
         log_.fine(QStringLiteral("Fetching firmware version for ") + sensor.name);
         spawn(readFirmwareVersion(sensor));
     }
-    for (const QString& name : merged.gone) {
-        const Sensor* assigned = SensorLists::firstNamed(state().assignedSensors, name);
-        if (assigned && SensorLists::isFailure(assigned->actionStatus))
-            updateStatus(ActionTarget{*assigned}, Idle{});
-    }
 }
 
 QCoro::Task<> SensorsCubit::readFirmwareVersion(Sensor sensor)
@@ -207,14 +200,10 @@ QCoro::Task<> SensorsCubit::readFirmwareVersion(Sensor sensor)
     if (isClosed())
         co_return;
     emitChanged([&](SensorsState& s) {
-        SensorLists::changeEntries(s.liveSensors, s.assignedSensors, ActionTarget{sensor, false},
-                                   [&version](Sensor& entry) {
-                                       if (!entry.firmwareVersion)
-                                           entry.firmwareVersion = version;
-                                   });
+        SensorLists::fillVersion(s.liveSensors, s.assignedSensors, ActionTarget{sensor, false}, version);
     });
     const Sensor* entry = SensorLists::atAddress(state().liveSensors, sensor);
-    if (autorun && entry && std::holds_alternative<Idle>(entry->actionStatus))
+    if (autorun && entry && stageOf(entry->actionStatus).phase == ActionPhase::idle)
         runAutorun(Sensor(*entry)); // a copy: the auto-run changes the state
 }
 
@@ -264,45 +253,22 @@ void SensorsCubit::close()
 
 void SensorsCubit::syncRequested(const Sensor& sensor)
 {
-    queueAction(syncQueue_, sensor, QueuedSync{}, &SensorsCubit::syncWithUIUpdate);
+    actions_.request(ActionKind::sync, sensor);
 }
 
 void SensorsCubit::eraseRequested(const Sensor& sensor)
 {
-    queueAction(eraseQueue_, sensor, QueuedErase{}, &SensorsCubit::eraseWithUIUpdate);
+    actions_.request(ActionKind::erase, sensor);
 }
 
 void SensorsCubit::updateFirmwareRequested(const Sensor& sensor)
 {
-    if (std::holds_alternative<QueuedUpdate>(sensor.actionStatus) ||
-        std::holds_alternative<InProgressUpdate>(sensor.actionStatus))
-        return;
-    queueAction(updateQueue_, sensor, QueuedUpdate{}, &SensorsCubit::updateFirmwareWithUIUpdate);
+    actions_.request(ActionKind::update, sensor);
 }
 
 void SensorsCubit::unqueueRequested(const Sensor& sensor)
 {
-    KXQueue* queue = nullptr;
-    if (std::holds_alternative<QueuedSync>(sensor.actionStatus))
-        queue = &syncQueue_;
-    else if (std::holds_alternative<QueuedErase>(sensor.actionStatus))
-        queue = &eraseQueue_;
-    else if (std::holds_alternative<QueuedUpdate>(sensor.actionStatus))
-        queue = &updateQueue_;
-    if (!queue)
-        return; // already running or not queued: nothing to withdraw
-    // Only this sensor's actions: another sensor may carry the same name.
-    const QList<Sensor>& live = state().liveSensors;
-    const ActionTarget card = SensorLists::targetOf(live, sensor);
-    const Sensor* entry = SensorLists::liveEntryOf(live, card);
-    for (const WaitingAction& action : std::exchange(waiting_, {})) {
-        if (action.queue == queue && action.target.sensor.name == sensor.name &&
-            SensorLists::liveEntryOf(live, action.target) == entry)
-            queue->remove(action.tag);
-        else
-            waiting_.append(action);
-    }
-    updateStatus(card, Idle{});
+    actions_.withdraw(sensor);
 }
 
 void SensorsCubit::assignRequested(const Sensor& sensor)
@@ -318,9 +284,8 @@ void SensorsCubit::assignRequested(const Sensor& sensor)
 
 void SensorsCubit::moreRequested(const Sensor& sensor)
 {
-    if (SensorLists::isQueued(sensor.actionStatus) || std::holds_alternative<InProgressSync>(sensor.actionStatus) ||
-        std::holds_alternative<InProgressErase>(sensor.actionStatus) ||
-        std::holds_alternative<InProgressUpdate>(sensor.actionStatus))
+    const ActionPhase phase = stageOf(sensor.actionStatus).phase;
+    if (phase == ActionPhase::queued || phase == ActionPhase::running)
         return;
     if (overlays_.sensorSheet)
         navigator_.showSheet(overlays_.sensorSheet(sensor, state().firmwareInfo, *this));
@@ -390,13 +355,13 @@ void SensorsCubit::updateStatus(const ActionTarget& target, const ActionStatus& 
         SensorLists::changeEntries(s.liveSensors, s.assignedSensors, target,
                                    [&status](Sensor& entry) { SensorLists::setStatus(entry, status); });
     });
-    if (!SensorLists::isSuccess(status))
+    if (stageOf(status).phase != ActionPhase::succeeded)
         return;
     // Belongs to no entry: whatever success the sensor shows then goes back to idle.
     clock_.singleShot(successShownFor, this, [this, target] {
         emitChanged([&target](SensorsState& s) {
             SensorLists::changeEntries(s.liveSensors, s.assignedSensors, target, [](Sensor& entry) {
-                if (SensorLists::isSuccess(entry.actionStatus))
+                if (stageOf(entry.actionStatus).phase == ActionPhase::succeeded)
                     entry.actionStatus = Idle{};
             });
         });
@@ -409,154 +374,12 @@ void SensorsCubit::runAutorun(const Sensor& connected)
     if (action == AutorunAction::none)
         return;
     log_.fine(QStringLiteral("Auto run action for ") + connected.toString());
-    switch (action) {
-    case AutorunAction::none:
-        return;
-    case AutorunAction::syncThenErase:
-        // Only an assigned sensor has an athlete to sync for.
-        if (const Sensor* assigned = SensorLists::firstNamed(state().assignedSensors, connected.name))
-            syncRequested(connected.withAthlete(assigned->athlete).withLastSyncDateTime(assigned->lastSyncDateTime));
-        return;
-    case AutorunAction::erase:
-        eraseRequested(connected);
-        return;
-    case AutorunAction::updateFirmware: {
-        const auto& package = state().firmwareInfo;
-        if (connected.firmwareVersion && package &&
-            isFirmwareVersionHigher(package->version, *connected.firmwareVersion))
-            updateFirmwareRequested(connected);
-        return;
-    }
-    }
+    if (const auto step = SensorLists::autorunStep(action, connected, state().assignedSensors, state().firmwareInfo))
+        actions_.request(step->kind, step->sensor);
 }
 
-void SensorsCubit::queueAction(KXQueue& queue, const Sensor& sensor, const ActionStatus& queued, ActionRun run)
+SensorActionRunner::Tab SensorsCubit::actionTab()
 {
-    const ActionTarget target = SensorLists::targetOf(state().liveSensors, sensor);
-    updateStatus(target, queued);
-    const QString tag = QString::number(++actionCount_);
-    waiting_.append({&queue, tag, target});
-    queue.add<void>(
-        [this, tag, target, run] {
-            waiting_.removeIf([&tag](const WaitingAction& action) { return action.tag == tag; });
-            return (this->*run)(target);
-        },
-        tag);
-}
-
-std::optional<SensorLists::ActionTarget> SensorsCubit::connected(ActionTarget target) const
-{
-    const Sensor* entry = SensorLists::liveEntryOf(state().liveSensors, target);
-    if (!entry)
-        return std::nullopt;
-    target.sensor.device = entry->device;
-    return target;
-}
-
-QCoro::Task<> SensorsCubit::syncWithUIUpdate(ActionTarget requested)
-{
-    QPointer self(this);
-    // The sensor may have been plugged in again at a new address, or be gone, since the request.
-    const auto target = connected(requested);
-    if (!target) {
-        updateStatus(requested, Idle{});
-        co_return;
-    }
-    const Sensor& sensor = target->sensor;
-    if (!sensor.athlete) {
-        crash_.reportUnexpectedError(QStringLiteral("Athlete missing although trying to sync"),
-                                     CrashRules::currentStackTrace(), QStringLiteral("sensor: ") + sensor.toString());
-        updateStatus(*target, FailureSync{});
-        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg());
-        co_return;
-    }
-    updateStatus(*target, InProgressSync{0, std::nullopt});
-    bool ended = false;
-    std::optional<QString> error;
-    try {
-        auto results = gateway_->syncUpload(sensor);
-        auto it = co_await results.begin();
-        while (self && it != results.end()) {
-            std::visit(Overloaded{
-                           [&](const SyncUploadResultCase::Progress& p) {
-                               updateStatus(*target, InProgressSync{p.numReceivedBytes, p.numExpectedBytes});
-                           },
-                           [&](const SyncUploadResultCase::Success& s) {
-                               ended = true;
-                               updateStatus(*target, SuccessSync{s.hasDataAvailable});
-                           },
-                           [&](const SyncUploadResultCase::Failure& f) {
-                               ended = true;
-                               updateStatus(*target, FailureSync{});
-                               messenger_.showErrorSnackBar(f.errorMsg.value_or(AppTexts::genericErrorMsg()),
-                                                            f.errorDetails);
-                           },
-                       },
-                       *it);
-            co_await ++it;
-        }
-    } catch (const std::exception& exception) {
-        error = QString::fromUtf8(exception.what());
-    }
-    if (!self || ended)
-        co_return;
-    // The stream broke off or ended without an outcome.
-    log_.warning(QStringLiteral("Sync of ") + sensor.name + QStringLiteral(" ended without a result: ") +
-                 error.value_or(QStringLiteral("no result")));
-    updateStatus(*target, FailureSync{});
-    messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), error);
-}
-
-QCoro::Task<> SensorsCubit::eraseWithUIUpdate(ActionTarget requested)
-{
-    QPointer self(this);
-    const auto target = connected(requested);
-    if (!target) {
-        updateStatus(requested, Idle{});
-        co_return;
-    }
-    updateStatus(*target, InProgressErase{});
-    bool erased = false;
-    std::optional<QString> error;
-    try {
-        erased = co_await gateway_->erase(target->sensor.device);
-    } catch (const std::exception& exception) {
-        error = QString::fromUtf8(exception.what());
-    }
-    if (!self)
-        co_return;
-    if (erased) {
-        updateStatus(*target, SuccessErase{});
-        co_return;
-    }
-    updateStatus(*target, FailureErase{});
-    messenger_.showErrorSnackBar(AppTexts::eraseFailure(), error);
-}
-
-QCoro::Task<> SensorsCubit::updateFirmwareWithUIUpdate(ActionTarget requested)
-{
-    QPointer self(this);
-    const auto target = connected(requested);
-    if (!target) {
-        updateStatus(requested, Idle{});
-        co_return;
-    }
-    updateStatus(*target, InProgressUpdate{});
-    UsbUpdateFirmwareResult result = UsbUpdateFirmwareFailure{};
-    if (const auto& package = state().firmwareInfo) {
-        try {
-            result = co_await gateway_->updateFirmware(target->sensor.device, files_.appSupportFile(package->fileName));
-        } catch (const std::exception& exception) {
-            result = UsbUpdateFirmwareFailure{std::nullopt, QString::fromUtf8(exception.what())};
-        }
-    }
-    if (!self)
-        co_return;
-    if (std::holds_alternative<UsbUpdateFirmwareSuccess>(result)) {
-        updateStatus(*target, SuccessUpdate{});
-        co_return;
-    }
-    const auto& failure = std::get<UsbUpdateFirmwareFailure>(result);
-    updateStatus(*target, FailureUpdate{});
-    messenger_.showErrorSnackBar(failure.errorMsg.value_or(AppTexts::failureUpdate()), failure.errorDetails);
+    return {[this]() -> const QList<Sensor>& { return state().liveSensors; }, [this] { return state().firmwareInfo; },
+            [this](const ActionTarget& target, const ActionStatus& status) { updateStatus(target, status); }};
 }

@@ -3,6 +3,7 @@
 #include "features/common/utils/cubit.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
+#include "features/main/pages/sensors/sensor_action_runner.h"
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_gateway.h"
 #include "features/main/pages/sensors/sensors_overlays.h"
@@ -30,8 +31,8 @@ class LocalStore;
 
 // State holder of the sensors tab: merges each scan list of the sensor link with what it knows
 // of each sensor (status, firmware version, first-seen time) and shows it at once, fills in
-// unknown firmware versions as they are read, runs syncs, erases and firmware updates on the
-// sensor they were asked for through its queues, applies the auto-run action to newly connected
+// unknown firmware versions as they are read, hands syncs, erases and firmware updates to its
+// action runner and shows their statuses, applies the auto-run action to newly connected
 // sensors, and turns the erase auto-run action off after 300 s without focus.
 // One per opening of the main route, which owns it; UI thread; QtCore only.
 class SensorsCubit final : public Cubit<SensorsState>
@@ -90,13 +91,6 @@ public:
 
 private:
     using ActionTarget = SensorLists::ActionTarget;
-    using ActionRun = QCoro::Task<> (SensorsCubit::*)(ActionTarget);
-    // An action that waits in its queue; withdrawn by the sensor it is for.
-    struct WaitingAction {
-        KXQueue* queue;
-        QString tag;
-        ActionTarget target;
-    };
 
     static SensorsState initialState(const Services& services);
     template <typename Change> void emitChanged(Change change);
@@ -109,12 +103,8 @@ private:
 
     void updateStatus(const ActionTarget& target, const ActionStatus& status);
     void runAutorun(const Sensor& connected);
-    void queueAction(KXQueue& queue, const Sensor& sensor, const ActionStatus& queued, ActionRun run);
-    // The target with the device it is connected at now, or none when it is not connected.
-    std::optional<ActionTarget> connected(ActionTarget target) const;
-    QCoro::Task<> syncWithUIUpdate(ActionTarget target);
-    QCoro::Task<> eraseWithUIUpdate(ActionTarget target);
-    QCoro::Task<> updateFirmwareWithUIUpdate(ActionTarget target);
+    // What the action runner reads and changes of this tab.
+    SensorActionRunner::Tab actionTab();
     void inactivityElapsed();
 
     LocalStore& store_;
@@ -129,15 +119,11 @@ private:
     SensorsOverlays overlays_;
     Logger log_{QStringLiteral("SensorsCubit")};
 
-    KXQueue syncQueue_{5};
-    KXQueue eraseQueue_{5};
-    KXQueue updateQueue_{1};
+    SensorActionRunner actions_{actionTab(), *gateway_, files_, messenger_, crash_}; // after what it uses
     KXQueue firmwareVersionQueue_{5};
 
     bool subscribedToScans_ = false;
     bool scanStarted_ = false; // set before the start is awaited, so it is asked for once
-    QList<WaitingAction> waiting_;
-    quint64 actionCount_ = 0;
     QSet<QString> reading_;          // address keys of the sensors whose version is being read
     QSet<QString> autorunAfterRead_; // newly connected sensors whose auto-run waits for their version
     ClockTimer* initialScanTimer_;

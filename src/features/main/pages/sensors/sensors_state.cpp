@@ -11,10 +11,9 @@ namespace
 
 bool staysVisibleWhileUnplugged(const ActionStatus& status)
 {
-    return std::holds_alternative<ActionStatusCase::SuccessUpdate>(status) ||
-           std::holds_alternative<ActionStatusCase::SuccessSync>(status) ||
-           std::holds_alternative<ActionStatusCase::InProgressUpdate>(status) ||
-           std::holds_alternative<ActionStatusCase::InProgressSync>(status);
+    const ActionStage stage = stageOf(status);
+    return (stage.kind == ActionKind::sync || stage.kind == ActionKind::update) &&
+           (stage.phase == ActionPhase::running || stage.phase == ActionPhase::succeeded);
 }
 
 QString autorunLabel(AutorunAction action)

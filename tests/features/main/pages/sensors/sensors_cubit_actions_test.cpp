@@ -1,4 +1,5 @@
 #include "sensors_fixture.h"
+#include "services/generic/file_storage_service.h"
 
 #include <QDir>
 
@@ -29,7 +30,7 @@ protected:
         return found ? *found : Sensor{};
     }
     // Lets the queues start what waits behind a task that just ended.
-    void settle() { clock.advance(0ms); }
+    void settle() { services.clock.advance(0ms); }
 };
 
 TEST_F(SensorsActions, SixSyncsRunFiveAtOnceAndTheSixthWhenASlotFrees)
@@ -79,7 +80,7 @@ TEST_F(SensorsActions, UnqueueWithdrawsAWaitingTaskButNeverARunningOne)
     EXPECT_EQ(statusOf(QStringLiteral("U1")), ActionStatus{SuccessUpdate{}});
     EXPECT_EQ(link.updates.size(), 1u) << "the withdrawn update never runs";
     EXPECT_EQ(link.updates[0].packagePath,
-              registry.get<FileStorageService>().appSupportFile(QStringLiteral("fw-0_16_1.zip")));
+              services.registry->get<FileStorageService>().appSupportFile(QStringLiteral("fw-0_16_1.zip")));
 }
 
 TEST_F(SensorsActions, ASecondUpdateRequestForAQueuedOrRunningSensorAddsNothing)
@@ -108,12 +109,12 @@ TEST_F(SensorsActions, ASuccessGoesBackToIdleAtFifteenSecondsAndLeavesNewerStatu
     link.erases[0].answer->release(true);
     link.erases[1].answer->release(true);
     settle();
-    clock.advance(10s);
+    services.clock.advance(10s);
     cubit->eraseRequested(sensor(QStringLiteral("E2"))); // running again when the first timer fires
 
-    clock.advance(4999ms);
+    services.clock.advance(4999ms);
     EXPECT_EQ(statusOf(QStringLiteral("E1")), ActionStatus{SuccessErase{}});
-    clock.advance(1ms);
+    services.clock.advance(1ms);
     EXPECT_EQ(statusOf(QStringLiteral("E1")), ActionStatus{Idle{}});
     EXPECT_EQ(statusOf(QStringLiteral("E2")), ActionStatus{InProgressErase{}});
     link.erases[2].answer->release(true);
@@ -179,21 +180,21 @@ TEST_F(SensorsActions, EverySyncEndsInASuccessOrAFailureWithAMessage)
     connect(QStringList(names.begin(), names.end()));
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         SCOPED_TRACE(outcomes[i].name);
-        messengerHost.requests.clear();
+        services.messengerHost.requests.clear();
         cubit->syncRequested(sensor(names[i]));
         ASSERT_EQ(link.syncs.size(), i + 1);
         outcomes[i].script(*link.syncs[i].script);
         settle();
         EXPECT_EQ(statusOf(names[i]), outcomes[i].status);
         if (outcomes[i].message) {
-            ASSERT_EQ(messengerHost.requests.size(), 1u);
-            EXPECT_EQ(messengerHost.requests[0].message, *outcomes[i].message);
-            EXPECT_EQ(messengerHost.requests[0].details, outcomes[i].details);
+            ASSERT_EQ(services.messengerHost.requests.size(), 1u);
+            EXPECT_EQ(services.messengerHost.requests[0].message, *outcomes[i].message);
+            EXPECT_EQ(services.messengerHost.requests[0].details, outcomes[i].details);
         } else {
-            EXPECT_TRUE(messengerHost.requests.empty());
+            EXPECT_TRUE(services.messengerHost.requests.empty());
         }
     }
-    clock.advance(15s);
+    services.clock.advance(15s);
     EXPECT_EQ(statusOf(names[0]), ActionStatus{Idle{}});
     EXPECT_EQ(statusOf(names[1]), ActionStatus{FailureSync{}}) << "a failure stays";
 }
@@ -207,7 +208,7 @@ TEST_F(SensorsActions, ASyncWithoutAthleteIsReportedAndEndsAsAFailure)
     EXPECT_TRUE(link.syncs.empty());
     EXPECT_EQ(statusOf(QStringLiteral("N1")), ActionStatus{FailureSync{}});
     EXPECT_EQ(errorMessages(), QStringList{QStringLiteral("Something unexpected happened. Please try again.")});
-    EXPECT_EQ(QDir(crashDir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(services.home.filePath(QStringLiteral("crash-reports"))).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(SensorsActions, EraseAndUpdateFailuresTellTheUser)
@@ -230,12 +231,12 @@ TEST_F(SensorsActions, EraseAndUpdateFailuresTellTheUser)
     EXPECT_EQ(statusOf(QStringLiteral("E2")), ActionStatus{FailureErase{}});
     EXPECT_EQ(statusOf(QStringLiteral("U1")), ActionStatus{FailureUpdate{}});
     EXPECT_EQ(statusOf(QStringLiteral("U2")), ActionStatus{FailureUpdate{}});
-    ASSERT_EQ(messengerHost.requests.size(), 4u);
+    ASSERT_EQ(services.messengerHost.requests.size(), 4u);
     EXPECT_EQ(errorMessages(), (QStringList{"Failed to erase sensor data", "Failed to erase sensor data",
                                             "Failed to update firmware", "Busy"}));
-    EXPECT_EQ(messengerHost.requests[0].details, std::nullopt);
-    EXPECT_EQ(messengerHost.requests[1].details, QStringLiteral("claim failed"));
-    EXPECT_EQ(messengerHost.requests[2].details, QStringLiteral("dfu exit 1"));
+    EXPECT_EQ(services.messengerHost.requests[0].details, std::nullopt);
+    EXPECT_EQ(services.messengerHost.requests[1].details, QStringLiteral("claim failed"));
+    EXPECT_EQ(services.messengerHost.requests[2].details, QStringLiteral("dfu exit 1"));
 }
 
 TEST_F(SensorsActions, ATaskWhoseSensorIsNoLongerConnectedGoesBackToIdle)
@@ -265,7 +266,7 @@ TEST_F(SensorsActions, TheSheetOpensOnlyForASensorThatIsNotBusy)
     cubit->moreRequested(sensor(QStringLiteral("M1")));
     cubit->moreRequested(sensor(QStringLiteral("M2")));
     EXPECT_EQ(sheetsFor, QStringList{QStringLiteral("M1")});
-    EXPECT_EQ(navigatorHost.sheets.size(), 1u);
+    EXPECT_EQ(services.navigatorHost.sheets.size(), 1u);
     link.erases[0].answer->release(true);
 }
 
@@ -274,8 +275,8 @@ TEST_F(SensorsActions, AssignAndUnassignGoToTheirScreenAndUseCase)
     startCubit();
     connect({QStringLiteral("A1")});
     cubit->assignRequested(sensor(QStringLiteral("A1")));
-    ASSERT_EQ(navigatorHost.routes, QStringList{QStringLiteral("AssignAthlete")});
-    const auto args = std::any_cast<AssignAthleteArgs>(navigatorHost.routeArguments[0]);
+    ASSERT_EQ(services.navigatorHost.routes, QStringList{QStringLiteral("AssignAthlete")});
+    const auto args = std::any_cast<AssignAthleteArgs>(services.navigatorHost.routeArguments[0]);
     EXPECT_EQ(args.sensor.name, QStringLiteral("A1"));
 
     cubit->unassignAthleteRequested(sensor(QStringLiteral("A1")));
@@ -355,7 +356,7 @@ TEST_P(SensorsSharingAName, AnActionRunsOnTheSensorOfItsCardAndShowsOnlyThere)
     EXPECT_EQ(statusAt(c.card), c.succeeded);
     EXPECT_EQ(statusAt(other), ActionStatus{Idle{}});
     EXPECT_EQ(state().liveSensors.at(other).firmwareVersion, link.versions.value(both[other].name));
-    clock.advance(15s);
+    services.clock.advance(15s);
     EXPECT_EQ(statusAt(c.card), ActionStatus{Idle{}});
 }
 
@@ -413,7 +414,7 @@ TEST_P(SensorsQueuedTarget, AWaitingActionFindsItsSensorAgainOnlyWhenThatIsCerta
         products.removeOne(x1);
     publish();
     link.updates[0].answer->release(UsbUpdateFirmwareFailure{});
-    clock.advance(0ms); // the queue starts the waiting update
+    services.clock.advance(0ms); // the queue starts the waiting update
 
     for (const Sensor& sensor : state().liveSensors) {
         if (sensor.name != QStringLiteral("X1"))

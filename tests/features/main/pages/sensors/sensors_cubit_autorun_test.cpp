@@ -83,14 +83,14 @@ TEST_F(SensorsInactivity, ThreeHundredSecondsWithoutFocusTurnEraseOffAndAsk)
     startCubit().autoRunChanged(AutorunAction::erase);
     cubit->appPaused();
 
-    clock.advance(299s);
+    services.clock.advance(299s);
     EXPECT_EQ(state().currentAutorunAction, AutorunAction::erase);
-    clock.advance(1s);
+    services.clock.advance(1s);
     EXPECT_EQ(state().currentAutorunAction, AutorunAction::none);
     EXPECT_EQ(store->currentAutorunAction(), AutorunAction::none);
-    EXPECT_TRUE(navigatorHost.dialogs.empty()) << "shown after the current frame";
-    navigatorHost.runFrame();
-    ASSERT_EQ(navigatorHost.dialogs.size(), 1u);
+    EXPECT_TRUE(services.navigatorHost.dialogs.empty()) << "shown after the current frame";
+    services.navigatorHost.runFrame();
+    ASSERT_EQ(services.navigatorHost.dialogs.size(), 1u);
 
     ASSERT_TRUE(yesAction);
     yesAction();
@@ -102,12 +102,12 @@ TEST_F(SensorsInactivity, FocusBackInTimeKeepsErase)
 {
     startCubit().autoRunChanged(AutorunAction::erase);
     cubit->appPaused();
-    clock.advance(200s);
+    services.clock.advance(200s);
     cubit->appPaused(); // a second loss of focus restarts the count
-    clock.advance(200s);
+    services.clock.advance(200s);
     EXPECT_EQ(state().currentAutorunAction, AutorunAction::erase);
     cubit->appResumed();
-    clock.advance(600s);
+    services.clock.advance(600s);
     EXPECT_EQ(state().currentAutorunAction, AutorunAction::erase);
     EXPECT_EQ(link.startScanCalls, 1) << "resuming does not start a second scan";
 }
@@ -116,10 +116,10 @@ TEST_F(SensorsInactivity, NoTimerUnderAnyOtherAction)
 {
     startCubit().autoRunChanged(AutorunAction::syncThenErase);
     cubit->appPaused();
-    clock.advance(600s);
-    navigatorHost.runFrame();
+    services.clock.advance(600s);
+    services.navigatorHost.runFrame();
     EXPECT_EQ(state().currentAutorunAction, AutorunAction::syncThenErase);
-    EXPECT_TRUE(navigatorHost.dialogs.empty());
+    EXPECT_TRUE(services.navigatorHost.dialogs.empty());
 }
 
 class SensorsClose : public SensorsFixture
@@ -153,8 +153,8 @@ protected:
         link.syncs[0].script->push(SyncUploadResultCase::Success{true});
         link.syncs[0].script->end();
         link.publish({});
-        clock.advance(600s);
-        navigatorHost.runFrame();
+        services.clock.advance(600s);
+        services.navigatorHost.runFrame();
     }
 };
 
@@ -174,8 +174,8 @@ TEST_F(SensorsClose, AfterCloseNothingIsEmittedOrWritten)
     EXPECT_EQ(link.erases.size(), 2u) << "no auto-run for a sensor of a pass that ended after close";
     EXPECT_EQ(store->currentAutorunAction(), AutorunAction::erase);
     EXPECT_EQ(store->currentActivity(), QStringLiteral("Rowing"));
-    EXPECT_TRUE(navigatorHost.dialogs.empty());
-    EXPECT_EQ(clock.activeTimerCount(), 0);
+    EXPECT_TRUE(services.navigatorHost.dialogs.empty());
+    EXPECT_EQ(services.clock.activeTimerCount(), 0);
 }
 
 TEST_F(SensorsClose, DestroyingTheTabWhileItsWorkRunsIsSafe)

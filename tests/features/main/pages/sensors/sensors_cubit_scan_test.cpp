@@ -1,4 +1,6 @@
+#include "features/common/data/local/app_info_store.h"
 #include "sensors_fixture.h"
+#include "services/generic/file_storage_service.h"
 
 using namespace ActionStatusCase;
 using namespace std::chrono_literals;
@@ -14,13 +16,13 @@ TEST_F(SensorsScan, FirstPlugInShowsAtOnceIdleAndNewAndGetsItsVersionWhenRead)
 {
     startCubit();
     link.holdVersionReads = true;
-    const QDateTime pluggedAt = clock.now();
+    const QDateTime pluggedAt = services.clock.now();
     link.publish({scan(QStringLiteral("Tavrick_a1"))});
 
     ASSERT_EQ(link.versionReads.size(), 1u);
     ASSERT_NE(live(QStringLiteral("A1")), nullptr) << "shown before its version is read";
     EXPECT_EQ(live(QStringLiteral("A1"))->firmwareVersion, std::nullopt);
-    clock.advance(2s);
+    services.clock.advance(2s);
     link.versionReads[0].answer->release(QStringLiteral("0.15.0"));
 
     const Sensor& sensor = *live(QStringLiteral("A1"));
@@ -42,7 +44,7 @@ TEST_F(SensorsScan, ReplugOfAnAssignedSensorKeepsItsVersionAndStatusAndGetsANewF
     ASSERT_EQ(live(QStringLiteral("B2")), nullptr);
     EXPECT_EQ(assigned(QStringLiteral("B2"))->firmwareVersion, QStringLiteral("0.16.1"));
 
-    clock.advance(60s);
+    services.clock.advance(60s);
     link.publish({scan(QStringLiteral("Tavrick_b2"))});
 
     EXPECT_EQ(link.versionReads.size(), 1u) << "the assigned entry's version is taken over";
@@ -63,7 +65,7 @@ TEST_F(SensorsScan, ASensorThatStaysKeepsItsFirstSeenTimeStatusAndVersion)
     link.publish({scan(QStringLiteral("Tavrick_c3"))});
     const Sensor before = *live(QStringLiteral("C3"));
     cubit->eraseRequested(before);
-    clock.advance(5s);
+    services.clock.advance(5s);
     link.publish({scan(QStringLiteral("Tavrick_c3"))});
 
     const Sensor& after = *live(QStringLiteral("C3"));
@@ -119,7 +121,7 @@ TEST_F(SensorsScan, ASensorThatNeverAnswersHoldsBackNoOtherSensor)
     link.publish({silent});
     ASSERT_NE(live(QStringLiteral("N1")), nullptr);
 
-    clock.advance(5s);
+    services.clock.advance(5s);
     const ScanResult plugged = scan(QStringLiteral("Tavrick_p2"));
     link.publish({scan(QStringLiteral("Tavrick_n1")), plugged});
     ASSERT_NE(live(QStringLiteral("P2")), nullptr) << "listed by the scan that found it";
@@ -131,7 +133,7 @@ TEST_F(SensorsScan, ASensorThatNeverAnswersHoldsBackNoOtherSensor)
     EXPECT_EQ(link.erases[0].device, plugged.device);
     link.erases[0].answer->release(true);
 
-    clock.advance(5s);
+    services.clock.advance(5s);
     link.publish({scan(QStringLiteral("Tavrick_n1"))});
     EXPECT_EQ(live(QStringLiteral("P2")), nullptr) << "gone with the scan that missed it";
     EXPECT_EQ(live(QStringLiteral("N1"))->firmwareVersion, std::nullopt);
@@ -201,9 +203,9 @@ TEST_F(SensorsScan, ScanIsStartedOnceAndTheGraceTimeEndsAtFiveSeconds)
     cubit->appResumed();
     EXPECT_EQ(link.startScanCalls, 1);
 
-    clock.advance(4999ms);
+    services.clock.advance(4999ms);
     EXPECT_FALSE(state().initialScanTimeElapsed);
-    clock.advance(1ms);
+    services.clock.advance(1ms);
     EXPECT_TRUE(state().initialScanTimeElapsed);
 }
 
@@ -216,9 +218,9 @@ TEST_F(SensorsScan, ATabOnTheScanningLinkStartsNoScanButWaitsItsOwnGraceTime)
     makeCubit().pageStarted();
     EXPECT_TRUE(state().isScanning) << "from the link's current value";
     EXPECT_EQ(link.startScanCalls, 1) << "the link is started once";
-    clock.advance(4999ms);
+    services.clock.advance(4999ms);
     EXPECT_FALSE(state().initialScanTimeElapsed);
-    clock.advance(1ms);
+    services.clock.advance(1ms);
     EXPECT_TRUE(state().initialScanTimeElapsed) << "an empty list may say that no sensors were found";
     link.setScanning(false);
     EXPECT_FALSE(state().isScanning);
@@ -228,20 +230,20 @@ TEST_F(SensorsScan, AFailedStartIsReportedAndTheScanButtonTriesAgain)
 {
     link.startScanError = "no libusb";
     makeCubit().pageStarted();
-    ASSERT_EQ(messengerHost.requests.size(), 1u);
-    EXPECT_EQ(messengerHost.requests[0].message, QStringLiteral("Scan failure"));
-    EXPECT_EQ(messengerHost.requests[0].details, QStringLiteral("no libusb"));
+    ASSERT_EQ(services.messengerHost.requests.size(), 1u);
+    EXPECT_EQ(services.messengerHost.requests[0].message, QStringLiteral("Scan failure"));
+    EXPECT_EQ(services.messengerHost.requests[0].details, QStringLiteral("no libusb"));
 
     link.startScanError.reset();
     cubit->scanRequested();
     EXPECT_EQ(link.startScanCalls, 2);
-    clock.advance(5s);
+    services.clock.advance(5s);
     EXPECT_TRUE(state().initialScanTimeElapsed);
 }
 
 TEST_F(SensorsScan, UpdateBannerOnlyForAHigherPublishedBuild)
 {
-    const int ours = registry.get<AppInfoStore>().currentVersionCode();
+    const int ours = services.registry->get<AppInfoStore>().currentVersionCode();
     for (const auto& [published, shown] : {std::pair{ours, false}, std::pair{ours + 1, true}}) {
         SCOPED_TRACE(published);
         link.publishedVersionCode = published;
@@ -296,7 +298,7 @@ TEST_F(SensorsScan, InitialStateHasTheAssignedSensorsTagsLogoAndPackage)
     EXPECT_EQ(state().allTags, (QList<Tag>{Tag{QStringLiteral("t1"), QStringLiteral("Elite")},
                                            Tag{QStringLiteral("t2"), QStringLiteral("U18")}}));
     EXPECT_EQ(state().customLogoPath,
-              registry.get<FileStorageService>().appDocumentsFile(QStringLiteral("custom_logo_1.png")));
+              services.registry->get<FileStorageService>().appDocumentsFile(QStringLiteral("custom_logo_1.png")));
     EXPECT_EQ(state().firmwareInfo, (FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")}));
 }
 
@@ -331,7 +333,7 @@ TEST_F(SensorsScan, OtherScreensUpdateTagsLogoActivityAndAskForTheNewVersion)
     store->saveCustomLogoFileName(QStringLiteral("custom_logo_2.png"));
     cubit->customLogoUpdated();
     EXPECT_EQ(state().customLogoPath,
-              registry.get<FileStorageService>().appDocumentsFile(QStringLiteral("custom_logo_2.png")));
+              services.registry->get<FileStorageService>().appDocumentsFile(QStringLiteral("custom_logo_2.png")));
 
     cubit->activityChanged(QStringLiteral("Running"));
     EXPECT_EQ(state().currentActivity, QStringLiteral("Running"));

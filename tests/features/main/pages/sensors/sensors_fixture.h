@@ -11,42 +11,26 @@
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/file_storage_service.h"
 #include "start/service_registry.h"
-#include "support/fake_clock.h"
-#include "support/local_store_harness.h"
 #include "support/record_printers.h"
-#include "support/recording_messenger_host.h"
-#include "support/recording_navigator_host.h"
 #include "support/run_task.h"
-#include "start/register_instances.h"
-
-#include <QTemporaryDir>
+#include "support/screen_services.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-// A sensors tab over a real local store (one signed-in user with two athletes, activities and a
-// kept firmware package), a fake clock, recording navigator and messenger hosts and a fake
-// sensor link whose answers the test releases.
+// A sensors tab over the shared screen services (the signed-in test user with two athletes,
+// activities and a kept firmware package) and a fake sensor link whose answers the test releases.
 class SensorsFixture : public ::testing::Test
 {
 protected:
     // `withPackage` false: no firmware package is kept yet.
     explicit SensorsFixture(bool withPackage = true)
     {
-        registry.add(std::make_unique<FileStorageService>()).init();
-        registry.add(std::make_unique<AppInfoStore>(prefsDir.filePath(QStringLiteral("preferences.ini")))).init();
-        store = &registry.add(std::make_unique<LocalStore>(harness.secureStore(), registry.get<FileStorageService>()));
-        runTask(store->init(false));
-        registry.add(std::make_unique<AppNavigator>()).attach(&navigatorHost);
-        registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry))).attach(&messengerHost);
-        registry.add(std::make_unique<CrashService>(std::make_unique<CrashReporter>(crashDir.path()), [](int) {}));
-        runTask(registry.get<CrashService>().init());
-
-        store->signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("coach@example.com"),
-                                        QDateTime::fromSecsSinceEpoch(4102444800)},
-                        LocalStoreHarness::testUser(), {anna(), ben()});
+        runTask(services.registry->get<CrashService>().init());
+        store = &services.store();
+        store->saveAthletes({anna(), ben()});
         store->saveActivities({QStringLiteral("Running"), QStringLiteral("Rowing")});
         store->saveCurrentActivity(QStringLiteral("Rowing"));
         if (withPackage)
@@ -60,8 +44,6 @@ protected:
         // Work that finished waits for one more turn of the event loop to free its slot; it
         // belongs to this test.
         QCoreApplication::processEvents();
-        registry.get<AppNavigator>().detach(&navigatorHost);
-        registry.get<AppMessenger>().detach(&messengerHost);
     }
 
     static Athlete anna()
@@ -112,13 +94,14 @@ protected:
             yesAction = std::move(turnEraseBackOn);
             return WidgetBuilder([] { return nullptr; });
         };
+        ServiceRegistry& registry = *services.registry;
         cubit = std::make_unique<SensorsCubit>(SensorsCubit::Services{*store,
                                                                       registry.get<FileStorageService>(),
                                                                       registry.get<AppInfoStore>(),
                                                                       registry.get<AppNavigator>(),
                                                                       registry.get<AppMessenger>(),
                                                                       registry.get<CrashService>(),
-                                                                      clock,
+                                                                      services.clock,
                                                                       std::make_unique<FakeSensorsGateway>(link),
                                                                       std::move(overlays),
                                                                       {}});
@@ -145,18 +128,12 @@ protected:
     QStringList errorMessages() const
     {
         QStringList messages;
-        for (const auto& request : messengerHost.requests)
+        for (const auto& request : services.messengerHost.requests)
             messages << request.message;
         return messages;
     }
 
-    LocalStoreHarness harness;
-    FakeClock clock;
-    ServiceRegistry registry{clock};
-    QTemporaryDir prefsDir;
-    QTemporaryDir crashDir;
-    RecordingNavigatorHost navigatorHost;
-    RecordingMessengerHost messengerHost;
+    ScreenServices services; // first: goes last
     LocalStore* store = nullptr;
     FakeSensorLink link;
     QHash<QString, QString> addresses; // by product

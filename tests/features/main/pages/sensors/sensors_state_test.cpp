@@ -1,5 +1,6 @@
 #include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensors_state.h"
+#include "sensor_values.h"
 #include "support/record_printers.h"
 
 #include <gtest/gtest.h>
@@ -9,38 +10,7 @@ using namespace ActionStatusCase;
 namespace
 {
 
-const QDateTime t0(QDate(2024, 3, 5), QTime(14, 0));
-
-Sensor sensor(const QString& name, ActionStatus status = Idle{}, QDateTime seen = t0)
-{
-    Sensor s;
-    s.name = name;
-    s.actionStatus = status;
-    s.newlyConnectedDateTime = seen;
-    return s;
-}
-
-Sensor connected(const QString& name, const QString& identifier, QDateTime seen = t0)
-{
-    Sensor s = sensor(name, Idle{}, seen);
-    s.device.device.identifier = identifier;
-    return s;
-}
-
-Sensor assignedTo(Sensor s)
-{
-    s.athlete =
-        Athlete{QStringLiteral("ath-1"), QStringLiteral("a@example.com"), QStringLiteral("A"), QStringLiteral("B"), {}};
-    return s;
-}
-
-QStringList names(const QList<Sensor>& sensors)
-{
-    QStringList result;
-    for (const Sensor& s : sensors)
-        result << s.name;
-    return result;
-}
+using namespace SensorValues;
 
 TEST(SensorsState, ConnectedSensorsAreListedOnceAsAssignedOrUnassigned)
 {

@@ -32,7 +32,7 @@ protected:
 
     SensorsPage& show()
     {
-        page = std::make_unique<SensorsPage>(*cubit, clock);
+        page = std::make_unique<SensorsPage>(*cubit, services.clock);
         page->resize(750, 600);
         page->show();
         return *page;
@@ -64,10 +64,10 @@ TEST_F(SensorsPageTest, TheEmptyListWaitsFiveSecondsBeforeSayingNoSensorsWereFou
     EXPECT_TRUE(page->cards().isEmpty());
     EXPECT_FALSE(page->noSensorsMessage()->isVisible());
 
-    clock.advance(4999ms);
+    services.clock.advance(4999ms);
     EXPECT_FALSE(page->noSensorsMessage()->isVisible());
 
-    clock.advance(1ms);
+    services.clock.advance(1ms);
     EXPECT_TRUE(page->noSensorsMessage()->isVisible());
 
     link.publish({scan(QStringLiteral("Tavrick_a1"))});
@@ -81,7 +81,7 @@ TEST_F(SensorsPageTest, ConnectedUnassignedSensorsComeBeforeAssignedOnes)
     startCubit();
     show();
     link.publish({scan(QStringLiteral("Tavrick_a1"))});
-    clock.advance(5s);
+    services.clock.advance(5s);
     link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_b2"))});
 
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("A1"), QStringLiteral("Anna Lind")}))
@@ -100,7 +100,7 @@ TEST_F(SensorsPageTest, TapsOnTheActionAreaReachTheStateHolder)
     ASSERT_EQ(link.syncs.size(), 1u);
 
     QTest::mouseClick(card(QStringLiteral("A1"))->actionArea(), Qt::LeftButton);
-    EXPECT_EQ(navigatorHost.log, QStringList{QStringLiteral("push:AssignAthlete")});
+    EXPECT_EQ(services.navigatorHost.log, QStringList{QStringLiteral("push:AssignAthlete")});
 
     QTest::mouseClick(card(QStringLiteral("A1"))->moreButton(), Qt::LeftButton);
     EXPECT_EQ(sheetsFor, QStringList{QStringLiteral("A1")});
@@ -224,9 +224,9 @@ TEST_F(SensorsPageTest, LosingTheFocusForFiveMinutesTurnsTheEraseAutoRunOff)
         page->lifecycle()->handleState(Qt::ApplicationActive);
 
         page->lifecycle()->handleState(Qt::ApplicationInactive);
-        clock.advance(c.awayFor);
+        services.clock.advance(c.awayFor);
         page->lifecycle()->handleState(Qt::ApplicationActive);
-        clock.advance(10s);
+        services.clock.advance(10s);
 
         EXPECT_EQ(state().currentAutorunAction, c.after);
         EXPECT_EQ(page->header()->autorunActions()->widget()->shownLabel(),
