@@ -20,13 +20,14 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 BoxValue upload(int i, const char* status)
 {
     const QString id = QStringLiteral("0f4c8a2e-%1-11ee-8c90-0242ac120002").arg(i, 8, 16, QLatin1Char('0'));
-    return BoxValue::record(UploadDb{id, "A1B2C3", "athlete-1234567", id + ".asi", "2024-03-05T14:07:09",
-                                     QString::fromLatin1(status)});
+    return BoxValue::record(
+        UploadDb{id, "A1B2C3", "athlete-1234567", id + ".asi", "2024-03-05T14:07:09", QString::fromLatin1(status)});
 }
 
 BoxKey uploadKey(int i)

@@ -20,7 +20,8 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
+namespace
+{
 
 using Steady = std::chrono::steady_clock;
 
@@ -40,7 +41,8 @@ bool plainCopy(const QString& source, const QString& target)
 }
 
 // Longest gap between two ticks of a 5 ms timer on the calling thread, from start() until now.
-class StallMeter final {
+class StallMeter final
+{
 public:
     StallMeter()
     {
@@ -103,7 +105,8 @@ void BM_SaveCopyAgainstPlainCopy(benchmark::State& state)
                 ours = secondsSince(start);
                 longestStall = std::max(longestStall, meter.stopSeconds());
                 if (failure || QFile(target).size() != size)
-                    state.SkipWithError(failure.value_or(QStringLiteral("the copy is incomplete")).toStdString().c_str());
+                    state.SkipWithError(
+                        failure.value_or(QStringLiteral("the copy is incomplete")).toStdString().c_str());
             },
             [&] {
                 QFile::remove(target);

@@ -7,7 +7,6 @@
 
 #include "support/bench_figures.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -29,11 +28,13 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 // A storage server that takes PUTs on 127.0.0.1 and throws their bodies away: one connection at a
 // time, blocking sockets, on its own thread.
-class SinkServer final {
+class SinkServer final
+{
 public:
     SinkServer()
     {
@@ -42,8 +43,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 4) != 0
-            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("cannot listen on the loopback interface");
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { serve(); });
@@ -136,8 +137,9 @@ CurlRun runCurl(const QString& path, const QString& url)
 {
     const std::string file = path.toStdString();
     const std::string target = url.toStdString();
-    std::vector<std::string> args{"curl", "-sS", "-o", "/dev/null", "-T", file, "-H", "content-type: application/octet-stream",
-                                  "-H", "Expect:", target};
+    std::vector<std::string> args{"curl", "-sS",     "-o",  "/dev/null",
+                                  "-T",   file,      "-H",  "content-type: application/octet-stream",
+                                  "-H",   "Expect:", target};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -152,8 +154,8 @@ CurlRun runCurl(const QString& path, const QString& url)
     if (::wait4(pid, &status, 0, &usage) != pid)
         return run;
     run.wallSeconds = secondsSince(start);
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -188,8 +190,8 @@ void BM_UploadAgainstCurl(benchmark::State& state)
             const double sinkBefore = sink.cpuSeconds();
             const double cpuBefore = processCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
-            const auto result = QCoro::waitFor(store.upload(QStringLiteral("Running"), path, QStringLiteral("ath-1"),
-                                                             QStringLiteral("KX-1")));
+            const auto result = QCoro::waitFor(
+                store.upload(QStringLiteral("Running"), path, QStringLiteral("ath-1"), QStringLiteral("KX-1")));
             ourWall = secondsSince(start);
             ourCpu = (processCpuSeconds() - cpuBefore) - (sink.cpuSeconds() - sinkBefore);
             growthKiB = std::max(growthKiB, statusKiB("VmHWM") - before);

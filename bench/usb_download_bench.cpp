@@ -24,7 +24,8 @@
 #include <chrono>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr qint64 megabyte = 1000000;
 constexpr qint64 partSize = 1048576;

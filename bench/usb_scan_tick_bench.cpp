@@ -22,7 +22,8 @@
 #include <list>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
-namespace ExitDeadline {
+namespace ExitDeadline
+{
 
 void start(int status, std::chrono::milliseconds limit)
 {

@@ -25,7 +25,8 @@
 #include <map>
 #include <utility>
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
@@ -37,16 +38,16 @@ struct RawRecord final : BoxRecordHolder {
     bool equals(const BoxRecordHolder&) const override { return false; }
 };
 
-template <size_t N>
-struct RawTag {};
-template <size_t... I>
-std::array<std::type_index, sizeof...(I)> rawTypes(std::index_sequence<I...>)
+template <size_t N> struct RawTag {
+};
+template <size_t... I> std::array<std::type_index, sizeof...(I)> rawTypes(std::index_sequence<I...>)
 {
     return {typeid(RawTag<I>)...};
 }
 const auto kRawTypes = rawTypes(std::make_index_sequence<BoxAdapterRegistry::maxTypeId + 1>());
 
-class RawAdapter final : public BoxAdapterBase {
+class RawAdapter final : public BoxAdapterBase
+{
 public:
     explicit RawAdapter(int id) : BoxAdapterBase(id) {}
     std::type_index recordType() const override { return kRawTypes[size_t(typeId())]; }
@@ -64,9 +65,9 @@ public:
     void write(BoxWriter&, const BoxRecordHolder&) const override { throw BoxError("read-only"); }
 };
 
-const std::map<int, const char*> kRecordNames{{1, "UserCredentialsDb"}, {2, "AthleteDb"}, {3, "TagDb"},
-                                              {4, "UserDb"},            {5, "AssignmentDb"}, {6, "UploadDb"},
-                                              {7, "FirmwareInfoDb"}};
+const std::map<int, const char*> kRecordNames{
+    {1, "UserCredentialsDb"}, {2, "AthleteDb"}, {3, "TagDb"},         {4, "UserDb"},
+    {5, "AssignmentDb"},      {6, "UploadDb"},  {7, "FirmwareInfoDb"}};
 
 bool showSecrets = false;
 
@@ -140,9 +141,9 @@ Json dumpFile(const QString& path, const BoxAdapterRegistry& registry, const std
         }
         Json entries = Json::array();
         for (const auto& [boxKey, value] : index)
-            entries.push_back(Json{{"key", boxKey.isInteger() ? Json(boxKey.toInteger())
-                                                              : Json(boxKey.toText().toStdString())},
-                                   {"value", toJson(value)}});
+            entries.push_back(
+                Json{{"key", boxKey.isInteger() ? Json(boxKey.toInteger()) : Json(boxKey.toText().toStdString())},
+                     {"value", toJson(value)}});
         out["frames"] = parsed.frames.size();
         out["deadFrames"] = dead;
         out["bytes"] = data.size();
@@ -188,9 +189,8 @@ int main(int argc, char** argv)
         const QFileInfo target(args[0]);
         if (target.isDir()) {
             Json boxes = Json::array();
-            const QStringList files = QDir(target.filePath())
-                                          .entryList({QStringLiteral("*") + Box::mainExtension}, QDir::Files,
-                                                     QDir::Name);
+            const QStringList files =
+                QDir(target.filePath()).entryList({QStringLiteral("*") + Box::mainExtension}, QDir::Files, QDir::Name);
             for (const QString& name : files)
                 boxes.push_back(dumpFile(target.filePath() + "/" + name, registry, key));
             std::cout << Json{{"boxes", boxes}}.dump(2) << "\n";

@@ -9,7 +9,8 @@
 // Preloaded into the program under measurement: once the first widget of a shown window has been
 // painted and the frame handed to the window system, writes the CLOCK_MONOTONIC time in
 // nanoseconds to TAVRICK_FIRST_PAINT_FILE.
-namespace {
+namespace
+{
 
 qint64 monotonicNanoseconds()
 {
@@ -18,7 +19,8 @@ qint64 monotonicNanoseconds()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-class FirstPaintProbe final : public QObject {
+class FirstPaintProbe final : public QObject
+{
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {

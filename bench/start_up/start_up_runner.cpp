@@ -15,7 +15,8 @@
 // between runs): time from starting the process to its first frame on screen, and resident
 // memory 3 s after that frame. Each start has fresh data, config and cache directories.
 // Usage: start_up_runner <Tavrick_Sync> <bare_window> <first_paint_probe.so> [runs=7]
-namespace {
+namespace
+{
 
 struct Sample {
     double drawnMs = 0;
@@ -87,7 +88,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double minimum(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
 
 } // namespace
 
@@ -125,11 +129,9 @@ int main(int argc, char** argv)
         std::printf("%3d  %12.1f  %11.1f  %15.1f  %14.1f\n", run + 1, a->drawnMs, a->rssMiB, b->drawnMs, b->rssMiB);
     }
     std::printf("\n%-22s %10s %10s %10s %10s\n", "", "app min", "anchor min", "app median", "anchor med");
-    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f   ratio of medians %.2f\n", "first frame (ms)",
-                minimum(appDrawn), minimum(anchorDrawn), median(appDrawn), median(anchorDrawn),
-                median(appDrawn) / median(anchorDrawn));
-    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f   ratio of medians %.2f\n", "RSS 3 s later (MiB)",
-                minimum(appRss), minimum(anchorRss), median(appRss), median(anchorRss),
-                median(appRss) / median(anchorRss));
+    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f   ratio of medians %.2f\n", "first frame (ms)", minimum(appDrawn),
+                minimum(anchorDrawn), median(appDrawn), median(anchorDrawn), median(appDrawn) / median(anchorDrawn));
+    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f   ratio of medians %.2f\n", "RSS 3 s later (MiB)", minimum(appRss),
+                minimum(anchorRss), median(appRss), median(anchorRss), median(appRss) / median(anchorRss));
     return 0;
 }

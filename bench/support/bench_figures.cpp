@@ -9,7 +9,8 @@
 #include <ctime>
 #include <fstream>
 
-namespace {
+namespace
+{
 
 double minOf(std::vector<double> values)
 {

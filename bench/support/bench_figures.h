@@ -26,7 +26,8 @@ void resetPeakMemory();
 
 // Our figure and its anchor, measured in pairs within one run (their order alternating from one
 // pair to the next). Reports, as counters, the min and median of each and of their ratio.
-class PairedFigures final {
+class PairedFigures final
+{
 public:
     void add(double ours, double anchor);
     // Counters "<ours>_min", "<ours>_median", "<anchor>_min", "<anchor>_median" (each multiplied

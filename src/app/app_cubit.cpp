@@ -1,3 +1,6 @@
 #include "app/app_cubit.h"
 
-void AppCubit::scaleFactorUpdated() { safeEmit(AppState{AppTheme{ThemeMode::light, 1.0}}); }
+void AppCubit::scaleFactorUpdated()
+{
+    safeEmit(AppState{AppTheme{ThemeMode::light, 1.0}});
+}

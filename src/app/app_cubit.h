@@ -4,7 +4,8 @@
 #include "features/common/utils/cubit.h"
 
 // The app-wide state holder, provided above every screen. UI thread; owned by the registry.
-class AppCubit final : public Cubit<AppState> {
+class AppCubit final : public Cubit<AppState>
+{
 public:
     explicit AppCubit(QObject* parent = nullptr) : Cubit(AppState::initial(), parent) {}
 

@@ -11,12 +11,18 @@ QCoro::Task<> AppLocale::init()
 
 void AppLocale::initWith(const QLocale& systemLocale)
 {
-    const QLocale formatting = systemLocale.name().startsWith(QLatin1String("en")) ? systemLocale
-                                                                                    : QLocale(QStringLiteral("en"));
+    const QLocale formatting =
+        systemLocale.name().startsWith(QLatin1String("en")) ? systemLocale : QLocale(QStringLiteral("en"));
     QLocale::setDefault(formatting);
     Logger("AppLocale").fine(QStringLiteral("Current locale is ") + currentLocale().name().section('_', 0, 0));
 }
 
-QLocale AppLocale::currentLocale() { return QLocale(QLocale::English); }
+QLocale AppLocale::currentLocale()
+{
+    return QLocale(QLocale::English);
+}
 
-QString AppLocale::languageCode() { return QStringLiteral("en"); }
+QString AppLocale::languageCode()
+{
+    return QStringLiteral("en");
+}

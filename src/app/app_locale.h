@@ -7,7 +7,8 @@
 
 // Settles the locale of dates and numbers once at start-up: the system locale when it is an
 // English one, plain English otherwise. The localized texts are always English.
-class AppLocale final {
+class AppLocale final
+{
 public:
     AppLocale() = delete;
 

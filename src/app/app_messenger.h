@@ -10,7 +10,8 @@
 // Shows error and information messages to the user from code without a screen of its own.
 // Registered before the UI exists; every call needs the host that the root of the UI attaches,
 // and fails with std::logic_error before that. UI thread only.
-class AppMessenger final {
+class AppMessenger final
+{
 public:
     static constexpr std::chrono::milliseconds errorDuration{4000};
     static constexpr std::chrono::milliseconds errorWithDetailsDuration{10000};

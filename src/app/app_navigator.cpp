@@ -15,17 +15,35 @@ NavigatorHost& AppNavigator::host() const
     return *host_;
 }
 
-QWidget* AppNavigator::context() const { return host().context(); }
+QWidget* AppNavigator::context() const
+{
+    return host().context();
+}
 
-void AppNavigator::moveToLogIn() { host().replaceAll(QString::fromLatin1(RouteNames::logIn), {}); }
+void AppNavigator::moveToLogIn()
+{
+    host().replaceAll(QString::fromLatin1(RouteNames::logIn), {});
+}
 
-void AppNavigator::moveToOnboarding() { host().replaceAll(QString::fromLatin1(RouteNames::onboarding), {}); }
+void AppNavigator::moveToOnboarding()
+{
+    host().replaceAll(QString::fromLatin1(RouteNames::onboarding), {});
+}
 
-void AppNavigator::moveToMain() { host().replaceAll(QString::fromLatin1(RouteNames::main), {}); }
+void AppNavigator::moveToMain()
+{
+    host().replaceAll(QString::fromLatin1(RouteNames::main), {});
+}
 
-void AppNavigator::goToDev() { host().push(QString::fromLatin1(RouteNames::dev), {}); }
+void AppNavigator::goToDev()
+{
+    host().push(QString::fromLatin1(RouteNames::dev), {});
+}
 
-void AppNavigator::pop() { host().pop(); }
+void AppNavigator::pop()
+{
+    host().pop();
+}
 
 void AppNavigator::showPlainDialog(WidgetBuilder dialog, bool usePostFrameCallback)
 {
@@ -42,7 +60,10 @@ QWidget* AppNavigator::showSureDialog(const QString& message, std::function<void
     return host().showSureDialog(message, std::move(yesAction));
 }
 
-void AppNavigator::showSheet(WidgetBuilder content) { host().showSheet(std::move(content)); }
+void AppNavigator::showSheet(WidgetBuilder content)
+{
+    host().showSheet(std::move(content));
+}
 
 void AppNavigator::showErrorDetails(const QString& message, const QString& details)
 {

@@ -9,7 +9,8 @@
 // Lets code without a screen of its own (state holders, use cases, interceptors) change screens
 // and show dialogs and sheets. Registered before the UI exists; every call needs the host that
 // the root of the UI attaches, and fails with std::logic_error before that. UI thread only.
-class AppNavigator final {
+class AppNavigator final
+{
 public:
     void attach(NavigatorHost* host) { host_ = host; }
     void detach(NavigatorHost* host);
@@ -22,8 +23,7 @@ public:
     void moveToOnboarding();
     void moveToMain();
     // Pushes the assign-athlete screen with its arguments on top of the stack.
-    template <typename Args>
-    void goToAssignAthlete(Args arguments)
+    template <typename Args> void goToAssignAthlete(Args arguments)
     {
         host().push(QString::fromLatin1(RouteNames::assignAthlete), std::any(std::move(arguments)));
     }

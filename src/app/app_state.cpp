@@ -7,4 +7,7 @@ QString AppState::toString() const
     return TextForm::Builder(QStringLiteral("AppState")).field("appTheme", appTheme).str();
 }
 
-size_t qHash(const AppState& state, size_t seed) { return qHash(state.appTheme, seed); }
+size_t qHash(const AppState& state, size_t seed)
+{
+    return qHash(state.appTheme, seed);
+}

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace AppTexts {
+namespace AppTexts
+{
 
 const std::vector<const LocalizedText*>& all()
 {

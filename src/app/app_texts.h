@@ -6,7 +6,8 @@
 
 // Every fixed text that the user reads, by key. Call a constant to get its text in the current
 // language: `AppTexts::details()`, `AppTexts::sensorName(name)`.
-namespace AppTexts {
+namespace AppTexts
+{
 
 // clang-format off
 inline constexpr PlainText allDone{"allDone", "All done!"};

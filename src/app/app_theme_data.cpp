@@ -6,10 +6,14 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr const char* scaleProperty = "appThemeScaleFactor";
 
-QString css(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexArgb); }
+QString css(QRgb rgb)
+{
+    return QColor::fromRgba(rgb).name(QColor::HexArgb);
+}
 } // namespace
 
 QPalette AppThemeData::palette()
@@ -43,25 +47,36 @@ QString AppThemeData::styleSheet(const AppTheme& theme)
     const auto px = [&](double length) { return QString::number(std::lround(length * theme.scaleFactor)) + "px"; };
     QString s;
     // Filled buttons.
-    s += "QPushButton[kit=\"elevated\"] { background: " + css(AppColors::primary) + "; color: white; border: none; "
-         "border-radius: " + px(5) + "; padding: " + px(14) + " " + px(21) + "; font-family: Roboto; "
-         "font-size: " + px(20) + "; font-weight: 500; }\n";
-    s += "QPushButton[kit=\"elevated\"]:disabled { background: " + css(AppColors::lightGrey) + "; color: " +
-         css(AppColors::grey) + "; }\n";
+    s += "QPushButton[kit=\"elevated\"] { background: " + css(AppColors::primary) +
+         "; color: white; border: none; "
+         "border-radius: " +
+         px(5) + "; padding: " + px(14) + " " + px(21) +
+         "; font-family: Roboto; "
+         "font-size: " +
+         px(20) + "; font-weight: 500; }\n";
+    s += "QPushButton[kit=\"elevated\"]:disabled { background: " + css(AppColors::lightGrey) +
+         "; color: " + css(AppColors::grey) + "; }\n";
     // Outlined buttons: label and outline in their colour on a transparent ground.
     s += "QPushButton[kit=\"outlined\"] { background: transparent; border: 1px solid palette(highlight); "
-         "color: palette(highlight); border-radius: " + px(7) + "; padding: " + px(18) + " " + px(21) + "; "
-         "font-family: Roboto; font-size: " + px(15) + "; }\n";
-    s += "QPushButton[kit=\"outlined\"]:disabled { border-color: " + css(AppColors::grey) + "; color: " +
-         css(AppColors::grey) + "; }\n";
+         "color: palette(highlight); border-radius: " +
+         px(7) + "; padding: " + px(18) + " " + px(21) +
+         "; "
+         "font-family: Roboto; font-size: " +
+         px(15) + "; }\n";
+    s += "QPushButton[kit=\"outlined\"]:disabled { border-color: " + css(AppColors::grey) +
+         "; color: " + css(AppColors::grey) + "; }\n";
     // Text buttons.
     s += "QPushButton[kit=\"text\"] { background: transparent; border: none; color: palette(highlight); "
-         "padding: " + px(12) + " " + px(16) + "; font-family: Roboto; font-size: " + px(14) + "; }\n";
+         "padding: " +
+         px(12) + " " + px(16) + "; font-family: Roboto; font-size: " + px(14) + "; }\n";
     s += "QPushButton[kit=\"text\"]:disabled { color: " + css(AppColors::grey) + "; }\n";
     // Text fields.
-    s += "QLineEdit[kit=\"field\"] { background: " + css(AppColors::textFieldFill) + "; color: " + css(AppColors::dark) +
-         "; border: 1px solid transparent; border-radius: " + px(5) + "; padding: " + px(18) + " " + px(21) + "; "
-         "font-size: " + px(16) + "; }\n";
+    s += "QLineEdit[kit=\"field\"] { background: " + css(AppColors::textFieldFill) +
+         "; color: " + css(AppColors::dark) + "; border: 1px solid transparent; border-radius: " + px(5) +
+         "; padding: " + px(18) + " " + px(21) +
+         "; "
+         "font-size: " +
+         px(16) + "; }\n";
     s += "QLineEdit[kit=\"field\"]:focus { border: 1px solid " + css(AppColors::primary) + "; }\n";
     s += "QLineEdit[kit=\"field\"][invalid=\"true\"] { border: 1px solid " + css(AppColors::red) + "; }\n";
     s += "QLabel[kit=\"fieldError\"] { color: " + css(AppColors::red) + "; font-size: " + px(14) + "; }\n";

@@ -11,7 +11,8 @@ class QWidget;
 // The theme built from AppTheme: palette, font and the house styles of buttons, fields, icons
 // and dividers, applied to the whole widget tree of the main window. The scale factor travels
 // with the window so every component can read it.
-class AppThemeData final {
+class AppThemeData final
+{
 public:
     AppThemeData() = delete;
 
@@ -23,7 +24,8 @@ public:
 };
 
 // Reads the theme extension of the window a widget is in (scale 1.0 outside a themed window).
-namespace AppThemeExt {
+namespace AppThemeExt
+{
 AppThemeExtension appThemeExtension(const QWidget* widget);
 // `length` times the scale factor, rounded.
 int scaled(const QWidget* widget, double length);

@@ -11,7 +11,10 @@ QString LocalizedText::textFor(const QString& languageCode) const
     return QString::fromUtf8(english_);
 }
 
-QString LocalizedText::raw() const { return textFor(AppLocale::languageCode()); }
+QString LocalizedText::raw() const
+{
+    return textFor(AppLocale::languageCode());
+}
 
 QString Text1::operator()(const QString& first) const
 {

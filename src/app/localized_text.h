@@ -4,7 +4,8 @@
 
 // One fixed text that the user reads: its key, how many numbered placeholders it takes ({1},
 // {2}, {3}) and its text per language code. English is the only language.
-class LocalizedText {
+class LocalizedText
+{
 public:
     constexpr LocalizedText(int argumentCount, const char* key, const char* englishText)
         : argumentCount_(argumentCount), key_(key), english_(englishText)
@@ -26,14 +27,16 @@ private:
 };
 
 // A text without placeholders: `AppTexts::genericOk()`.
-class PlainText final : public LocalizedText {
+class PlainText final : public LocalizedText
+{
 public:
     constexpr PlainText(const char* key, const char* englishText) : LocalizedText(0, key, englishText) {}
     QString operator()() const { return raw(); }
 };
 
 // A text with {1}: `AppTexts::lastSync(when)`.
-class Text1 final : public LocalizedText {
+class Text1 final : public LocalizedText
+{
 public:
     constexpr Text1(const char* key, const char* englishText) : LocalizedText(1, key, englishText) {}
     QString operator()(const QString& first) const;
@@ -41,7 +44,8 @@ public:
 
 // A text with {1}, {2} and {3}, replaced in this order, so an earlier argument that holds a
 // later placeholder has it replaced too.
-class Text3 final : public LocalizedText {
+class Text3 final : public LocalizedText
+{
 public:
     constexpr Text3(const char* key, const char* englishText) : LocalizedText(3, key, englishText) {}
     QString operator()(const QString& first, const QString& second, const QString& third) const;

@@ -21,7 +21,8 @@ struct SnackBarRequest {
 // The screen side of AppMessenger: the snack-bar host of the main window, which shows one
 // snack bar at a time and queues the rest. The root of the UI attaches one; tests attach a
 // recording one.
-class MessengerHost {
+class MessengerHost
+{
 public:
     virtual ~MessengerHost() = default;
     virtual void showSnackBar(SnackBarRequest request) = 0;

@@ -13,7 +13,8 @@ using WidgetBuilder = std::function<QWidget*()>;
 
 // The screen side of AppNavigator: the route stack of the main window and its overlays. The
 // root of the UI attaches one; tests attach a recording one.
-class NavigatorHost {
+class NavigatorHost
+{
 public:
     virtual ~NavigatorHost() = default;
 

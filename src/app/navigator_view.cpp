@@ -2,9 +2,9 @@
 
 #include "app/route_observer.h"
 #include "features/common/ui/generic/overlay_route.h"
-#include "features/common/utils/cubit.h"
 #include "features/common/ui/semi_custom/error_details_sheet.h"
 #include "features/common/ui/semi_custom/sure_dialog.h"
+#include "features/common/utils/cubit.h"
 
 #include <QStackedLayout>
 #include <QTimer>

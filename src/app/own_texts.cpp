@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace OwnTexts {
+namespace OwnTexts
+{
 
 const std::vector<const LocalizedText*>& all()
 {

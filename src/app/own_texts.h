@@ -6,7 +6,8 @@
 
 // The fixed texts of this program's own, beside the system's AppTexts and in the same form:
 // accessible names and tool tips, the developer screen, units and how long ago.
-namespace OwnTexts {
+namespace OwnTexts
+{
 
 // clang-format off
 inline constexpr PlainText aDay{"aDay", "a day"};

@@ -7,7 +7,8 @@
 
 // The state of a screen that loads data and may fail: busy, done, or failed with a message and
 // optional details for the DETAILS sheet.
-namespace RefreshStates {
+namespace RefreshStates
+{
 struct InProgress {
     bool operator==(const InProgress&) const = default;
 };

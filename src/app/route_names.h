@@ -1,7 +1,8 @@
 #pragma once
 
 // The names of the routes the navigator accepts.
-namespace RouteNames {
+namespace RouteNames
+{
 inline constexpr const char* logIn = "LogIn";
 inline constexpr const char* onboarding = "Onboarding";
 inline constexpr const char* migrated = "Migrated";

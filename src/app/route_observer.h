@@ -5,7 +5,8 @@
 #include <QString>
 
 // A page that wants to know when another route covers it and when it shows again.
-class RouteAware {
+class RouteAware
+{
 public:
     virtual ~RouteAware() = default;
     virtual void didPushNext() {}
@@ -15,7 +16,8 @@ public:
 // Tells the subscribers of a route when a route is pushed over it and when the route above it is
 // popped. The navigator of the main window reports to it; it starts without subscribers. A
 // subscriber unsubscribes before it is destroyed. UI thread; owned by the service registry.
-class RouteObserver final {
+class RouteObserver final
+{
 public:
     void subscribe(RouteAware& subscriber, const QString& routeName);
     void unsubscribe(RouteAware& subscriber);

@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 // The toolkit's default snack-bar colour.
 constexpr QRgb infoBackground = 0xFF323232;
 } // namespace
@@ -41,7 +42,10 @@ SnackBarHostView::SnackBarHostView(Clock& clock, QWidget* parent)
     hide();
 }
 
-QString SnackBarHostView::currentText() const { return current_ ? current_->message : QString(); }
+QString SnackBarHostView::currentText() const
+{
+    return current_ ? current_->message : QString();
+}
 
 void SnackBarHostView::showSnackBar(SnackBarRequest request)
 {

@@ -14,7 +14,8 @@ class QPushButton;
 // The snack-bar host of the main window: one snack bar at a time along the bottom of its parent,
 // the others wait in order. Each stays for its duration (or until its action is pressed).
 // UI thread; owned by the root of the UI.
-class SnackBarHostView final : public QFrame, public MessengerHost {
+class SnackBarHostView final : public QFrame, public MessengerHost
+{
     Q_OBJECT
 public:
     SnackBarHostView(Clock& clock, QWidget* parent);

@@ -4,7 +4,8 @@
 
 // The Qt application object of the app: names the app for its directories and hands exceptions
 // that leave an event handler to the crash hooks instead of letting them unwind through Qt.
-class Application final : public QApplication {
+class Application final : public QApplication
+{
     Q_OBJECT
 public:
     Application(int& argc, char** argv);

@@ -11,7 +11,8 @@
 // update runs it asks first, because quitting then may leave the sensor in update mode; otherwise
 // the window closes at once. While the question is open, closing again asks nothing more. UI
 // thread; a child of the window it guards.
-class MainWindowCloseGuard final : public QObject {
+class MainWindowCloseGuard final : public QObject
+{
     Q_OBJECT
 public:
     // Shows `message` with "No" and "Yes"; "Yes" runs the action. Returns the question, which

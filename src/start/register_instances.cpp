@@ -21,9 +21,9 @@
 #include "features/main/usecases/save_assignments_to_cloud.h"
 #include "features/main/usecases/sign_in.h"
 #include "features/main/usecases/sign_out.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "features/main/usecases/sync_upload.h"
 #include "features/main/usecases/upload_file.h"
-#include "features/main/usecases/sync_assignments.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/custom/protocol_service.h"
 #include "services/custom/usb_service.h"
@@ -47,7 +47,8 @@
 #include "start/build_settings.h"
 #include "start/service_registry.h"
 
-namespace {
+namespace
+{
 
 QCoro::Task<UploadSourceDevice> readUploadSource(DeviceService& deviceService)
 {
@@ -94,8 +95,8 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry)));
     registry.add(std::make_unique<AppNavigator>());
 
-    registry.add(std::make_unique<LauncherService>(std::make_shared<DesktopUrlOpener>(),
-                                                   std::make_shared<QtFileDialogs>()));
+    registry.add(
+        std::make_unique<LauncherService>(std::make_shared<DesktopUrlOpener>(), std::make_shared<QtFileDialogs>()));
     const auto pickerDialogs = std::make_shared<QtFileDialogs>();
     registry.add(std::make_unique<PickerService>(std::make_unique<DesktopImagePicker>(pickerDialogs), pickerDialogs));
     registry.add(std::make_unique<AutoUpdateService>(
@@ -103,7 +104,8 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
         BuildSettings::buildNumber().toInt(), BuildSettings::appcastBaseUrl()));
     registry.add(std::make_unique<WindowService>(mainWindow));
     // Initialised by the start-up screen.
-    registry.add(std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfoStore, registry.get<FileStorageService>(), registry.clock())));
+    registry.add(std::make_unique<ProtocolService>(
+        std::make_unique<UsbService>(appInfoStore, registry.get<FileStorageService>(), registry.clock())));
     auto& deviceService = registry.add(std::make_unique<DeviceService>(fireService));
     registry.add(std::make_unique<PermissionService>());
     auto& remoteConfig = registry.add(
@@ -121,7 +123,8 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 
     auto& firebaseStore = registry.add(std::make_unique<FirebaseStore>(
         std::make_unique<DocumentStoreClient>(
-            DocumentStoreSettings{BuildSettings::documentStoreBaseUrl(), BuildSettings::projectId(), BuildSettings::apiKey(),
+            DocumentStoreSettings{BuildSettings::documentStoreBaseUrl(), BuildSettings::projectId(),
+                                  BuildSettings::apiKey(),
                                   std::chrono::seconds(BuildSettings::documentStorePollSeconds())},
             registry.clock()),
         registry.clock()));
@@ -137,8 +140,8 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
                                                      registry.get<AppMessenger>(), saveAssignmentsToCloud));
     registry.add(std::make_unique<SignIn>(localStore, remoteDataStore, crashService, registry.get<AppMessenger>(),
                                           syncAssignments, registry.clock()));
-    auto& uploadFile = registry.add(std::make_unique<UploadFile>(remoteDataStore, fileStorage,
-                                                                 registry.get<AppMessenger>(), localStore, registry.clock()));
+    auto& uploadFile = registry.add(std::make_unique<UploadFile>(
+        remoteDataStore, fileStorage, registry.get<AppMessenger>(), localStore, registry.clock()));
     registry.add(std::make_unique<DeleteOldUploads>(localStore, fileStorage, registry.clock()));
     registry.add(std::make_unique<SyncUpload>(registry.get<ProtocolService>(), fileStorage, localStore, uploadFile,
                                               crashService, registry.clock()));

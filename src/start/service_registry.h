@@ -13,15 +13,15 @@ class Clock;
 // The process-wide registry of long-lived services: one instance per type, registered eagerly
 // and exactly once, looked up by type, owned until the registry ends (destroyed in reverse
 // order). Also hands out the clock, which is a platform layer rather than a registered service.
-class ServiceRegistry final {
+class ServiceRegistry final
+{
 public:
     explicit ServiceRegistry(Clock& clock) : clock_(clock) {}
     ~ServiceRegistry();
     ServiceRegistry(const ServiceRegistry&) = delete;
     ServiceRegistry& operator=(const ServiceRegistry&) = delete;
 
-    template <typename T>
-    T& add(std::unique_ptr<T> instance)
+    template <typename T> T& add(std::unique_ptr<T> instance)
     {
         if (contains<T>())
             throw std::logic_error("Already registered: " + typeName(typeid(T)).toStdString());
@@ -30,8 +30,7 @@ public:
         return ref;
     }
 
-    template <typename T>
-    T& get() const
+    template <typename T> T& get() const
     {
         for (const Entry& entry : entries_) {
             if (entry.type == typeid(T))
@@ -40,8 +39,7 @@ public:
         throw std::logic_error("Not registered: " + typeName(typeid(T)).toStdString());
     }
 
-    template <typename T>
-    bool contains() const
+    template <typename T> bool contains() const
     {
         for (const Entry& entry : entries_) {
             if (entry.type == typeid(T))

@@ -3,7 +3,8 @@
 #include "features/common/data/local/keychain.h"
 #include "services/generic/crash/crash_rules.h"
 
-namespace {
+namespace
+{
 
 bool isKeychainError(std::exception_ptr error)
 {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-bool secretServiceRunning() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+bool secretServiceRunning()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
 
 } // namespace
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct First {
     explicit First(std::vector<int>& log) : log_(log) {}
@@ -29,7 +30,8 @@ TEST(ServiceRegistry, LooksUpTheOneInstanceByTypeAndKeepsRegistrationOrder)
 
     EXPECT_EQ(&registry.get<First>(), &first);
     EXPECT_EQ(&registry.get<Second>(), &second);
-    EXPECT_EQ(registry.registeredNames(), (QStringList{"(anonymous namespace)::Second", "(anonymous namespace)::First"}));
+    EXPECT_EQ(registry.registeredNames(),
+              (QStringList{"(anonymous namespace)::Second", "(anonymous namespace)::First"}));
     EXPECT_EQ(&registry.clock(), &clock);
 }
 

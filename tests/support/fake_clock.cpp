@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-class FakeClockTimer final : public ClockTimer {
+class FakeClockTimer final : public ClockTimer
+{
 public:
     FakeClockTimer(FakeClock& clock, QObject* parent) : ClockTimer(parent), clock_(clock)
     {
@@ -41,7 +42,10 @@ private:
 
 FakeClock::FakeClock(QDateTime start) : now_(std::move(start)) {}
 
-ClockTimer* FakeClock::createTimer(QObject* parent) { return new FakeClockTimer(*this, parent); }
+ClockTimer* FakeClock::createTimer(QObject* parent)
+{
+    return new FakeClockTimer(*this, parent);
+}
 
 void FakeClock::advance(std::chrono::milliseconds step)
 {

@@ -5,7 +5,8 @@
 #include <QList>
 
 // A clock whose time moves only when a test calls advance(); due timers fire in time order.
-class FakeClock final : public Clock {
+class FakeClock final : public Clock
+{
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
 

@@ -15,7 +15,8 @@ struct FakeCloud::Connection {
     QCryptographicHash hash{QCryptographicHash::Sha256};
 };
 
-namespace {
+namespace
+{
 
 constexpr qsizetype maxHeadSize = 64 * 1024;
 
@@ -24,7 +25,10 @@ QString routeKey(const QByteArray& method, const QString& path)
     return QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path;
 }
 
-QString pathOnly(const QString& target) { return target.section(QLatin1Char('?'), 0, 0); }
+QString pathOnly(const QString& target)
+{
+    return target.section(QLatin1Char('?'), 0, 0);
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -77,7 +81,10 @@ nlohmann::ordered_json FakeCloud::Request::json() const
     return nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
 }
 
-QString FakeCloud::Request::host() const { return QString::fromLatin1(header("host")).section(QLatin1Char(':'), 0, 0); }
+QString FakeCloud::Request::host() const
+{
+    return QString::fromLatin1(header("host")).section(QLatin1Char(':'), 0, 0);
+}
 
 FakeCloud::Reply FakeCloud::Reply::json(int status, const nlohmann::ordered_json& body)
 {
@@ -137,7 +144,10 @@ bool FakeCloud::start()
     return true;
 }
 
-QString FakeCloud::apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+QString FakeCloud::apiBaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
 
 QString FakeCloud::storageUrl(const QString& path) const
 {
@@ -177,7 +187,10 @@ QList<FakeCloud::Request> FakeCloud::requests(const QString& path) const
     return matching;
 }
 
-int FakeCloud::openConnectionCount() const { return int(connections_.size()); }
+int FakeCloud::openConnectionCount() const
+{
+    return int(connections_.size());
+}
 
 void FakeCloud::onNewConnection()
 {
@@ -378,8 +391,7 @@ void FakeCloud::expireAccessTokens(int status)
 FakeCloud::Reply FakeCloud::authorizedOr(const Request& request, const std::function<Reply()>& ok) const
 {
     const QByteArray authorization = request.header("authorization");
-    if (authorization.startsWith("Bearer ") &&
-        validAccessTokens_.contains(QString::fromLatin1(authorization.mid(7))))
+    if (authorization.startsWith("Bearer ") && validAccessTokens_.contains(QString::fromLatin1(authorization.mid(7))))
         return ok();
     return Reply::json(unauthorizedStatus_, {{"message", "Unauthorized"}});
 }
@@ -417,7 +429,8 @@ void FakeCloud::installRestRoutes()
         return authorizedOr(request, [this, &request] {
             const auto body = request.json();
             const std::string fileId = body.is_object() ? body.value("fileId", "") : "";
-            return Reply::json(200, {{"url", storageUrl(storagePrefix + QString::fromStdString(fileId)).toStdString()}});
+            return Reply::json(200,
+                               {{"url", storageUrl(storagePrefix + QString::fromStdString(fileId)).toStdString()}});
         });
     });
     route("PUT", storagePrefix + QLatin1Char('*'), [](const Request&) { return Reply::empty(200); });

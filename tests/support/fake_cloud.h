@@ -22,7 +22,8 @@ class QTcpSocket;
 // Each route answers from its script (in turn, the last reply repeating) or its handler; every
 // request is recorded, bodies are hashed (SHA-256) as they stream in and kept only up to a limit.
 // Runs on the test's event loop.
-class FakeCloud final : public QObject {
+class FakeCloud final : public QObject
+{
     Q_OBJECT
 public:
     struct Request {
@@ -36,7 +37,7 @@ public:
         QByteArray header(const QByteArray& name) const; // first value, name ignoring case; null if absent
         bool hasHeader(const QByteArray& name) const;
         nlohmann::ordered_json json() const; // the body parsed; discarded when it is not JSON
-        QString host() const; // the Host header without the port
+        QString host() const;                // the Host header without the port
     };
 
     struct Reply {

@@ -4,7 +4,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 const QString documentsPrefix =
     QStringLiteral("/v1/projects/") + FakeDocumentStore::projectId + QStringLiteral("/databases/(default)/documents/");
@@ -12,29 +13,41 @@ const QString documentsPrefix =
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 QString statusName(int status)
 {
     switch (status) {
-    case 403: return QStringLiteral("PERMISSION_DENIED");
-    case 404: return QStringLiteral("NOT_FOUND");
-    case 503: return QStringLiteral("UNAVAILABLE");
-    default: return QStringLiteral("UNKNOWN");
+    case 403:
+        return QStringLiteral("PERMISSION_DENIED");
+    case 404:
+        return QStringLiteral("NOT_FOUND");
+    case 503:
+        return QStringLiteral("UNAVAILABLE");
+    default:
+        return QStringLiteral("UNKNOWN");
     }
 }
 
 nlohmann::ordered_json errorBody(int status, const QString& message)
 {
-    return {{"error", {{"code", status}, {"message", message.toStdString()}, {"status", statusName(status).toStdString()}}}};
+    return {{"error",
+             {{"code", status}, {"message", message.toStdString()}, {"status", statusName(status).toStdString()}}}};
 }
 
 } // namespace
@@ -46,7 +59,10 @@ FakeDocumentStore::FakeDocumentStore(QObject* parent) : QObject(parent), server_
 
 FakeDocumentStore::~FakeDocumentStore() = default;
 
-bool FakeDocumentStore::start() { return server_->listen(QHostAddress::LocalHost, 0); }
+bool FakeDocumentStore::start()
+{
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
 
 QString FakeDocumentStore::baseUrl() const
 {
@@ -79,7 +95,10 @@ void FakeDocumentStore::setRawField(const QString& documentPath, const QString& 
     document.updateTime = nextUpdateTime();
 }
 
-void FakeDocumentStore::deleteDocument(const QString& documentPath) { documents_.remove(documentPath); }
+void FakeDocumentStore::deleteDocument(const QString& documentPath)
+{
+    documents_.remove(documentPath);
+}
 
 bool FakeDocumentStore::releaseHeldWrite()
 {
@@ -186,7 +205,8 @@ void FakeDocumentStore::applyWrite(QTcpSocket* socket, const Request& request)
     }
     const auto& given = request.body["fields"];
     Document& document = documents_[request.documentPath];
-    const QStringList mask = request.query.allQueryItemValues(QStringLiteral("updateMask.fieldPaths"), QUrl::FullyDecoded);
+    const QStringList mask =
+        request.query.allQueryItemValues(QStringLiteral("updateMask.fieldPaths"), QUrl::FullyDecoded);
     if (mask.isEmpty()) {
         document.fields = given;
     } else {
@@ -211,7 +231,8 @@ nlohmann::ordered_json FakeDocumentStore::documentJson(const QString& path, cons
         if (mask.isEmpty() || mask.contains(QString::fromStdString(name)))
             fields[name] = value;
     }
-    nlohmann::ordered_json json = {{"name", ("projects/" + projectId + "/databases/(default)/documents/" + path).toStdString()}};
+    nlohmann::ordered_json json = {
+        {"name", ("projects/" + projectId + "/databases/(default)/documents/" + path).toStdString()}};
     if (!fields.empty())
         json["fields"] = fields;
     json["createTime"] = "2024-03-05T14:07:00.000000Z";

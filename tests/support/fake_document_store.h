@@ -21,7 +21,8 @@ class QTcpSocket;
 // document limited to "mask.fieldPaths". Documents keep typed field values and an update time
 // that moves on every write. Fault hooks: a status for every request, held writes, raw values.
 // Every request is recorded. Runs on the test's event loop.
-class FakeDocumentStore final : public QObject {
+class FakeDocumentStore final : public QObject
+{
     Q_OBJECT
 public:
     struct Request {

@@ -9,7 +9,8 @@
 
 // File dialogs answered by the test: the next answer of each kind (cancel when unset); every
 // request is recorded. An answer function may throw to play a failing dialog.
-class FakeFileDialogs final : public FileDialogs {
+class FakeFileDialogs final : public FileDialogs
+{
 public:
     struct OpenRequest {
         OpenFilter filter;

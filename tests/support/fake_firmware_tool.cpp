@@ -6,7 +6,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const char* stepName(FakeFirmwareTool::Step step)
 {
@@ -53,9 +54,15 @@ QString FakeFirmwareTool::scriptPath()
     return qEnvironmentVariable("TAVRICK_TEST_SOURCE_DIR") + QStringLiteral("/support/fake_firmware_tool.sh");
 }
 
-QString FakeFirmwareTool::toolPath() const { return dir_.filePath(QStringLiteral("tool/nrfutil")); }
+QString FakeFirmwareTool::toolPath() const
+{
+    return dir_.filePath(QStringLiteral("tool/nrfutil"));
+}
 
-QString FakeFirmwareTool::assetsDir() const { return dir_.filePath(QStringLiteral("assets")); }
+QString FakeFirmwareTool::assetsDir() const
+{
+    return dir_.filePath(QStringLiteral("assets"));
+}
 
 QString FakeFirmwareTool::installAsAsset(const QString& assetPath) const
 {

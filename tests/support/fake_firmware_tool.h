@@ -9,7 +9,8 @@
 // Sets up the fake firmware tool (tests/support/fake_firmware_tool.sh) in a temporary directory
 // and reads back the calls it recorded. The behaviour of each step is passed to the tool's runs
 // through this process's environment, so one instance per test at a time.
-class FakeFirmwareTool final {
+class FakeFirmwareTool final
+{
 public:
     enum class Step { chmod, install, dfu };
     struct Behaviour {

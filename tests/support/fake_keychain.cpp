@@ -1,6 +1,7 @@
 #include "support/fake_keychain.h"
 
-namespace {
+namespace
+{
 const KeychainResult failure{KeychainResult::Status::error, {}, QStringLiteral("backend unavailable")};
 const KeychainResult notFound{KeychainResult::Status::notFound, {}, {}};
 } // namespace

@@ -5,7 +5,8 @@
 #include <QMap>
 
 // An in-memory keychain whose next answers can be forced to fail.
-class FakeKeychain final : public Keychain {
+class FakeKeychain final : public Keychain
+{
 public:
     QCoro::Task<KeychainResult> read(QString key) override;
     QCoro::Task<KeychainResult> write(QString key, QString value) override;

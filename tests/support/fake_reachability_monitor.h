@@ -8,7 +8,8 @@
 // A reachability monitor driven by the test: notice() announces a change, each check takes the
 // next scripted answer (the default when none is left). With holdChecks set, checks wait until
 // release() and answer in order.
-class FakeReachabilityMonitor final : public ReachabilityMonitor {
+class FakeReachabilityMonitor final : public ReachabilityMonitor
+{
     Q_OBJECT
 public:
     QCoro::Task<bool> check() override;

@@ -12,7 +12,8 @@
 // A USB access layer without libusb for tests of the sensor service's own logic: listing gives
 // the devices set by the test; no device ever opens. Every thread that registers gets an
 // instance sharing one Devices record (thread-safe).
-class FakeUsbPlatform final : public BrantUsbPlatform {
+class FakeUsbPlatform final : public BrantUsbPlatform
+{
 public:
     struct Devices {
         QMutex mutex;

@@ -28,7 +28,10 @@ LocalStore& LocalStoreHarness::open(bool isFirstRun)
     return *store_;
 }
 
-void LocalStoreHarness::close() { store_.reset(); }
+void LocalStoreHarness::close()
+{
+    store_.reset();
+}
 
 User LocalStoreHarness::testUser()
 {

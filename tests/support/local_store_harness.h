@@ -14,7 +14,8 @@
 // A real LocalStore on a private, empty application-support directory with an in-memory
 // keychain. open() may be called again to reopen the same files and keychain, as after a
 // restart. Changes XDG_DATA_HOME while it lives and restores it afterwards.
-class LocalStoreHarness final {
+class LocalStoreHarness final
+{
 public:
     LocalStoreHarness();
     ~LocalStoreHarness();

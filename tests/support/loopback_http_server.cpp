@@ -67,7 +67,8 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
     buffer.clear();
     requests_.append(request);
 
-    const std::optional<Response> response = handler_ ? handler_(request) : std::optional<Response>(Response{404, {}, "text/plain"});
+    const std::optional<Response> response =
+        handler_ ? handler_(request) : std::optional<Response>(Response{404, {}, "text/plain"});
     if (!response)
         return; // held: the client waits until it gives up
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + " X\r\n";

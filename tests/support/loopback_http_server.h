@@ -16,12 +16,13 @@ class QTcpSocket;
 // A small HTTP/1.1 server on 127.0.0.1 for tests. Each request is answered by the handler (or
 // held without an answer when it returns nullopt), recorded, and the connection is closed after
 // the answer. Runs on the test's event loop.
-class LoopbackHttpServer final : public QObject {
+class LoopbackHttpServer final : public QObject
+{
     Q_OBJECT
 public:
     struct Request {
         QByteArray method;
-        QString path; // path and query, as sent
+        QString path;                          // path and query, as sent
         QHash<QByteArray, QByteArray> headers; // lower-case names
         QByteArray body;
     };

@@ -23,9 +23,12 @@ inline QList<PickerFailure> pickerFailures(const QString& missingFile)
     const QStringList unexpected{QStringLiteral("error: Something unexpected happened. Please try again.")};
     return {
         {"cancelled dialog", [] { return std::nullopt; }, {}},
-        {"failing dialog",
-         []() -> std::optional<FileDialogs::ChosenFile> { throw std::runtime_error("no portal"); },
+        {"failing dialog", []() -> std::optional<FileDialogs::ChosenFile> { throw std::runtime_error("no portal"); },
          unexpected},
-        {"unreadable file", [missingFile] { return FileDialogs::ChosenFile{missingFile, 10}; }, unexpected},
+        {"unreadable file",
+         [missingFile] {
+             return FileDialogs::ChosenFile{missingFile, 10};
+         },
+         unexpected},
     };
 }

@@ -6,7 +6,10 @@
 #include <ostream>
 
 // Readable gtest failure output for Qt text types.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {
     *out << '[' << list.join(", ").toStdString() << ']';

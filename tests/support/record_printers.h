@@ -7,8 +7,8 @@
 #include "features/main/models/athlete.h"
 #include "features/main/models/autorun_action.h"
 #include "features/main/models/firmware_info.h"
-#include "features/main/models/sensor.h"
 #include "features/main/models/legacy_data.h"
+#include "features/main/models/sensor.h"
 #include "features/main/models/tag.h"
 #include "features/main/models/upload.h"
 #include "features/main/models/upload_status.h"
@@ -17,15 +17,51 @@
 
 #include <ostream>
 
-inline void PrintTo(const Tag& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const Athlete& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const User& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const UserCredentials& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const FirmwareInfo& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const Assignment& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const Upload& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const LegacyData& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(UploadStatus v, std::ostream* os) { *os << toString(v).toStdString(); }
-inline void PrintTo(AutorunAction v, std::ostream* os) { *os << toString(v).toStdString(); }
-inline void PrintTo(const ActionStatus& v, std::ostream* os) { *os << toString(v).toStdString(); }
-inline void PrintTo(const Sensor& v, std::ostream* os) { *os << v.toString().toStdString(); }
+inline void PrintTo(const Tag& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const Athlete& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const User& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const UserCredentials& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const FirmwareInfo& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const Assignment& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const Upload& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const LegacyData& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(UploadStatus v, std::ostream* os)
+{
+    *os << toString(v).toStdString();
+}
+inline void PrintTo(AutorunAction v, std::ostream* os)
+{
+    *os << toString(v).toStdString();
+}
+inline void PrintTo(const ActionStatus& v, std::ostream* os)
+{
+    *os << toString(v).toStdString();
+}
+inline void PrintTo(const Sensor& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}

@@ -6,7 +6,8 @@
 
 // A navigator host without screens: records every request so tests of state holders and use
 // cases can check where they navigated and what they asked to show.
-class RecordingNavigatorHost final : public NavigatorHost {
+class RecordingNavigatorHost final : public NavigatorHost
+{
 public:
     struct SureDialog {
         QString message;
@@ -29,9 +30,9 @@ public:
     void afterCurrentFrame(std::function<void()> action) override;
     void runFrame();
 
-    QStringList routes;                 // the stack, bottom first
-    QList<std::any> routeArguments;     // parallel to routes
-    QStringList log;                    // "replaceAll:Main", "push:Dev", "pop"
+    QStringList routes;             // the stack, bottom first
+    QList<std::any> routeArguments; // parallel to routes
+    QStringList log;                // "replaceAll:Main", "push:Dev", "pop"
     std::vector<WidgetBuilder> dialogs;
     std::vector<WidgetBuilder> sheets;
     std::vector<SureDialog> sureDialogs;

@@ -17,17 +17,22 @@ QCoro::Task<> RecordingSignOut::call()
     co_return;
 }
 
-namespace {
+namespace
+{
 
-QCoro::Task<UploadSourceDevice> deviceInfoOf(const UploadSourceDevice* device) { co_return *device; }
+QCoro::Task<UploadSourceDevice> deviceInfoOf(const UploadSourceDevice* device)
+{
+    co_return *device;
+}
 
 } // namespace
 
 RemoteDataStoreHarness::RemoteDataStoreHarness(Clock& clock_)
     : clock(clock_), appInfo(dir.filePath(QStringLiteral("preferences.ini"))),
       crash(std::make_unique<CrashReporter>(dir.filePath(QStringLiteral("crash-reports"))), [](int) {}),
-      registry(clock_),
-      messenger([this](const QString& message, const QString& details) { navigator.showErrorDetails(message, details); }),
+      registry(clock_), messenger([this](const QString& message, const QString& details) {
+          navigator.showErrorDetails(message, details);
+      }),
       signOut(credentials)
 {
     if (!cloud.start())
@@ -47,7 +52,10 @@ RemoteDataStoreHarness::~RemoteDataStoreHarness()
     messenger.detach(&messengerHost);
 }
 
-RemoteDataStore& RemoteDataStoreHarness::build() { return build(credentials); }
+RemoteDataStore& RemoteDataStoreHarness::build()
+{
+    return build(credentials);
+}
 
 RemoteDataStore& RemoteDataStoreHarness::build(CredentialsStore& credentialStore)
 {

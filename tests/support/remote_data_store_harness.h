@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 
 // Credentials held in memory, counting the saves.
-class MemoryCredentialsStore final : public CredentialsStore {
+class MemoryCredentialsStore final : public CredentialsStore
+{
 public:
     std::optional<UserCredentials> getUserCredentials() const override { return value; }
     void saveUserCredentials(const UserCredentials& credentials) override
@@ -30,7 +31,8 @@ public:
 };
 
 // Signs out by forgetting the credentials; counts the calls; can be made to fail.
-class RecordingSignOut final : public SignOutHook {
+class RecordingSignOut final : public SignOutHook
+{
 public:
     explicit RecordingSignOut(MemoryCredentialsStore& credentials) : credentials_(credentials) {}
     QCoro::Task<> call() override;
@@ -44,7 +46,8 @@ private:
 // A RemoteDataStore wired to a started FakeCloud (default REST routes installed, environment
 // pointed at it), in-memory credentials, recording navigator and messenger hosts, a crash service
 // that writes its reports into a temporary directory, and a switchable reachability answer.
-class RemoteDataStoreHarness {
+class RemoteDataStoreHarness
+{
 public:
     explicit RemoteDataStoreHarness(Clock& clock);
     ~RemoteDataStoreHarness();

@@ -9,8 +9,7 @@
 
 // Runs a coroutine to its end in a local event loop and returns its value, rethrowing its
 // exception (QCoro::waitFor would wait for ever on a task that throws). Tests only.
-template <typename T>
-T runTask(QCoro::Task<T> task)
+template <typename T> T runTask(QCoro::Task<T> task)
 {
     std::optional<T> result;
     std::exception_ptr error;

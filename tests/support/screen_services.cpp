@@ -26,10 +26,10 @@
 #include "services/generic/log_service.h"
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
+#include "start/register_instances.h"
 #include "support/fake_keychain.h"
 #include "support/local_store_harness.h"
 #include "support/run_task.h"
-#include "start/register_instances.h"
 
 #include <QFile>
 #include <QTest>

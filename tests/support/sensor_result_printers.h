@@ -9,14 +9,38 @@
 #include <ostream>
 
 // gtest printers for the sensor link's result records, through their text forms.
-inline void PrintTo(const ScanResult& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const UsbScanResult& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const SyncProgress& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const SyncSuccess& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const SyncFailure& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const UsbSyncProgress& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const UsbSyncSuccess& value, std::ostream* os) { *os << value.toString().toStdString(); }
-inline void PrintTo(const UsbSyncFailure& value, std::ostream* os) { *os << value.toString().toStdString(); }
+inline void PrintTo(const ScanResult& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const UsbScanResult& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const SyncProgress& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const SyncSuccess& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const SyncFailure& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const UsbSyncProgress& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const UsbSyncSuccess& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+inline void PrintTo(const UsbSyncFailure& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
 inline void PrintTo(const UsbUpdateFirmwareSuccess& value, std::ostream* os)
 {
     *os << value.toString().toStdString();

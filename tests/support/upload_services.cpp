@@ -32,4 +32,7 @@ QString UploadServices::writeRecording(const QString& name, const QByteArray& by
     return name;
 }
 
-QByteArray sha256Hex(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+QByteArray sha256Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}

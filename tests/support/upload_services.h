@@ -15,7 +15,8 @@ class Clock;
 // The cloud side of the app over a real local store and the loopback fake cloud: the REST client
 // reads its tokens from the local store, and UploadFile keeps the upload statuses there. Messages
 // go to a recording host.
-class UploadServices {
+class UploadServices
+{
 public:
     explicit UploadServices(Clock& clock);
 

@@ -23,7 +23,8 @@ class BusySensors final
 
 public:
     // Held while a command runs on one sensor; gives the sensor back when destroyed.
-    class Claim final {
+    class Claim final
+    {
     public:
         Claim(std::shared_ptr<Keys> keys, QString key) : keys_(std::move(keys)), key_(std::move(key)) {}
         Claim(const Claim&) = delete;

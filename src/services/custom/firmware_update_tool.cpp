@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QString limitText(std::chrono::milliseconds limit)
 {
@@ -29,7 +30,9 @@ UsbUpdateFirmwareResult FirmwareUpdateTool::update(const QString& packagePath) c
         QStringList arguments;
         std::chrono::milliseconds limit;
     } runs[] = {
-        {QStringLiteral("Failed to chmod."), QStringLiteral("chmod"), {QStringLiteral("u+x"), toolPath_},
+        {QStringLiteral("Failed to chmod."),
+         QStringLiteral("chmod"),
+         {QStringLiteral("u+x"), toolPath_},
          limits_.chmod},
         {QStringLiteral("Failed to install nrf5sdk-tools."),
          toolPath_,

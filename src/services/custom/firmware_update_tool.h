@@ -21,7 +21,8 @@ struct FirmwareToolLimits {
 // package over the sensor's USB serial interface. The three runs go strictly one after another,
 // each a QProcess with an argument list (never a shell) and a time limit. Blocks the calling
 // thread; made and used on one background worker.
-class FirmwareUpdateTool final {
+class FirmwareUpdateTool final
+{
 public:
     // Once `stop` is set (the app is quitting) a running program is killed and no other starts.
     FirmwareUpdateTool(QString toolPath, FirmwareToolLimits limits, Logger logger,

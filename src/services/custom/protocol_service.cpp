@@ -2,7 +2,8 @@
 
 #include "services/custom/usb_service.h"
 
-namespace {
+namespace
+{
 
 QCoro::AsyncGenerator<SyncResult> translated(QCoro::AsyncGenerator<UsbSyncResult> events)
 {
@@ -25,11 +26,20 @@ ProtocolService::ProtocolService(std::unique_ptr<UsbService> usbService) : usbSe
 
 ProtocolService::~ProtocolService() = default;
 
-QCoro::Task<> ProtocolService::init() { return usbService_->init(); }
+QCoro::Task<> ProtocolService::init()
+{
+    return usbService_->init();
+}
 
-QCoro::Task<> ProtocolService::startScan() { return usbService_->startScan(); }
+QCoro::Task<> ProtocolService::startScan()
+{
+    return usbService_->startScan();
+}
 
-bool ProtocolService::isScanning() const { return usbService_->isScanning(); }
+bool ProtocolService::isScanning() const
+{
+    return usbService_->isScanning();
+}
 
 QCoro::AsyncGenerator<SyncResult> ProtocolService::sync(const UsbDeviceDescription& device, const QString& filePath,
                                                         RecordingTracker track)
@@ -37,13 +47,25 @@ QCoro::AsyncGenerator<SyncResult> ProtocolService::sync(const UsbDeviceDescripti
     return translated(usbService_->sync(device, filePath, std::move(track)));
 }
 
-void ProtocolService::beginQuitting() { usbService_->beginQuitting(); }
+void ProtocolService::beginQuitting()
+{
+    usbService_->beginQuitting();
+}
 
-bool ProtocolService::isQuitting() const { return usbService_->isQuitting(); }
+bool ProtocolService::isQuitting() const
+{
+    return usbService_->isQuitting();
+}
 
-bool ProtocolService::isUpdatingFirmware() const { return usbService_->isUpdatingFirmware(); }
+bool ProtocolService::isUpdatingFirmware() const
+{
+    return usbService_->isUpdatingFirmware();
+}
 
-QCoro::Task<bool> ProtocolService::erase(const UsbDeviceDescription& device) { return usbService_->erase(device); }
+QCoro::Task<bool> ProtocolService::erase(const UsbDeviceDescription& device)
+{
+    return usbService_->erase(device);
+}
 
 QCoro::Task<std::optional<QString>> ProtocolService::getFirmwareVersion(const UsbDeviceDescription& device)
 {
@@ -69,7 +91,9 @@ SyncResult ProtocolService::toSyncResult(const UsbSyncResult& result)
 {
     return map(
         result, [](const UsbSyncSuccess& success) -> SyncResult { return SyncSuccess{success.hasDataAvailable}; },
-        [](const UsbSyncProgress&) -> SyncResult { return SyncProgress{10, 100}; },
+        [](const UsbSyncProgress&) -> SyncResult {
+            return SyncProgress{10, 100};
+        },
         [](const UsbSyncFailure& failure) -> SyncResult {
             return SyncFailure{QStringLiteral("Sync failure"), failure.errorDetails};
         });

@@ -21,7 +21,8 @@ class UsbService;
 // The sensor link as the rest of the app sees it: every operation forwards to the UsbService it
 // owns, translating the USB records into the device-independent ScanResult and SyncResult. UI
 // thread; one instance in the service registry, initialised by the start-up screen.
-class ProtocolService final : public QObject {
+class ProtocolService final : public QObject
+{
     Q_OBJECT
 public:
     explicit ProtocolService(std::unique_ptr<UsbService> usbService);
@@ -40,8 +41,7 @@ public:
                                            RecordingTracker track = {});
     QCoro::Task<bool> erase(const UsbDeviceDescription& device);
     QCoro::Task<std::optional<QString>> getFirmwareVersion(const UsbDeviceDescription& device);
-    QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(const UsbDeviceDescription& device,
-                                                        const QString& packagePath);
+    QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(const UsbDeviceDescription& device, const QString& packagePath);
 
     // Quitting the app: no sensor command starts any more, no erase is sent, running downloads
     // stop at their next read and a running firmware tool is killed, so that the process can end

@@ -6,7 +6,11 @@
 
 QString ScanResult::toString() const
 {
-    return TextForm::Builder(QStringLiteral("ScanResult")).field("name", name).field("device", device).field("rssi", rssi).str();
+    return TextForm::Builder(QStringLiteral("ScanResult"))
+        .field("name", name)
+        .field("device", device)
+        .field("rssi", rssi)
+        .str();
 }
 
 size_t qHash(const ScanResult& result, size_t seed)

@@ -35,7 +35,10 @@ size_t qHash(const SyncProgress& result, size_t seed)
     return qHashMulti(seed, result.numReceivedBytes, result.numExpectedBytes);
 }
 
-size_t qHash(const SyncSuccess& result, size_t seed) { return qHashMulti(seed, result.hasDataAvailable); }
+size_t qHash(const SyncSuccess& result, size_t seed)
+{
+    return qHashMulti(seed, result.hasDataAvailable);
+}
 
 size_t qHash(const SyncFailure& result, size_t seed)
 {

@@ -9,9 +9,11 @@
 
 #include <stdexcept>
 
-namespace UsbCommandWorkers {
+namespace UsbCommandWorkers
+{
 
-namespace {
+namespace
+{
 
 struct CaughtError {
     QString text;
@@ -44,7 +46,8 @@ Logger initLoggerInWorker(const UsbDeviceDescription& description, const QString
 void initUsbInWorker(const Logger& log, const RegisterUsb& registerUsb)
 {
     registerUsb();
-    log.fine(QStringLiteral("Successful init: ") + (BrantUsb::init() ? QStringLiteral("true") : QStringLiteral("false")));
+    log.fine(QStringLiteral("Successful init: ") +
+             (BrantUsb::init() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 UsbSyncResult sync(const UsbDeviceDescription& description, const QString& filePath, const RegisterUsb& registerUsb,

@@ -15,7 +15,8 @@
 // The bodies of the sensor command workers. Each runs on a thread of the USB service's pool,
 // takes plain values, sets up its own logging and USB access layer, runs one command session
 // and returns a plain value. Nothing is thrown out of a body: every failure becomes its result.
-namespace UsbCommandWorkers {
+namespace UsbCommandWorkers
+{
 
 // Registers the calling thread's USB access layer (and loads libusb for it).
 using RegisterUsb = std::function<void()>;

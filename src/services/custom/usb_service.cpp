@@ -8,8 +8,6 @@
 #include "services/custom/usb_command_workers.h"
 #include "services/custom/usb_exception.h"
 #include "services/generic/clock.h"
-#include "services/generic/file_storage_service.h"
-#include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/error_hooks.h"
 #include "services/generic/file_storage_service.h"
@@ -25,7 +23,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QString refusalDetails(const QString& message)
 {
@@ -151,9 +150,8 @@ void UsbService::scanTick()
             ErrorHooks::handleAppError(std::current_exception());
         }
     });
-    watcher->setFuture(QtConcurrent::run(&scanner_, [registerUsb = options_.registerUsb, owner = this] {
-        return listDevices(registerUsb, owner);
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        &scanner_, [registerUsb = options_.registerUsb, owner = this] { return listDevices(registerUsb, owner); }));
 }
 
 UsbService::ScanOutcome UsbService::listDevices(const std::function<void()>& registerUsb, const void* owner)
@@ -166,9 +164,9 @@ UsbService::ScanOutcome UsbService::listDevices(const std::function<void()>& reg
             BrantUsb::init();
             readyFor = owner;
         }
-        return {BrantUsb::getDevicesWithDescription(UsbCommandSession::sensorVendorId,
-                                                    UsbCommandSession::sensorProductId),
-                nullptr};
+        return {
+            BrantUsb::getDevicesWithDescription(UsbCommandSession::sensorVendorId, UsbCommandSession::sensorProductId),
+            nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }

@@ -38,7 +38,8 @@ struct UsbServiceOptions {
 // injected clock) on a scan thread of its own and publishes each list on the UI thread; each
 // sensor command (download, erase, firmware version, firmware update) runs in a worker of its own
 // on a dedicated thread pool, with plain values in and out. Owned by ProtocolService.
-class UsbService final : public QObject {
+class UsbService final : public QObject
+{
     Q_OBJECT
 public:
     using Options = UsbServiceOptions;

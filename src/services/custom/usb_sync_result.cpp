@@ -35,7 +35,10 @@ size_t qHash(const UsbSyncProgress& result, size_t seed)
     return qHashMulti(seed, result.numReceivedBytes, result.numExpectedBytes);
 }
 
-size_t qHash(const UsbSyncSuccess& result, size_t seed) { return qHashMulti(seed, result.hasDataAvailable); }
+size_t qHash(const UsbSyncSuccess& result, size_t seed)
+{
+    return qHashMulti(seed, result.hasDataAvailable);
+}
 
 size_t qHash(const UsbSyncFailure& result, size_t seed)
 {

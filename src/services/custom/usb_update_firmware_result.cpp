@@ -4,7 +4,10 @@
 
 #include <QHashFunctions>
 
-QString UsbUpdateFirmwareSuccess::toString() const { return QStringLiteral("UsbUpdateFirmwareResult.success()"); }
+QString UsbUpdateFirmwareSuccess::toString() const
+{
+    return QStringLiteral("UsbUpdateFirmwareResult.success()");
+}
 
 QString UsbUpdateFirmwareFailure::toString() const
 {
@@ -19,7 +22,10 @@ QString toString(const UsbUpdateFirmwareResult& result)
     return std::visit([](const auto& value) { return value.toString(); }, result);
 }
 
-size_t qHash(const UsbUpdateFirmwareSuccess&, size_t seed) { return seed; }
+size_t qHash(const UsbUpdateFirmwareSuccess&, size_t seed)
+{
+    return seed;
+}
 
 size_t qHash(const UsbUpdateFirmwareFailure& result, size_t seed)
 {

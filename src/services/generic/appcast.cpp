@@ -4,7 +4,8 @@
 
 #include <QXmlStreamReader>
 
-namespace {
+namespace
+{
 
 const QString sparkleNs = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
 
@@ -27,7 +28,8 @@ QString AppcastItem::toString() const
         .str();
 }
 
-namespace Appcast {
+namespace Appcast
+{
 
 QList<AppcastItem> parse(const QByteArray& document)
 {
@@ -86,8 +88,8 @@ std::optional<AppcastItem> newestUpdate(const QList<AppcastItem>& items, int cur
     std::optional<AppcastItem> best;
     for (const AppcastItem& item : items) {
         const QUrl& page = item.downloadPage;
-        if (item.buildNumber <= currentBuild || !page.isValid() || page.scheme() != QLatin1String("https")
-            || page.host().isEmpty())
+        if (item.buildNumber <= currentBuild || !page.isValid() || page.scheme() != QLatin1String("https") ||
+            page.host().isEmpty())
             continue;
         if (!best || item.buildNumber > best->buildNumber)
             best = item;
@@ -102,8 +104,8 @@ bool isAllowedFeedUrl(const QUrl& url)
     if (url.scheme() == QLatin1String("https"))
         return true;
     const QString host = url.host();
-    return url.scheme() == QLatin1String("http")
-        && (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+    return url.scheme() == QLatin1String("http") &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
 }
 
 } // namespace Appcast

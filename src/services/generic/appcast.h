@@ -19,7 +19,8 @@ struct AppcastItem {
     QString toString() const;
 };
 
-class AppcastError final : public std::runtime_error {
+class AppcastError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -31,7 +32,8 @@ public:
 //   → AppcastItem{"Version 2.2.31", 2231, "2.2.31", https://www.tavrick.com/download}
 // The build number comes from the item's element or else its enclosure; the download page is the
 // item's link or else the enclosure's address. Items without a build number are skipped.
-namespace Appcast {
+namespace Appcast
+{
 
 // Throws AppcastError when the document is not a well-formed feed.
 QList<AppcastItem> parse(const QByteArray& document);

@@ -33,7 +33,6 @@ AutoUpdateService::AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> op
     connect(timer_, &ClockTimer::timeout, this, [this] { spawn(scheduledCheck()); });
 }
 
-
 AutoUpdateService::~AutoUpdateService() = default;
 
 QCoro::Task<> AutoUpdateService::init()

@@ -3,9 +3,11 @@
 #include <QCoroSignal>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
-class QtClockTimer final : public ClockTimer {
+class QtClockTimer final : public ClockTimer
+{
 public:
     explicit QtClockTimer(QObject* parent) : ClockTimer(parent)
     {
@@ -44,6 +46,12 @@ void Clock::singleShot(std::chrono::milliseconds interval, QObject* context, std
     timer->start(interval, false);
 }
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
-ClockTimer* SystemClock::createTimer(QObject* parent) { return new QtClockTimer(parent); }
+ClockTimer* SystemClock::createTimer(QObject* parent)
+{
+    return new QtClockTimer(parent);
+}

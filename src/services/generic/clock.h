@@ -10,7 +10,8 @@
 #include <memory>
 
 // A timer made by a Clock: single-shot or periodic, fires `timeout` on the thread that owns it.
-class ClockTimer : public QObject {
+class ClockTimer : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -24,7 +25,8 @@ signals:
 
 // All time of the app goes through a Clock, so tests can run the 5 s, 15 s, 300 s and
 // two-day rules at once with a fake one. Used on the UI thread.
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
@@ -38,7 +40,8 @@ public:
 };
 
 // The real clock: system time and QTimer.
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     QDateTime now() const override;
     ClockTimer* createTimer(QObject* parent) override;

@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QSysInfo>
 
-namespace {
+namespace
+{
 
 QString readDmi(const QString& dmiDir, const QString& name)
 {
@@ -33,8 +34,7 @@ QCoro::Task<DeviceInfo> DeviceService::readInfo()
     co_return info;
 }
 
-DeviceInfo DeviceService::describeMachine(const QString& computerName, const QString& osRelease,
-                                          const QString& dmiDir)
+DeviceInfo DeviceService::describeMachine(const QString& computerName, const QString& osRelease, const QString& dmiDir)
 {
     const QString unknown = QStringLiteral("Unknown");
     return DeviceInfo{

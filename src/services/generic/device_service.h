@@ -8,7 +8,8 @@ class FireService;
 
 // Describes this computer: the installation id, "Linux " + the computer's name, the OS release,
 // and the maker and model as the firmware's DMI tables report them. UI thread; owned by the registry.
-class DeviceService final {
+class DeviceService final
+{
 public:
     // `dmiDir`: where the DMI identity files are read ("sys_vendor", "product_name").
     explicit DeviceService(FireService& fire, QString dmiDir = QStringLiteral("/sys/class/dmi/id"));

@@ -8,7 +8,8 @@
 
 // The system's file dialogs, behind an interface so tests can answer them. Each returns no
 // value when the user cancels. UI thread.
-class FileDialogs {
+class FileDialogs
+{
 public:
     enum class OpenFilter { images, videos, extension };
     struct ChosenFile {

@@ -13,9 +13,7 @@
 #include <QPointer>
 
 HttpReachabilityMonitor::HttpReachabilityMonitor(Clock& clock, Settings settings, QObject* parent)
-    : ReachabilityMonitor(parent),
-      settings_(std::move(settings)),
-      network_(new QNetworkAccessManager(this)),
+    : ReachabilityMonitor(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)),
       timer_(clock.createTimer(this))
 {
     connect(timer_, &ClockTimer::timeout, this, [this] { spawn(poll()); });

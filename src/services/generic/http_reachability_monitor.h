@@ -15,7 +15,8 @@ class QNetworkAccessManager;
 // (any HTTP status) within the time-out. While someone listens it probes every `pollInterval`
 // and announces each change of the result; the system's network information, where a backend
 // exists, announces its own changes at once.
-class HttpReachabilityMonitor final : public ReachabilityMonitor {
+class HttpReachabilityMonitor final : public ReachabilityMonitor
+{
     Q_OBJECT
 public:
     struct Settings {

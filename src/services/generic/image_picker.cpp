@@ -4,8 +4,7 @@
 
 ImagePickerError::ImagePickerError(QString code, QString message)
     : std::runtime_error(QStringLiteral("ImagePickerError(%1, %2)").arg(code, message).toStdString()),
-      code_(std::move(code)),
-      message_(std::move(message))
+      code_(std::move(code)), message_(std::move(message))
 {
 }
 

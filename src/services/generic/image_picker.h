@@ -14,7 +14,8 @@ class FileDialogs;
 
 // A refusal or fault of the image picker, with its code ("photo_access_denied",
 // "camera_access_denied", …).
-class ImagePickerError final : public std::runtime_error {
+class ImagePickerError final : public std::runtime_error
+{
 public:
     ImagePickerError(QString code, QString message);
     const QString& code() const { return code_; }
@@ -29,7 +30,8 @@ private:
 
 // Picks an image or a video from the camera or the photo library. No value when the user
 // picked nothing; throws ImagePickerError or other errors on failure. UI thread.
-class ImagePicker {
+class ImagePicker
+{
 public:
     struct Picked {
         QString path;
@@ -42,7 +44,8 @@ public:
 
 // The desktop has no photo library and no camera access: the gallery is the open-file dialog
 // restricted to images or videos, and the camera fails with code "camera_unavailable".
-class DesktopImagePicker final : public ImagePicker {
+class DesktopImagePicker final : public ImagePicker
+{
 public:
     explicit DesktopImagePicker(std::shared_ptr<FileDialogs> dialogs);
     QCoro::Task<std::optional<Picked>> pickImage(PickerImageVideoSource source) override;

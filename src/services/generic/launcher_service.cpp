@@ -47,8 +47,8 @@ LauncherService::~LauncherService()
 bool LauncherService::isWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 QCoro::Task<bool> LauncherService::openExternalUrl(QString url)

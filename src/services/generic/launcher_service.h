@@ -14,7 +14,8 @@ class UrlOpener;
 
 // Opens web pages in the browser and saves copies of files where the user chooses.
 // UI thread; the copy itself runs on a worker thread of its own pool. Owned by the registry.
-class LauncherService final {
+class LauncherService final
+{
 public:
     LauncherService(std::shared_ptr<UrlOpener> opener, std::shared_ptr<FileDialogs> dialogs);
     ~LauncherService();

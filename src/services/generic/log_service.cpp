@@ -12,7 +12,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 bool appendLine(const QString& path, const QByteArray& bytes)
 {
@@ -31,7 +32,10 @@ LogService::LogService(CrashService& crash, FileStorageService& files, AppInfoSt
 {
 }
 
-LogService::~LogService() { LogHub::setSink({}); }
+LogService::~LogService()
+{
+    LogHub::setSink({});
+}
 
 void LogService::init()
 {
@@ -75,7 +79,10 @@ void LogService::setTrackLogsInFile(bool value)
     appInfo_.saveTrackLogsInFile(value);
 }
 
-void LogService::applyRootLevel() { LogHub::setRootLevel(trackLogsInFile_ ? LogHub::levelAll : LogHub::levelInfo); }
+void LogService::applyRootLevel()
+{
+    LogHub::setRootLevel(trackLogsInFile_ ? LogHub::levelAll : LogHub::levelInfo);
+}
 
 void LogService::appendToFile(const QString& line)
 {

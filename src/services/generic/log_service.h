@@ -17,7 +17,8 @@ class FileStorageService;
 // "H:M:S.ms Name: message" (unpadded); the line goes to the crash reporter's log (records of
 // worker threads go to stderr instead) and, while file logging is on, is appended to
 // "dev-logs.log" in the application-support directory. Callable from any thread.
-class LogService final {
+class LogService final
+{
 public:
     LogService(CrashService& crash, FileStorageService& files, AppInfoStore& appInfo, Clock& clock);
     ~LogService();

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::atomic<int> rootLevelValue{LogHub::levelInfo};
 std::mutex sinkMutex;
@@ -14,11 +15,23 @@ thread_local bool isWorkerThread = false;
 
 Logger::Logger(QString name) : name_(std::move(name)) {}
 
-void Logger::fine(const QString& message) const { publish(LogLevel::fine, message); }
-void Logger::info(const QString& message) const { publish(LogLevel::info, message); }
-void Logger::warning(const QString& message) const { publish(LogLevel::warning, message); }
+void Logger::fine(const QString& message) const
+{
+    publish(LogLevel::fine, message);
+}
+void Logger::info(const QString& message) const
+{
+    publish(LogLevel::info, message);
+}
+void Logger::warning(const QString& message) const
+{
+    publish(LogLevel::warning, message);
+}
 
-bool Logger::isLoggable(LogLevel level) const { return static_cast<int>(level) >= LogHub::rootLevel(); }
+bool Logger::isLoggable(LogLevel level) const
+{
+    return static_cast<int>(level) >= LogHub::rootLevel();
+}
 
 void Logger::publish(LogLevel level, const QString& message) const
 {
@@ -27,10 +40,17 @@ void Logger::publish(LogLevel level, const QString& message) const
     LogHub::publish(LogRecord{name_, level, message, isWorkerThread});
 }
 
-namespace LogHub {
+namespace LogHub
+{
 
-void setRootLevel(int level) { rootLevelValue.store(level); }
-int rootLevel() { return rootLevelValue.load(); }
+void setRootLevel(int level)
+{
+    rootLevelValue.store(level);
+}
+int rootLevel()
+{
+    return rootLevelValue.load();
+}
 
 void setSink(Sink sink)
 {
@@ -45,6 +65,9 @@ void publish(const LogRecord& record)
         currentSink(record);
 }
 
-void markCurrentThreadAsWorker() { isWorkerThread = true; }
+void markCurrentThreadAsWorker()
+{
+    isWorkerThread = true;
+}
 
 } // namespace LogHub

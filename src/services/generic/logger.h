@@ -15,7 +15,8 @@ struct LogRecord {
 
 // A named logger. Cheap to create and copy; safe to use from any thread.
 // Records below the root level are not produced at all.
-class Logger final {
+class Logger final
+{
 public:
     explicit Logger(QString name);
 
@@ -32,7 +33,8 @@ private:
 
 // The process-wide logging facility: the root level and the one sink that turns records into
 // lines. Publishing holds a lock while the sink runs, so lines of several threads never interleave.
-namespace LogHub {
+namespace LogHub
+{
 
 inline constexpr int levelAll = 0;
 inline constexpr int levelInfo = 800;

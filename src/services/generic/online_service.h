@@ -15,7 +15,8 @@ class ReachabilityMonitor;
 // Follows whether the Internet is reachable: keeps the latest result for quick questions
 // (`isInternetConnected`) and hands out change streams. Assumes "connected" until the first
 // check says otherwise. UI thread; owned by the registry.
-class OnlineService final : public QObject {
+class OnlineService final : public QObject
+{
     Q_OBJECT
 public:
     explicit OnlineService(std::unique_ptr<ReachabilityMonitor> monitor, QObject* parent = nullptr);

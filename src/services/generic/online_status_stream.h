@@ -13,7 +13,8 @@ class ReachabilityMonitor;
 // One subscriber's stream of reachability: for every change notice of the monitor it runs a
 // fresh check and emits `status` with the result. Notices are handled one after another, in
 // order. Subscribed while it lives; owned by the subscriber. UI thread.
-class OnlineStatusStream final : public QObject {
+class OnlineStatusStream final : public QObject
+{
     Q_OBJECT
 public:
     explicit OnlineStatusStream(ReachabilityMonitor& monitor, QObject* parent = nullptr);

@@ -2,7 +2,8 @@
 
 // Registered so that screens can ask for it; this build needs no run-time permissions, so it
 // offers no operation. Owned by the registry.
-class PermissionService final {
+class PermissionService final
+{
 public:
     PermissionService() = default;
 };

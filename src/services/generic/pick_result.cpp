@@ -8,10 +8,14 @@
 QString toString(PickerFileType type)
 {
     switch (type) {
-    case PickerFileType::image: return QStringLiteral("PickerFileType.image");
-    case PickerFileType::video: return QStringLiteral("PickerFileType.video");
-    case PickerFileType::zip: return QStringLiteral("PickerFileType.zip");
-    case PickerFileType::csv: return QStringLiteral("PickerFileType.csv");
+    case PickerFileType::image:
+        return QStringLiteral("PickerFileType.image");
+    case PickerFileType::video:
+        return QStringLiteral("PickerFileType.video");
+    case PickerFileType::zip:
+        return QStringLiteral("PickerFileType.zip");
+    case PickerFileType::csv:
+        return QStringLiteral("PickerFileType.csv");
     }
     return {};
 }
@@ -19,9 +23,12 @@ QString toString(PickerFileType type)
 QString toString(PickerImageVideoSource source)
 {
     switch (source) {
-    case PickerImageVideoSource::camera: return QStringLiteral("PickerImageVideoSource.camera");
-    case PickerImageVideoSource::gallery: return QStringLiteral("PickerImageVideoSource.gallery");
-    case PickerImageVideoSource::fileSystem: return QStringLiteral("PickerImageVideoSource.fileSystem");
+    case PickerImageVideoSource::camera:
+        return QStringLiteral("PickerImageVideoSource.camera");
+    case PickerImageVideoSource::gallery:
+        return QStringLiteral("PickerImageVideoSource.gallery");
+    case PickerImageVideoSource::fileSystem:
+        return QStringLiteral("PickerImageVideoSource.fileSystem");
     }
     return {};
 }

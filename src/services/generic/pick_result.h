@@ -11,7 +11,8 @@ QString toString(PickerFileType type);
 QString toString(PickerImageVideoSource source);
 
 // The outcome of choosing one file.
-namespace PickResults {
+namespace PickResults
+{
 
 struct Success {
     QString file; // local path

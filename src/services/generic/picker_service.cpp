@@ -5,7 +5,8 @@
 #include "services/generic/logger.h"
 #include "services/generic/qt_file_dialogs.h"
 
-namespace {
+namespace
+{
 
 const Logger& log()
 {

@@ -14,7 +14,8 @@ class ImagePicker;
 // Lets the user choose one file and reports the outcome as a PickResult, never as an error.
 // Images and videos from the camera or gallery go through the image picker, everything else
 // through the open-file dialog. UI thread; owned by the registry.
-class PickerService final {
+class PickerService final
+{
 public:
     PickerService(std::unique_ptr<ImagePicker> imagePicker, std::shared_ptr<FileDialogs> dialogs);
     ~PickerService();

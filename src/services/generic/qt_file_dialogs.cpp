@@ -8,7 +8,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct DialogDeleter {
     void operator()(QFileDialog* dialog) const { dialog->deleteLater(); }

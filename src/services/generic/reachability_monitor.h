@@ -8,7 +8,8 @@
 // Watches whether the Internet is reachable: `changed` announces that reachability changed
 // (with the monitor's text for the new state), `check` answers it now. Listeners register so
 // that a monitor that has to poll does so only while someone listens. UI thread.
-class ReachabilityMonitor : public QObject {
+class ReachabilityMonitor : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;

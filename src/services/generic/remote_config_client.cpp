@@ -62,8 +62,8 @@ void RemoteConfigClient::loadCache()
     if (!file.open(QIODevice::ReadOnly))
         return;
     const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!json.is_object() || !json.contains("fetchTime") || !json["fetchTime"].is_string()
-        || !json.contains("entries") || !json["entries"].is_object())
+    if (!json.is_object() || !json.contains("fetchTime") || !json["fetchTime"].is_string() ||
+        !json.contains("entries") || !json["entries"].is_object())
         return; // unreadable cache: as if never fetched
     const QDateTime fetchTime =
         QDateTime::fromString(QString::fromStdString(json["fetchTime"].get<std::string>()), Qt::ISODateWithMs);
@@ -102,8 +102,7 @@ QCoro::Task<bool> RemoteConfigClient::fetchAndActivate()
 
     const FireOptions options = fire_.options();
     const QString installationId = co_await fire_.installationId();
-    QUrl url(options.remoteConfigUrl
-             + QStringLiteral("/projects/%1/namespaces/firebase:fetch").arg(options.projectId));
+    QUrl url(options.remoteConfigUrl + QStringLiteral("/projects/%1/namespaces/firebase:fetch").arg(options.projectId));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("key"), options.apiKey);
     url.setQuery(query);

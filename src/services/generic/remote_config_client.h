@@ -21,7 +21,8 @@ class QNetworkAccessManager;
 // Request:  POST <remoteConfigUrl>/projects/<projectId>/namespaces/firebase:fetch?key=<apiKey>
 //           {"appInstanceId": "<installation id>", "appId": "<app id>", ...}
 // Answer:   {"entries": {"macosVersionCode": "2231", ...}, "state": "UPDATE"}
-class RemoteConfigClient final {
+class RemoteConfigClient final
+{
 public:
     struct Settings {
         std::chrono::seconds fetchTimeout{60};

@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString androidKey = QStringLiteral("androidStoreVersionCode");
 const QString iosKey = QStringLiteral("iosStoreVersionCode");
@@ -72,8 +73,7 @@ RemoteConfig RemoteConfigService::getLatest() const
     if (!client_)
         return RemoteConfig{};
     return RemoteConfig{
-        readInt(client_->value(androidKey)),  readInt(client_->value(iosKey)),
-        readInt(client_->value(macosKey)),    readInt(client_->value(windowsKey)),
-        readBool(client_->value(mandatoryKey)),
+        readInt(client_->value(androidKey)), readInt(client_->value(iosKey)),        readInt(client_->value(macosKey)),
+        readInt(client_->value(windowsKey)), readBool(client_->value(mandatoryKey)),
     };
 }

@@ -11,7 +11,8 @@ class RemoteConfigClient;
 // Reads the published store build numbers and the mandatory-update flag. `init` takes over the
 // client, sets its fetch settings and registers the defaults; fetch failures leave the active
 // values in force and are only logged. UI thread; owned by the registry.
-class RemoteConfigService final {
+class RemoteConfigService final
+{
 public:
     explicit RemoteConfigService(std::unique_ptr<RemoteConfigClient> client);
     ~RemoteConfigService();

@@ -5,7 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text)
 {
@@ -20,11 +21,11 @@ QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text)
 
 QCoro::Task<bool> MessageBoxUpdatePrompt::offerUpdate(AppcastItem item)
 {
-    QMessageBox* box = messageBox(
-        QMessageBox::Information,
-        QStringLiteral("A new version is available: %1 (build %2).\n\nOpen its download page?")
-            .arg(item.shortVersion.isEmpty() ? item.title : item.shortVersion)
-            .arg(item.buildNumber));
+    QMessageBox* box =
+        messageBox(QMessageBox::Information,
+                   QStringLiteral("A new version is available: %1 (build %2).\n\nOpen its download page?")
+                       .arg(item.shortVersion.isEmpty() ? item.title : item.shortVersion)
+                       .arg(item.buildNumber));
     box->setAttribute(Qt::WA_DeleteOnClose, false); // read after it closes, deleted below
     QPushButton* download = box->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);

@@ -5,7 +5,8 @@
 #include <QCoro/QCoroTask>
 
 // The self-updater's own windows, behind an interface so tests can answer them. UI thread.
-class UpdatePrompt {
+class UpdatePrompt
+{
 public:
     virtual ~UpdatePrompt() = default;
     // Shows the release; true when the user wants its download page.
@@ -15,7 +16,8 @@ public:
 };
 
 // Message boxes over the active window, awaited without a nested event loop.
-class MessageBoxUpdatePrompt final : public UpdatePrompt {
+class MessageBoxUpdatePrompt final : public UpdatePrompt
+{
 public:
     QCoro::Task<bool> offerUpdate(AppcastItem item) override;
     void showUpToDate() override;

@@ -3,7 +3,8 @@
 #include <QUrl>
 
 // Opens an address with the system's default handler (the browser for web pages).
-class UrlOpener {
+class UrlOpener
+{
 public:
     virtual ~UrlOpener() = default;
     // The system's answer: whether it opened the address.
@@ -11,7 +12,8 @@ public:
 };
 
 // Through QDesktopServices.
-class DesktopUrlOpener final : public UrlOpener {
+class DesktopUrlOpener final : public UrlOpener
+{
 public:
     bool open(const QUrl& url) override;
 };

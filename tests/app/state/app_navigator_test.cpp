@@ -1,15 +1,16 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
+#include "start/register_instances.h"
 #include "start/service_registry.h"
 #include "support/fake_clock.h"
 #include "support/recording_messenger_host.h"
 #include "support/recording_navigator_host.h"
-#include "start/register_instances.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct Navigation : ::testing::Test {
     Navigation() { navigator.attach(&host); }

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Checks every entry of a table and gives its keys.
 QSet<QString> checkedKeys(const std::vector<const LocalizedText*>& table)

@@ -12,6 +12,7 @@
 #include "features/common/pages/splash/splash_page.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
 #include "services/generic/crash/uncaught_error_handler.h"
+#include "start/register_instances.h"
 #include "start/service_registry.h"
 #include "start/start_up_failure_window.h"
 #include "support/fake_clock.h"
@@ -19,7 +20,6 @@
 #include "support/qt_printers.h"
 #include "support/recording_error_handler.h"
 #include "support/recording_start_up_services.h"
-#include "start/register_instances.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "app/snack_bar_host_view.h"
 #include "features/common/ui/generic/overlay_route.h"
 #include "features/common/utils/cubit.h"
+#include "start/register_instances.h"
 #include "start/service_registry.h"
 #include "support/fake_clock.h"
-#include "start/register_instances.h"
 
 #include <QApplication>
 #include <QLabel>

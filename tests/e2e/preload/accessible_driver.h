@@ -14,7 +14,8 @@ class QWidget;
 //   count <name> -> how many visible controls have that exact name
 //   names        -> every visible accessible name, separated by " | "
 // The test then clicks and types with real X input (xdotool). Runs on the UI thread.
-class AccessibleDriver final : public QObject {
+class AccessibleDriver final : public QObject
+{
     Q_OBJECT
 public:
     AccessibleDriver(const QString& socketPath, QObject* parent);

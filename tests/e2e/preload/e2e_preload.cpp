@@ -9,7 +9,8 @@
 // Loaded into the unchanged app by the end-to-end tests (LD_PRELOAD, under umockdev-wrapper):
 // builds the simulated sensors of TAVRICK_E2E_SENSORS before anything opens USB, and starts the
 // accessible-name driver on TAVRICK_E2E_DRIVER_SOCKET once the application object exists.
-namespace {
+namespace
+{
 
 void startDriver()
 {

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString& path)
 {

@@ -14,7 +14,8 @@
 //     "recording": "/path/of/recording.bin" | "generatedRecordingBytes": 4096,
 //     "stallAfterBytes": 1024}]
 // Every command byte a sensor receives is appended to `commandLog` as "<product> <hex byte>".
-class SimSensorsFromFile final {
+class SimSensorsFromFile final
+{
 public:
     SimSensorsFromFile(const QString& sensorsFile, const QString& commandLog);
 

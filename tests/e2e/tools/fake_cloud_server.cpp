@@ -28,7 +28,8 @@
 //   GET /e2e/requests                    every request so far, one a line: method, path, body size and
 //                                        the body's SHA-256
 // Usage: fake_cloud_server <seed.json> <env-file>
-namespace {
+namespace
+{
 
 using json = nlohmann::ordered_json;
 
@@ -74,11 +75,13 @@ const QString probePath = QStringLiteral("/generate_204");
 
 void setOnline(FakeCloud& cloud, bool online)
 {
-    const QList<std::pair<QByteArray, QString>> routes = {
-        {"HEAD", probePath},
-        {"POST", FakeCloud::authenticatePath},       {"POST", FakeCloud::reauthenticatePath},
-        {"GET", FakeCloud::activitiesPath},          {"GET", FakeCloud::athletesPath},
-        {"POST", FakeCloud::beginUploadPrefix + '*'}, {"PUT", FakeCloud::storagePrefix + '*'}};
+    const QList<std::pair<QByteArray, QString>> routes = {{"HEAD", probePath},
+                                                          {"POST", FakeCloud::authenticatePath},
+                                                          {"POST", FakeCloud::reauthenticatePath},
+                                                          {"GET", FakeCloud::activitiesPath},
+                                                          {"GET", FakeCloud::athletesPath},
+                                                          {"POST", FakeCloud::beginUploadPrefix + '*'},
+                                                          {"PUT", FakeCloud::storagePrefix + '*'}};
     for (const auto& [method, path] : routes) {
         if (online) {
             cloud.clearScript(method, path);

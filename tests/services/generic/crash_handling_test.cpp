@@ -7,19 +7,20 @@
 
 #include "support/run_task.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QCoroTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 QList<QJsonObject> reportsIn(const QString& dir)
 {
@@ -99,7 +100,8 @@ TEST(CrashReporter, ReportsCarryRecentLogLinesUserIdAndArePrivate)
     EXPECT_EQ(reports[0]["reason"].toString(), "while refreshing");
     EXPECT_EQ(reports[0]["userId"].toString(), "");
     EXPECT_EQ(reports[0]["recentLog"].toVariant().toStringList(), (QStringList{"line 2", "line 3"}));
-    struct stat info {};
+    struct stat info {
+    };
     const QString file = QDir(dir.path() + "/crash-reports").entryInfoList({"*.json"})[0].filePath();
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

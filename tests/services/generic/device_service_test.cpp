@@ -15,7 +15,8 @@ void PrintTo(const DeviceInfo& info, std::ostream* os)
     *os << info.toString().toStdString();
 }
 
-namespace {
+namespace
+{
 
 TEST(DeviceInfo, TextFormListsTheFieldsInOrder)
 {
@@ -38,11 +39,23 @@ TEST(DeviceService, DescribesTheMachineFromItsDmiTables)
         DeviceInfo expected;
     };
     const QList<Case> cases = {
-        {"all readable", QByteArray("Dell Inc.\n"), QByteArray("XPS 13 9310\n"), "Studio", "Debian GNU/Linux 12",
+        {"all readable",
+         QByteArray("Dell Inc.\n"),
+         QByteArray("XPS 13 9310\n"),
+         "Studio",
+         "Debian GNU/Linux 12",
          {{}, "Linux Studio", "Debian GNU/Linux 12", "Dell Inc.", "XPS 13 9310"}},
-        {"tables missing", std::nullopt, std::nullopt, "lab-pc", "Ubuntu 24.04",
+        {"tables missing",
+         std::nullopt,
+         std::nullopt,
+         "lab-pc",
+         "Ubuntu 24.04",
          {{}, "Linux lab-pc", "Ubuntu 24.04", "Unknown", "Unknown"}},
-        {"blank values", QByteArray("  \n"), QByteArray(""), "", "",
+        {"blank values",
+         QByteArray("  \n"),
+         QByteArray(""),
+         "",
+         "",
          {{}, "Linux Computer", "Unknown", "Unknown", "Unknown"}},
     };
     for (const Case& c : cases) {

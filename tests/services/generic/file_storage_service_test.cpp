@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class FileStorageServiceTest : public ::testing::Test {
+class FileStorageServiceTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -88,8 +90,8 @@ TEST_F(FileStorageServiceTest, StringFilesReplaceEarlierContent)
 
 TEST_F(FileStorageServiceTest, NamesFromOutsideCannotLeaveTheDirectory)
 {
-    for (const QString& name : {QString("../escape.csv"), QString("a/b.csv"), QString(".."), QString("."),
-                                QString(""), QString("a") + QChar(0) + "b"}) {
+    for (const QString& name : {QString("../escape.csv"), QString("a/b.csv"), QString(".."), QString("."), QString(""),
+                                QString("a") + QChar(0) + "b"}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(FileStorageService::isPlainFileName(name));
         EXPECT_THROW(files_.saveFileFromString("x", name), std::invalid_argument);

@@ -16,9 +16,11 @@
 
 #include <thread>
 
-namespace {
+namespace
+{
 
-class LogServiceTest : public ::testing::Test {
+class LogServiceTest : public ::testing::Test
+{
 protected:
     LogServiceTest()
         : appInfo_(dir_.filePath("preferences.ini")),

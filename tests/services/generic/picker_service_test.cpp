@@ -11,7 +11,8 @@ void PrintTo(const PickResult& result, std::ostream* os)
     *os << toString(result).toStdString();
 }
 
-namespace {
+namespace
+{
 
 using namespace PickResults;
 using Filter = FileDialogs::OpenFilter;
@@ -42,7 +43,9 @@ struct Route {
     QList<FakeFileDialogs::OpenRequest> dialogRequests;
 };
 
-class PickerRouting : public ::testing::TestWithParam<Route> {};
+class PickerRouting : public ::testing::TestWithParam<Route>
+{
+};
 
 TEST_P(PickerRouting, ChoosesThePickerAndFilter)
 {
@@ -87,7 +90,9 @@ struct Outcome {
     QStringList expectedLog;
 };
 
-class PickerOutcomes : public ::testing::TestWithParam<Outcome> {};
+class PickerOutcomes : public ::testing::TestWithParam<Outcome>
+{
+};
 
 // Through the image picker; the dialog branch gets the same errors thrown from the dialog.
 TEST_P(PickerOutcomes, MapsAnswersAndErrorsToResults)
@@ -116,10 +121,18 @@ TEST_P(PickerOutcomes, MapsAnswersAndErrorsToResults)
 INSTANTIATE_TEST_SUITE_P(
     PickerService, PickerOutcomes,
     ::testing::Values(
-        Outcome{"Chosen", [] { return std::optional<ImagePicker::Picked>({"/p/logo.png", 2048}); },
-                Success{"/p/logo.png"}, {}},
-        Outcome{"FiveGibibytesIsNotTooLarge", [] { return std::optional<ImagePicker::Picked>({"/p/big.zip", 5 * gib}); },
-                Success{"/p/big.zip"}, {}},
+        Outcome{"Chosen",
+                [] {
+                    return std::optional<ImagePicker::Picked>({"/p/logo.png", 2048});
+                },
+                Success{"/p/logo.png"},
+                {}},
+        Outcome{"FiveGibibytesIsNotTooLarge",
+                [] {
+                    return std::optional<ImagePicker::Picked>({"/p/big.zip", 5 * gib});
+                },
+                Success{"/p/big.zip"},
+                {}},
         Outcome{"NothingChosen", [] { return std::optional<ImagePicker::Picked>(); }, Cancelled{}, {}},
         Outcome{"PhotoAccessDenied",
                 []() -> std::optional<ImagePicker::Picked> {
@@ -128,17 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                 GalleryPermissionDeniedFailure{},
                 {"PickerService WARNING ImagePickerError(photo_access_denied, The user did not allow photo access.)"}},
         Outcome{"CameraAccessDenied",
-                []() -> std::optional<ImagePicker::Picked> {
-                    throw ImagePickerError("camera_access_denied", "no");
-                },
-                CameraPermissionDeniedFailure{}, {"PickerService WARNING ImagePickerError(camera_access_denied, no)"}},
+                []() -> std::optional<ImagePicker::Picked> { throw ImagePickerError("camera_access_denied", "no"); },
+                CameraPermissionDeniedFailure{},
+                {"PickerService WARNING ImagePickerError(camera_access_denied, no)"}},
         Outcome{"OtherPickerError",
                 []() -> std::optional<ImagePicker::Picked> { throw ImagePickerError("camera_unavailable", "none"); },
                 Failure{"ImagePickerError(camera_unavailable, none)"},
                 {"PickerService WARNING ImagePickerError(camera_unavailable, none)"}},
         Outcome{"AnyOtherError",
                 []() -> std::optional<ImagePicker::Picked> { throw std::runtime_error("disk on fire"); },
-                Failure{"disk on fire"}, {"PickerService WARNING disk on fire"}}),
+                Failure{"disk on fire"},
+                {"PickerService WARNING disk on fire"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PickResult, TextForms)
@@ -177,8 +190,7 @@ TEST(DesktopImagePicker, GalleryIsTheFilteredFileDialogAndTheCameraFails)
     EXPECT_EQ(image->path, QStringLiteral("/p/team.jpg"));
     EXPECT_EQ(image->sizeInBytes, 77);
     runTask(picker.pickVideo(Source::gallery));
-    EXPECT_EQ(dialogs->openRequests,
-              (QList<FakeFileDialogs::OpenRequest>{{Filter::images, ""}, {Filter::videos, ""}}));
+    EXPECT_EQ(dialogs->openRequests, (QList<FakeFileDialogs::OpenRequest>{{Filter::images, ""}, {Filter::videos, ""}}));
     try {
         runTask(picker.pickImage(Source::camera));
         FAIL() << "the camera must fail";

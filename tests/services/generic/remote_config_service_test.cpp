@@ -17,7 +17,8 @@ void PrintTo(const RemoteConfig& config, std::ostream* os)
     *os << config.toString().toStdString();
 }
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 
@@ -71,17 +72,21 @@ TEST_F(RemoteConfigServiceTest, ReadsPublishedValuesWithTheirFallbacks)
     };
     const QList<Case> cases = {
         {"all published",
-         {{"androidStoreVersionCode", "2240"}, {"iosStoreVersionCode", "2241"}, {"macosVersionCode", "2242"},
-          {"windowsVersionCode", "2243"}, {"isUpdateMandatory", "true"}},
+         {{"androidStoreVersionCode", "2240"},
+          {"iosStoreVersionCode", "2241"},
+          {"macosVersionCode", "2242"},
+          {"windowsVersionCode", "2243"},
+          {"isUpdateMandatory", "true"}},
          {2240, 2241, 2242, 2243, true}},
-        {"some published, the rest default",
-         {{"macosVersionCode", "2250"}},
-         {2214, 2214, 2250, 2214, false}},
+        {"some published, the rest default", {{"macosVersionCode", "2250"}}, {2214, 2214, 2250, 2214, false}},
         {"numbers that are not decimal integers read as 0",
-         {{"macosVersionCode", "2.3"}, {"windowsVersionCode", "soon"}, {"androidStoreVersionCode", "0x10"},
+         {{"macosVersionCode", "2.3"},
+          {"windowsVersionCode", "soon"},
+          {"androidStoreVersionCode", "0x10"},
           {"iosStoreVersionCode", ""}},
          {0, 0, 0, 0, false}},
-        {"surrounding blanks and signs are fine", {{"macosVersionCode", " 2260 "}, {"windowsVersionCode", "-1"}},
+        {"surrounding blanks and signs are fine",
+         {{"macosVersionCode", " 2260 "}, {"windowsVersionCode", "-1"}},
          {2214, 2214, 2260, -1, false}},
         {"flag spellings", {{"isUpdateMandatory", "1"}}, {2214, 2214, 2214, 2214, true}},
         {"flag not true", {{"isUpdateMandatory", "nope"}}, {2214, 2214, 2214, 2214, false}},

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 constexpr QChar quote = u'"';
 constexpr QChar separator = u',';

@@ -8,7 +8,8 @@
 // double quotes may hold ",", "\n" and doubled quotes. Cells are always text (no number
 // conversion, so "007" stays "007").
 //   parse("a,\"b,c\"\n\"say \"\"hi\"\"\",d") == {{"a", "b,c"}, {"say \"hi\"", "d"}}
-class CsvCodec final {
+class CsvCodec final
+{
 public:
     // One line feed after the last row adds no row; an empty line is a row with one empty cell;
     // empty text has no rows. Quotes that break the rules are kept as they come: text after a

@@ -1,3 +1,6 @@
 #include "features/common/utils/cubit.h"
 
-void CubitBase::close() { closed_ = true; }
+void CubitBase::close()
+{
+    closed_ = true;
+}

@@ -8,4 +8,7 @@ QDateTime plusDays(const QDateTime& dateTime, int days)
     return QDateTime(local.date().addDays(days), local.time(), Qt::LocalTime);
 }
 
-bool isBeforeNow(const QDateTime& moment, const Clock& clock) { return moment < clock.now(); }
+bool isBeforeNow(const QDateTime& moment, const Clock& clock)
+{
+    return moment < clock.now();
+}

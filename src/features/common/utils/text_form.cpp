@@ -4,11 +4,21 @@
 
 #include <cmath>
 
-namespace TextForm {
+namespace TextForm
+{
 
-QString of(const QString& value) { return value; }
-QString of(const char* value) { return QString::fromUtf8(value); }
-QString of(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString of(const QString& value)
+{
+    return value;
+}
+QString of(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+QString of(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString of(double value)
 {

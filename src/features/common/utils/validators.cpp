@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-namespace Validators {
+namespace Validators
+{
 
 bool isEmailValid(const QString& text)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace Validators {
+namespace Validators
+{
 
 // True when the whole text is an e-mail address of the accepted form; a trailing line break
 // makes it invalid.

@@ -2,10 +2,14 @@
 
 #include "features/common/utils/text_form.h"
 
-namespace ActionStatusCase {
+namespace ActionStatusCase
+{
 
-#define TAVRICK_EMPTY_STATUS_TEXT(Name, text)                                                                    \
-    QString Name::toString() const { return QStringLiteral(text); }
+#define TAVRICK_EMPTY_STATUS_TEXT(Name, text)                                                                          \
+    QString Name::toString() const                                                                                     \
+    {                                                                                                                  \
+        return QStringLiteral(text);                                                                                   \
+    }
 TAVRICK_EMPTY_STATUS_TEXT(Idle, "ActionStatus.idle()")
 TAVRICK_EMPTY_STATUS_TEXT(QueuedSync, "ActionStatus.queuedSync()")
 TAVRICK_EMPTY_STATUS_TEXT(QueuedErase, "ActionStatus.queuedErase()")
@@ -61,17 +65,44 @@ ActionStage stageOf(const ActionStatus& status)
     using K = ActionKind;
     using P = ActionPhase;
     return when(
-        status, [](const Idle&) { return ActionStage{K::none, P::idle}; },
-        [](const QueuedSync&) { return ActionStage{K::sync, P::queued}; },
-        [](const QueuedErase&) { return ActionStage{K::erase, P::queued}; },
-        [](const QueuedUpdate&) { return ActionStage{K::update, P::queued}; },
-        [](const InProgressSync&) { return ActionStage{K::sync, P::running}; },
-        [](const InProgressErase&) { return ActionStage{K::erase, P::running}; },
-        [](const InProgressUpdate&) { return ActionStage{K::update, P::running}; },
-        [](const SuccessSync&) { return ActionStage{K::sync, P::succeeded}; },
-        [](const SuccessErase&) { return ActionStage{K::erase, P::succeeded}; },
-        [](const SuccessUpdate&) { return ActionStage{K::update, P::succeeded}; },
-        [](const FailureSync&) { return ActionStage{K::sync, P::failed}; },
-        [](const FailureErase&) { return ActionStage{K::erase, P::failed}; },
-        [](const FailureUpdate&) { return ActionStage{K::update, P::failed}; });
+        status,
+        [](const Idle&) {
+            return ActionStage{K::none, P::idle};
+        },
+        [](const QueuedSync&) {
+            return ActionStage{K::sync, P::queued};
+        },
+        [](const QueuedErase&) {
+            return ActionStage{K::erase, P::queued};
+        },
+        [](const QueuedUpdate&) {
+            return ActionStage{K::update, P::queued};
+        },
+        [](const InProgressSync&) {
+            return ActionStage{K::sync, P::running};
+        },
+        [](const InProgressErase&) {
+            return ActionStage{K::erase, P::running};
+        },
+        [](const InProgressUpdate&) {
+            return ActionStage{K::update, P::running};
+        },
+        [](const SuccessSync&) {
+            return ActionStage{K::sync, P::succeeded};
+        },
+        [](const SuccessErase&) {
+            return ActionStage{K::erase, P::succeeded};
+        },
+        [](const SuccessUpdate&) {
+            return ActionStage{K::update, P::succeeded};
+        },
+        [](const FailureSync&) {
+            return ActionStage{K::sync, P::failed};
+        },
+        [](const FailureErase&) {
+            return ActionStage{K::erase, P::failed};
+        },
+        [](const FailureUpdate&) {
+            return ActionStage{K::update, P::failed};
+        });
 }

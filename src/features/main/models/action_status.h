@@ -9,12 +9,13 @@
 #include <variant>
 
 // The cases of a sensor's operation state. Cases without fields are always equal to each other.
-namespace ActionStatusCase {
+namespace ActionStatusCase
+{
 
-#define TAVRICK_EMPTY_STATUS(Name)                                                                               \
-    struct Name {                                                                                                \
-        bool operator==(const Name&) const = default;                                                            \
-        QString toString() const;                                                                                \
+#define TAVRICK_EMPTY_STATUS(Name)                                                                                     \
+    struct Name {                                                                                                      \
+        bool operator==(const Name&) const = default;                                                                  \
+        QString toString() const;                                                                                      \
     };
 TAVRICK_EMPTY_STATUS(Idle)
 TAVRICK_EMPTY_STATUS(QueuedSync)
@@ -54,7 +55,8 @@ using ActionStatus =
 
 // "ActionStatus.idle()", "ActionStatus.inProgressSync(numReceivedBytes: 10, numExpectedBytes: 100)", ...
 QString toString(const ActionStatus& status);
-namespace ActionStatusCase {
+namespace ActionStatusCase
+{
 // In the cases' namespace so that argument-dependent lookup (QHash, qHashMulti) finds it.
 size_t qHash(const ActionStatus& status, size_t seed = 0);
 } // namespace ActionStatusCase
@@ -71,8 +73,7 @@ struct ActionStage {
 ActionStage stageOf(const ActionStatus& status);
 
 // Exhaustive per-case handling: exactly one handler per case, or it does not compile.
-template <typename... Handlers>
-decltype(auto) when(const ActionStatus& status, Handlers&&... handlers)
+template <typename... Handlers> decltype(auto) when(const ActionStatus& status, Handlers&&... handlers)
 {
     static_assert(sizeof...(Handlers) == std::variant_size_v<ActionStatus>, "one handler per case");
     return std::visit(Overloaded{std::forward<Handlers>(handlers)...}, status);

@@ -3,10 +3,10 @@
 #include "features/common/utils/text_form.h"
 #include "features/main/models/record_hash.h"
 
-namespace {
+namespace
+{
 
-template <typename Field, typename Value>
-Sensor replaced(const Sensor& sensor, Field Sensor::*field, Value value)
+template <typename Field, typename Value> Sensor replaced(const Sensor& sensor, Field Sensor::*field, Value value)
 {
     Sensor copy = sensor;
     copy.*field = std::move(value);
@@ -15,12 +15,18 @@ Sensor replaced(const Sensor& sensor, Field Sensor::*field, Value value)
 
 } // namespace
 
-Sensor Sensor::withName(QString value) const { return replaced(*this, &Sensor::name, std::move(value)); }
+Sensor Sensor::withName(QString value) const
+{
+    return replaced(*this, &Sensor::name, std::move(value));
+}
 Sensor Sensor::withDevice(UsbDeviceDescription value) const
 {
     return replaced(*this, &Sensor::device, std::move(value));
 }
-Sensor Sensor::withRssi(std::optional<int> value) const { return replaced(*this, &Sensor::rssi, value); }
+Sensor Sensor::withRssi(std::optional<int> value) const
+{
+    return replaced(*this, &Sensor::rssi, value);
+}
 Sensor Sensor::withFirmwareVersion(std::optional<QString> value) const
 {
     return replaced(*this, &Sensor::firmwareVersion, std::move(value));

@@ -3,10 +3,10 @@
 #include "features/common/utils/text_form.h"
 #include "features/main/models/record_hash.h"
 
-namespace {
+namespace
+{
 
-template <typename Field, typename Value>
-Upload replaced(const Upload& upload, Field Upload::*field, Value value)
+template <typename Field, typename Value> Upload replaced(const Upload& upload, Field Upload::*field, Value value)
 {
     Upload copy = upload;
     copy.*field = std::move(value);
@@ -15,15 +15,30 @@ Upload replaced(const Upload& upload, Field Upload::*field, Value value)
 
 } // namespace
 
-Upload Upload::withId(QString value) const { return replaced(*this, &Upload::id, std::move(value)); }
-Upload Upload::withSensorName(QString value) const { return replaced(*this, &Upload::sensorName, std::move(value)); }
-Upload Upload::withAthleteId(QString value) const { return replaced(*this, &Upload::athleteId, std::move(value)); }
-Upload Upload::withAsiFileName(QString value) const { return replaced(*this, &Upload::asiFileName, std::move(value)); }
+Upload Upload::withId(QString value) const
+{
+    return replaced(*this, &Upload::id, std::move(value));
+}
+Upload Upload::withSensorName(QString value) const
+{
+    return replaced(*this, &Upload::sensorName, std::move(value));
+}
+Upload Upload::withAthleteId(QString value) const
+{
+    return replaced(*this, &Upload::athleteId, std::move(value));
+}
+Upload Upload::withAsiFileName(QString value) const
+{
+    return replaced(*this, &Upload::asiFileName, std::move(value));
+}
 Upload Upload::withUploadDateTime(QDateTime value) const
 {
     return replaced(*this, &Upload::uploadDateTime, std::move(value));
 }
-Upload Upload::withStatus(UploadStatus value) const { return replaced(*this, &Upload::status, value); }
+Upload Upload::withStatus(UploadStatus value) const
+{
+    return replaced(*this, &Upload::status, value);
+}
 Upload Upload::withAthlete(std::optional<Athlete> value) const
 {
     return replaced(*this, &Upload::athlete, std::move(value));

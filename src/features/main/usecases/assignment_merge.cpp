@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype maxStoreKeyBytes = 255;
 

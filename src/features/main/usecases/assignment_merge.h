@@ -7,7 +7,8 @@
 #include <QString>
 
 // The merge rules of the assignment use cases, as pure functions.
-class AssignmentMerge final {
+class AssignmentMerge final
+{
 public:
     // The cloud entries in cloud order, each with the last-sync time of the first local
     // assignment of the same sensor; then the local assignments of sensors the cloud does not

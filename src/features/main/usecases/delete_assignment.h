@@ -8,7 +8,8 @@ class SaveAssignmentsToCloud;
 
 // Deletes a sensor's assignment locally, then pushes the whole list to the cloud without
 // waiting. UI thread; owned by the registry.
-class DeleteAssignment final {
+class DeleteAssignment final
+{
 public:
     DeleteAssignment(LocalStore& localStore, SaveAssignmentsToCloud& saveToCloud)
         : localStore_(localStore), saveToCloud_(saveToCloud)

@@ -11,7 +11,8 @@ class LocalStore;
 // kept number of days, or all of them when forced. A file that cannot be deleted keeps its
 // record and is logged; the others are removed all the same. UI thread; owned by the service
 // registry.
-class DeleteOldUploads final {
+class DeleteOldUploads final
+{
 public:
     DeleteOldUploads(LocalStore& localStore, FileStorageService& fileStorage, Clock& clock);
     // Returns the files that could not be deleted, each with its error; empty when all went.

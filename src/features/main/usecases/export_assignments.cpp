@@ -1,8 +1,8 @@
 #include "features/main/usecases/export_assignments.h"
 
 #include "app/app_texts.h"
-#include "features/common/utils/file_ext.h"
 #include "features/common/utils/csv_codec.h"
+#include "features/common/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/launcher_service.h"

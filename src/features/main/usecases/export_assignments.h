@@ -13,7 +13,8 @@ struct User;
 // Writes the assignments of the user's athletes as a CSV file ("Sensor name","Athlete ID") to
 // the documents directory and offers it through the save dialog. UI thread; owned by the
 // registry.
-class ExportAssignments final {
+class ExportAssignments final
+{
 public:
     ExportAssignments(LocalStore& localStore, FileStorageService& fileStorage, LauncherService& launcher)
         : localStore_(localStore), fileStorage_(fileStorage), launcher_(launcher)

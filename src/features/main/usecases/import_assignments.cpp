@@ -14,7 +14,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
-namespace {
+namespace
+{
 
 const Logger logger(QStringLiteral("ImportAssignments"));
 
@@ -24,17 +25,18 @@ QCoro::Task<> ImportAssignments::call(bool overwriteInCaseOfConflict)
 {
     AppMessenger& messenger = messenger_; // registry services outlive every call
     const PickResult result = co_await picker_.pick(PickerFileType::csv);
-    std::visit(Overloaded{
-                   [&](const PickResults::Success& success) { spawn(importFile(success.file, overwriteInCaseOfConflict)); },
-                   [&](const PickResults::Failure& failure) {
-                       messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), failure.errorDetails);
-                   },
-                   [](const PickResults::Cancelled&) {},
-                   [](const PickResults::TooLargeFile&) {},
-                   [](const PickResults::GalleryPermissionDeniedFailure&) {},
-                   [](const PickResults::CameraPermissionDeniedFailure&) {},
-               },
-               result);
+    std::visit(
+        Overloaded{
+            [&](const PickResults::Success& success) { spawn(importFile(success.file, overwriteInCaseOfConflict)); },
+            [&](const PickResults::Failure& failure) {
+                messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), failure.errorDetails);
+            },
+            [](const PickResults::Cancelled&) {},
+            [](const PickResults::TooLargeFile&) {},
+            [](const PickResults::GalleryPermissionDeniedFailure&) {},
+            [](const PickResults::CameraPermissionDeniedFailure&) {},
+        },
+        result);
 }
 
 QCoro::Task<> ImportAssignments::importFile(QString path, bool overwriteInCaseOfConflict)

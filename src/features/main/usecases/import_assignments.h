@@ -14,7 +14,8 @@ class SaveAssignmentsToCloud;
 // Reads assignments from a CSV file the user picks ("Sensor name","Athlete ID" header, then one
 // assignment a row), merges them into the local list and pushes the result to the cloud.
 // UI thread; owned by the registry.
-class ImportAssignments final {
+class ImportAssignments final
+{
 public:
     ImportAssignments(LocalStore& localStore, PickerService& picker, AppMessenger& messenger,
                       SaveAssignmentsToCloud& saveToCloud)

@@ -9,7 +9,8 @@ class SaveAssignmentsToCloud;
 
 // Stores one assignment locally, then pushes the whole list to the cloud without waiting.
 // UI thread; owned by the registry.
-class SaveAssignment final {
+class SaveAssignment final
+{
 public:
     SaveAssignment(LocalStore& localStore, SaveAssignmentsToCloud& saveToCloud)
         : localStore_(localStore), saveToCloud_(saveToCloud)

@@ -24,7 +24,8 @@ QCoro::Task<> SaveAssignmentsToCloud::call(User user, QList<Assignment> assignme
         co_await firebaseStore_.saveAssignments(std::move(assignments), user.emailAddress, user.id);
     if (const auto* failure = std::get_if<FirebaseStoreFailure>(&result)) {
         inStep->remove(user.id);
-        messenger.showErrorSnackBar(failure->errorMsg.value_or(AppTexts::failureSyncAssignments()), failure->errorDetails);
+        messenger.showErrorSnackBar(failure->errorMsg.value_or(AppTexts::failureSyncAssignments()),
+                                    failure->errorDetails);
     } else {
         inStep->insert(user.id);
     }

@@ -19,7 +19,8 @@ class FirebaseStore;
 // a team's list is never overwritten unread. Also the one place that knows whether the cloud
 // holds what this run has: only then may a cloud list replace the local one. UI thread; owned by
 // the registry.
-class SaveAssignmentsToCloud final {
+class SaveAssignmentsToCloud final
+{
 public:
     // Reads the signed-in user's cloud list, merges it into the local one and writes the result.
     using CloudReader = std::function<QCoro::Task<>()>;

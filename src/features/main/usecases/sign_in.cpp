@@ -14,8 +14,8 @@
 
 SignIn::SignIn(LocalStore& localStore, RemoteDataStore& remoteDataStore, CrashService& crashService,
                AppMessenger& messenger, SyncAssignments& syncAssignments, Clock& clock)
-    : localStore_(localStore), remoteDataStore_(remoteDataStore), crashService_(crashService),
-      messenger_(messenger), syncAssignments_(syncAssignments), clock_(clock)
+    : localStore_(localStore), remoteDataStore_(remoteDataStore), crashService_(crashService), messenger_(messenger),
+      syncAssignments_(syncAssignments), clock_(clock)
 {
 }
 

@@ -16,7 +16,8 @@ class SyncAssignments;
 // assignments in step with the cloud. Never throws for a refused or failed request, nor for a
 // local store that cannot keep the account (a failure with the generic message, not signed in).
 // UI thread; owned by the service registry.
-class SignIn final {
+class SignIn final
+{
 public:
     SignIn(LocalStore& localStore, RemoteDataStore& remoteDataStore, CrashService& crashService,
            AppMessenger& messenger, SyncAssignments& syncAssignments, Clock& clock);

@@ -2,7 +2,8 @@
 
 #include "features/common/utils/text_form.h"
 
-namespace SignInResultCase {
+namespace SignInResultCase
+{
 
 QString Success::toString() const
 {
@@ -11,7 +12,10 @@ QString Success::toString() const
 
 QString Failure::toString() const
 {
-    return TextForm::Builder("SignInResult.failure").field("errorMsg", errorMsg).field("errorDetails", errorDetails).str();
+    return TextForm::Builder("SignInResult.failure")
+        .field("errorMsg", errorMsg)
+        .field("errorDetails", errorDetails)
+        .str();
 }
 
 } // namespace SignInResultCase

@@ -11,7 +11,8 @@
 
 // The outcome of a sign-in: the user with the athletes to show, no Internet, or a failure with
 // the service's message (may be absent) and diagnostic details.
-namespace SignInResultCase {
+namespace SignInResultCase
+{
 
 struct Success {
     User user;

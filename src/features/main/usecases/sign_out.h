@@ -8,7 +8,8 @@ class LocalStore;
 // Ends the signed-in state locally: the account, athletes and activity types go, the user's
 // assignments, uploads, current activity and auto-run action stay under the user's keys.
 // UI thread; owned by the service registry.
-class SignOut final : public SignOutHook {
+class SignOut final : public SignOutHook
+{
 public:
     SignOut(LocalStore& localStore, CrashService& crashService);
     QCoro::Task<> call() override;

@@ -9,11 +9,15 @@
 
 #include <QScopeGuard>
 
-namespace {
+namespace
+{
 
 const Logger syncLog(QStringLiteral("SyncAssignments"));
 
-QCoro::Task<> syncOfAGoneUseCase() { co_return; }
+QCoro::Task<> syncOfAGoneUseCase()
+{
+    co_return;
+}
 
 // A sensor name the local store cannot key stays in the cloud but not here.
 QList<Assignment> storable(const QString& userId, const QList<Assignment>& assignments)
@@ -51,9 +55,8 @@ SyncAssignments::SyncAssignments(LocalStore& localStore, FirebaseStore& firebase
                                  SaveAssignmentsToCloud& saveToCloud, Clock& clock)
     : localStore_(localStore), firebaseStore_(firebaseStore), saveToCloud_(saveToCloud), clock_(clock)
 {
-    saveToCloud_.setCloudReader([this, alive = std::weak_ptr<bool>(running_)] {
-        return alive.expired() ? syncOfAGoneUseCase() : call();
-    });
+    saveToCloud_.setCloudReader(
+        [this, alive = std::weak_ptr<bool>(running_)] { return alive.expired() ? syncOfAGoneUseCase() : call(); });
 }
 
 QCoro::Task<> SyncAssignments::call()

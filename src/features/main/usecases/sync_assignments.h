@@ -18,7 +18,8 @@ class SaveAssignmentsToCloud;
 // Merges the cloud's assignment list into the local one and writes the result back to the
 // cloud (after sign-in, after a data migration, and for the main page while it follows the
 // cloud list). UI thread; owned by the registry.
-class SyncAssignments final {
+class SyncAssignments final
+{
 public:
     // How long the first cloud read may take before the sync gives up without a change.
     static constexpr std::chrono::seconds firstReadTimeout{20};

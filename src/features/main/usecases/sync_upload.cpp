@@ -12,7 +12,8 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 
-namespace {
+namespace
+{
 
 const QString useCaseName = QStringLiteral("SyncUpload");
 
@@ -38,21 +39,21 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
     auto results =
         protocol_.sync(sensor.device, filePath, [&] { recorded = recordSyncedFile(sensor, user, filePath); });
     for (auto it = co_await results.begin(); it != results.end(); co_await ++it) {
-        SyncUploadResult mapped = std::visit(
-            Overloaded{
-                [](const SyncProgress& p) -> SyncUploadResult {
-                    return SyncUploadResultCase::Progress{p.numReceivedBytes, p.numExpectedBytes};
-                },
-                [](const SyncFailure& f) -> SyncUploadResult {
-                    return SyncUploadResultCase::Failure{f.errorMsg, f.errorDetails};
-                },
-                [&](const SyncSuccess& s) -> SyncUploadResult {
-                    if (recorded && recorded->status == UploadStatus::inProgress)
-                        spawn(startUpload(*recorded));
-                    return SyncUploadResultCase::Success{s.hasDataAvailable};
-                },
-            },
-            *it);
+        SyncUploadResult mapped =
+            std::visit(Overloaded{
+                           [](const SyncProgress& p) -> SyncUploadResult {
+                               return SyncUploadResultCase::Progress{p.numReceivedBytes, p.numExpectedBytes};
+                           },
+                           [](const SyncFailure& f) -> SyncUploadResult {
+                               return SyncUploadResultCase::Failure{f.errorMsg, f.errorDetails};
+                           },
+                           [&](const SyncSuccess& s) -> SyncUploadResult {
+                               if (recorded && recorded->status == UploadStatus::inProgress)
+                                   spawn(startUpload(*recorded));
+                               return SyncUploadResultCase::Success{s.hasDataAvailable};
+                           },
+                       },
+                       *it);
         co_yield mapped;
     }
 }
@@ -62,8 +63,8 @@ Upload SyncUpload::recordSyncedFile(const Sensor& sensor, const std::optional<Us
     if (!user)
         throw NoSignedInUserError("No signed-in user started the sync");
     const QString name = fileName(filePath);
-    Logger(useCaseName).info(QStringLiteral("Successfully synced file ") + name + QStringLiteral(" for sensor ") +
-                              sensor.name);
+    Logger(useCaseName)
+        .info(QStringLiteral("Successfully synced file ") + name + QStringLiteral(" for sensor ") + sensor.name);
     const std::optional<User> current = localStore_.getUser();
     const bool stillSignedIn = current && current->id == user->id;
     try {

@@ -21,7 +21,8 @@ class UploadFile;
 // assignment, records an Upload (before the sensor may be erased, under the user who started the
 // sync) and starts its upload without waiting: the sync's success reaches the caller while the
 // upload still runs. UI thread; owned by the service registry.
-class SyncUpload final {
+class SyncUpload final
+{
 public:
     SyncUpload(ProtocolService& protocol, FileStorageService& fileStorage, LocalStore& localStore,
                UploadFile& uploadFile, CrashService& crashService, Clock& clock);

@@ -2,7 +2,8 @@
 
 #include "features/common/utils/text_form.h"
 
-namespace SyncUploadResultCase {
+namespace SyncUploadResultCase
+{
 
 QString Success::toString() const
 {

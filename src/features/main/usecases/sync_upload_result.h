@@ -7,7 +7,8 @@
 
 // One event of a sensor's sync as the sensors tab sees it: bytes so far, the end (whether the
 // sensor had a recording) or a failure with message and details.
-namespace SyncUploadResultCase {
+namespace SyncUploadResultCase
+{
 
 struct Success {
     bool hasDataAvailable = false;

@@ -47,7 +47,8 @@ QCoro::Task<> UploadFile::send(Upload upload)
         co_return;
     }
     const QString file = fileStorage_.appDocumentsFile(upload.asiFileName);
-    const Rest::StoreResult result = co_await remoteDataStore_.upload(*activity, file, upload.athleteId, upload.sensorName);
+    const Rest::StoreResult result =
+        co_await remoteDataStore_.upload(*activity, file, upload.athleteId, upload.sensorName);
 
     using namespace RemoteResultCase;
     std::visit(Overloaded{

@@ -14,7 +14,8 @@ class RemoteDataStore;
 // Sends one recorded file to the cloud for its athlete and keeps the upload's status in the
 // local store. Failures end as status `error` with a message, never as an exception. A second
 // call for an upload that is still running returns at once. UI thread; owned by the registry.
-class UploadFile final {
+class UploadFile final
+{
 public:
     UploadFile(RemoteDataStore& remoteDataStore, FileStorageService& fileStorage, AppMessenger& messenger,
                LocalStore& localStore, Clock& clock);

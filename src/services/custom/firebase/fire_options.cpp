@@ -5,7 +5,8 @@
 
 #include <QHashFunctions>
 
-namespace {
+namespace
+{
 
 QString withoutTrailingSlash(QString url)
 {

@@ -3,10 +3,10 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -17,7 +17,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 void requireText(const QString& value, const char* name)
 {

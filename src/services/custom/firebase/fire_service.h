@@ -12,7 +12,8 @@ class QNetworkAccessManager;
 // (document store, remote configuration). Also owns this installation's id: registered with the
 // installations service when one is configured, else a random id; either way kept in
 // `dataDir`/"installation-id" so it survives restarts. UI thread; owned by the registry.
-class FireService final {
+class FireService final
+{
 public:
     // `dataDir` empty: the app-support directory.
     explicit FireService(std::optional<FireOptions> options = std::nullopt, QString dataDir = {});

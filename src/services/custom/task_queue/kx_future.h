@@ -8,14 +8,13 @@
 #include <utility>
 #include <variant>
 
-namespace kx_detail {
+namespace kx_detail
+{
 
-template <typename T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <typename T> using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 // The shared outcome of one queued task: filled once by the queue, read by at most one awaiter.
-template <typename T>
-struct FutureState {
+template <typename T> struct FutureState {
     std::optional<Stored<T>> value;
     std::exception_ptr error;
     std::coroutine_handle<> awaiter;
@@ -44,8 +43,8 @@ struct FutureState {
 // The result of a task added to a KXQueue: co_await it for the task's value or its exception.
 // A withdrawn task's future never finishes, so only await tasks that are never withdrawn.
 // At most one coroutine may await a future; it resumes on the UI thread when the task ends.
-template <typename T>
-class KXFuture final {
+template <typename T> class KXFuture final
+{
 public:
     explicit KXFuture(std::shared_ptr<kx_detail::FutureState<T>> state) : state_(std::move(state)) {}
 

@@ -8,7 +8,7 @@
 enum class KXPriority { superHigh, high, middle, low, superLow };
 
 inline constexpr std::array<KXPriority, 5> allKXPriorities{KXPriority::superHigh, KXPriority::high, KXPriority::middle,
-                                                         KXPriority::low, KXPriority::superLow};
+                                                           KXPriority::low, KXPriority::superLow};
 
 // "KXPriority.middle"
 QString toString(KXPriority priority);

@@ -10,8 +10,8 @@
 // One list of items per priority level. Seen as a whole it is the level lists joined, highest
 // level first, each in the order of adding. Every item is added at the middle level, so the
 // joined view is simply the order of adding.
-template <typename T>
-class KXPriorityList final {
+template <typename T> class KXPriorityList final
+{
 public:
     void add(T item) { lists_[index(KXPriority::middle)].append(std::move(item)); }
 
@@ -52,8 +52,7 @@ public:
     }
 
     // Takes every item that passes `test` out of each level; returns how many went.
-    template <typename Predicate>
-    qsizetype removeWhere(Predicate test)
+    template <typename Predicate> qsizetype removeWhere(Predicate test)
     {
         qsizetype removed = 0;
         for (QList<T>& list : lists_)

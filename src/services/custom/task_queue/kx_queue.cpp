@@ -6,7 +6,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // Resumes the awaiting coroutine from the event loop, one step later.
 struct YieldToEventLoop {

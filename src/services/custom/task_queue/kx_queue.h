@@ -13,7 +13,8 @@
 #include <memory>
 #include <optional>
 
-namespace kx_detail {
+namespace kx_detail
+{
 
 // Runs the task and hands its outcome to the future; true when it succeeded.
 template <typename T>
@@ -43,7 +44,8 @@ QCoro::Task<bool> runInto(std::function<QCoro::Task<T>()> task, std::shared_ptr<
 // and keep their slot until they end, whatever their tag or a withdrawal says: a withdrawal only
 // takes out waiting tasks. UI thread only; owned by its state holder. Tasks still running when
 // the queue goes away run to their end.
-class KXQueue final {
+class KXQueue final
+{
 public:
     // `parallel` must be at least 1 (else std::invalid_argument).
     explicit KXQueue(int parallel);

@@ -7,7 +7,8 @@
 
 // Our crash-reporting client: keeps the recent log lines and the user id, and writes each report
 // as a JSON file (mode 0600) into its directory. Thread-safe; never throws.
-class CrashReporter final {
+class CrashReporter final
+{
 public:
     struct Report {
         QString error;

@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // Known harmless errors: never reported. Duplicates are kept as they came.
 const QStringList doNotReportExceptions = {
@@ -88,11 +89,18 @@ bool containsAny(const QString& text, const QStringList& fragments)
 
 } // namespace
 
-namespace CrashRules {
+namespace CrashRules
+{
 
-bool shouldKillApp(const QString& errorText) { return !containsAny(errorText, doNotKillExceptions); }
+bool shouldKillApp(const QString& errorText)
+{
+    return !containsAny(errorText, doNotKillExceptions);
+}
 
-bool shouldReportException(const QString& errorText) { return !containsAny(errorText, doNotReportExceptions); }
+bool shouldReportException(const QString& errorText)
+{
+    return !containsAny(errorText, doNotReportExceptions);
+}
 
 QString describe(std::exception_ptr error)
 {

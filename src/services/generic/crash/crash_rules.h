@@ -5,7 +5,8 @@
 #include <exception>
 
 // Decides what happens to an error that escaped the program's own handling, by its text.
-namespace CrashRules {
+namespace CrashRules
+{
 
 // True unless the text contains, ignoring case, an entry of the do-not-kill list.
 bool shouldKillApp(const QString& errorText);

@@ -33,7 +33,10 @@ QCoro::Task<> CrashService::init()
     co_return;
 }
 
-void CrashService::initInWorker() { handler_ = std::make_unique<UncaughtErrorHandlerDebug>(); }
+void CrashService::initInWorker()
+{
+    handler_ = std::make_unique<UncaughtErrorHandlerDebug>();
+}
 
 void CrashService::reportUnexpectedError(const QString& error, const QString& stackTrace, const QString& reason)
 {

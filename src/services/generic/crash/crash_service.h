@@ -12,7 +12,8 @@
 // Facade for crash reporting: error reports, breadcrumb log lines and the reported user id.
 // `init` installs the hooks that catch escaped errors (main process, UI thread); `initInWorker`
 // gives a background worker the console handler. Owned by the service registry.
-class CrashService final {
+class CrashService final
+{
 public:
     CrashService();
     CrashService(std::unique_ptr<CrashReporter> reporter, UncaughtErrorHandlerRelease::ExitFunction exit);

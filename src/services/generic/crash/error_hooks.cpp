@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 std::atomic<UncaughtErrorHandler*> installedHandler{nullptr};
 thread_local bool handling = false;
@@ -20,8 +21,7 @@ void writeFatal(const QString& text)
 
 // Runs `body` with the installed handler; an error raised while handling one ends the process
 // instead of recursing.
-template <typename Body>
-void dispatch(const QString& text, Body body)
+template <typename Body> void dispatch(const QString& text, Body body)
 {
     UncaughtErrorHandler* handler = installedHandler.load();
     if (!handler || handling) {
@@ -51,7 +51,8 @@ void dispatch(const QString& text, Body body)
 
 } // namespace
 
-namespace ErrorHooks {
+namespace ErrorHooks
+{
 
 void install(UncaughtErrorHandler* handler)
 {

@@ -9,7 +9,8 @@ class UncaughtErrorHandler;
 // Where errors that escaped the program's own handling arrive: exceptions out of Qt event
 // handlers (Application::notify), out of detached coroutines (spawn) and std::terminate.
 // CrashService installs its handler here; without one an escaped error ends the process.
-namespace ErrorHooks {
+namespace ErrorHooks
+{
 
 void install(UncaughtErrorHandler* handler);
 void uninstall(UncaughtErrorHandler* handler);

@@ -2,7 +2,8 @@
 
 #include "services/generic/crash/error_hooks.h"
 
-namespace {
+namespace
+{
 
 QCoro::Task<> guarded(QCoro::Task<> task)
 {
@@ -15,4 +16,7 @@ QCoro::Task<> guarded(QCoro::Task<> task)
 
 } // namespace
 
-void spawn(QCoro::Task<> task) { guarded(std::move(task)); }
+void spawn(QCoro::Task<> task)
+{
+    guarded(std::move(task));
+}

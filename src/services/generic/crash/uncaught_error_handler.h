@@ -13,7 +13,8 @@ struct FrameworkError {
 
 // What CrashService does with escaped errors, reports and log lines. The reporting handler runs
 // in the main process; the console handler in background workers.
-class UncaughtErrorHandler {
+class UncaughtErrorHandler
+{
 public:
     virtual ~UncaughtErrorHandler() = default;
     virtual void handleFrameworkError(const FrameworkError& error) = 0;

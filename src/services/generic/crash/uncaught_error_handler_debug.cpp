@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void writeToStderr(const QString& entry)
 {
@@ -45,7 +46,10 @@ void UncaughtErrorHandlerDebug::reportUnexpectedError(const QString& error, cons
     console_(stackTrace);
 }
 
-void UncaughtErrorHandlerDebug::log(const QString& line) { console_(line); }
+void UncaughtErrorHandlerDebug::log(const QString& line)
+{
+    console_(line);
+}
 
 void UncaughtErrorHandlerDebug::setUserId(const std::optional<QString>& id)
 {

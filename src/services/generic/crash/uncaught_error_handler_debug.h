@@ -6,7 +6,8 @@
 
 // The background workers' handler: writes everything to the developer console (stderr),
 // reports nothing and never ends the process.
-class UncaughtErrorHandlerDebug final : public UncaughtErrorHandler {
+class UncaughtErrorHandlerDebug final : public UncaughtErrorHandler
+{
 public:
     using ConsoleWriter = std::function<void(const QString& entry)>;
     explicit UncaughtErrorHandlerDebug(ConsoleWriter console = {});

@@ -3,7 +3,8 @@
 #include "services/generic/crash/crash_reporter.h"
 #include "services/generic/crash/crash_rules.h"
 
-namespace {
+namespace
+{
 constexpr int exitStatusOnCrash = 10;
 }
 
@@ -22,8 +23,7 @@ void UncaughtErrorHandlerRelease::handleAppError(const QString& error, const QSt
     handleEscaped(error, stackTrace, {});
 }
 
-void UncaughtErrorHandlerRelease::handleEscaped(const QString& error, const QString& stackTrace,
-                                                const QString& context)
+void UncaughtErrorHandlerRelease::handleEscaped(const QString& error, const QString& stackTrace, const QString& context)
 {
     // Decide first, then report (marked fatal when the process ends), then end the process.
     const bool kill = CrashRules::shouldKillApp(error);
@@ -39,6 +39,12 @@ void UncaughtErrorHandlerRelease::reportUnexpectedError(const QString& error, co
     reporter_.report({error, stackTrace, false, reason});
 }
 
-void UncaughtErrorHandlerRelease::log(const QString& line) { reporter_.addLogLine(line); }
+void UncaughtErrorHandlerRelease::log(const QString& line)
+{
+    reporter_.addLogLine(line);
+}
 
-void UncaughtErrorHandlerRelease::setUserId(const std::optional<QString>& id) { reporter_.setUserId(id.value_or(QString())); }
+void UncaughtErrorHandlerRelease::setUserId(const std::optional<QString>& id)
+{
+    reporter_.setUserId(id.value_or(QString()));
+}

@@ -8,7 +8,8 @@ class CrashReporter;
 
 // The main process's handler: reports through the crash reporter and ends the process with
 // status 10 unless the error is a known survivable one. Runs on the UI thread.
-class UncaughtErrorHandlerRelease final : public UncaughtErrorHandler {
+class UncaughtErrorHandlerRelease final : public UncaughtErrorHandler
+{
 public:
     using ExitFunction = std::function<void(int status)>;
     UncaughtErrorHandlerRelease(CrashReporter& reporter, ExitFunction exit);

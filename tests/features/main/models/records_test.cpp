@@ -6,7 +6,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QDateTime kUtcMoment(QDate(2024, 3, 5), QTime(14, 7, 9, 120), Qt::UTC);
 
@@ -40,7 +41,8 @@ TEST(DomainRecords, TextForms)
         {"credentials", UserCredentials{"access-secret", "refresh-secret", "bob", kUtcMoment}.toString(),
          "UserCredentials(confidential)"},
         {"empty credentials", UserCredentials{}.toString(), "UserCredentials(confidential)"},
-        {"firmware info", FirmwareInfo{"0.16.1", "fw.zip"}.toString(), "FirmwareInfo(version: 0.16.1, fileName: fw.zip)"},
+        {"firmware info", FirmwareInfo{"0.16.1", "fw.zip"}.toString(),
+         "FirmwareInfo(version: 0.16.1, fileName: fw.zip)"},
         {"assignment without sync", Assignment{"AB12", "a1", std::nullopt}.toString(),
          "Assignment(sensorName: AB12, athleteId: a1, lastSyncDateTime: null)"},
         {"assignment with sync", Assignment{"AB12", "a1", kUtcMoment}.toString(),
@@ -54,7 +56,8 @@ TEST(DomainRecords, TextForms)
          "firstName: Ann, lastName: Lee, tags: []))"},
         {"empty legacy data", LegacyData::empty().toString(),
          "LegacyData(currentActivity: null, emailAddress: null, assignments: [])"},
-        {"legacy data hides its token", LegacyData{"Run", "x@y.z", "refresh-secret", {{"S1", "a1", std::nullopt}}}.toString(),
+        {"legacy data hides its token",
+         LegacyData{"Run", "x@y.z", "refresh-secret", {{"S1", "a1", std::nullopt}}}.toString(),
          "LegacyData(currentActivity: Run, emailAddress: x@y.z, assignments: [Assignment(sensorName: S1, athleteId: "
          "a1, lastSyncDateTime: null)])"},
         {"upload status", toString(UploadStatus::cancelled), "UploadStatus.cancelled"},
@@ -115,16 +118,14 @@ TEST(DomainRecords, ActionStatusDispatchCallsTheHandlerOfTheCase)
 
 // Each row: two values and whether they must be equal. Equal values must hash alike; the unequal
 // pairs here are chosen so that a hash that ignored the differing field would collide.
-template <typename T>
-struct EqualityCase {
+template <typename T> struct EqualityCase {
     const char* name;
     T a;
     T b;
     bool equal;
 };
 
-template <typename T>
-void checkEquality(const std::vector<EqualityCase<T>>& cases)
+template <typename T> void checkEquality(const std::vector<EqualityCase<T>>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +225,7 @@ TEST(DomainRecords, SensorTextFormEqualityAndCopies)
     UsbDeviceDescription device;
     device.device.identifier = "7";
     device.product = "Tavrick_AB12";
-    const Sensor sensor{"AB12", device, std::nullopt, "0.16.1", ActionStatusCase::InProgressSync{10, 100},
+    const Sensor sensor{"AB12",     device,       std::nullopt, "0.16.1", ActionStatusCase::InProgressSync{10, 100},
                         kUtcMoment, std::nullopt, std::nullopt};
     EXPECT_EQ(sensor.toString(),
               "Sensor(name: AB12, device: " + device.toString() +

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class DeleteOldUploadsTest : public ::testing::Test {
+class DeleteOldUploadsTest : public ::testing::Test
+{
 protected:
     DeleteOldUploadsTest() : store_(harness_.open()), deleteOldUploads_(store_, harness_.files(), clock_)
     {

@@ -11,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 FireOptions validOptions()
 {
-    return FireOptions{"tavrick-sync", "key-123", "1:42:desktop:abc", "https://documents.example/v1",
-                       "https://config.example/v1", ""};
+    return FireOptions{
+        "tavrick-sync", "key-123", "1:42:desktop:abc", "https://documents.example/v1", "https://config.example/v1", ""};
 }
 
 bool looksLikeInstallationId(const QString& id)

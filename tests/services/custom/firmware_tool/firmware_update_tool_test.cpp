@@ -19,12 +19,19 @@
 using namespace std::chrono_literals;
 using Step = FakeFirmwareTool::Step;
 
-namespace {
+namespace
+{
 
 const QString package = QStringLiteral("/data/fw/sensor package.zip");
 
-QStringList chmodCall(const FakeFirmwareTool& tool) { return {"chmod", "u+x", tool.toolPath()}; }
-QStringList installCall() { return {"nrfutil", "install", "nrf5sdk-tools"}; }
+QStringList chmodCall(const FakeFirmwareTool& tool)
+{
+    return {"chmod", "u+x", tool.toolPath()};
+}
+QStringList installCall()
+{
+    return {"nrfutil", "install", "nrf5sdk-tools"};
+}
 QStringList dfuCall()
 {
     return {"nrfutil", "nrf5sdk-tools", "dfu", "usb-serial", "-pkg", package, "-b", "115200", "-snr", "000000000001"};
@@ -43,9 +50,14 @@ struct StepCase {
     int callsMade; // of chmod, install, dfu
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class FirmwareUpdateToolSteps : public ::testing::TestWithParam<StepCase> {};
+class FirmwareUpdateToolSteps : public ::testing::TestWithParam<StepCase>
+{
+};
 
 } // namespace
 
@@ -94,14 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, FirmwareUpdateToolSteps,
     ::testing::Values(
         StepCase{"ChmodFails", Step::chmod, {1, "chmod: no\\n", false}, "Failed to chmod. (1) (chmod: no)", 1},
-        StepCase{"InstallFails", Step::install, {2, "a\\r\\nb\\n", false},
-                 "Failed to install nrf5sdk-tools. (2) (a\nb)", 2},
+        StepCase{
+            "InstallFails", Step::install, {2, "a\\r\\nb\\n", false}, "Failed to install nrf5sdk-tools. (2) (a\nb)", 2},
         StepCase{"TransferFails", Step::dfu, {1, "x", false}, "Failed to run dfu. (1) (x)", 3},
         StepCase{"TransferFailsSilently", Step::dfu, {3, "", false}, "Failed to run dfu. (3) ()", 3},
-        StepCase{"HungInstallIsKilled", Step::install, {0, "", true},
-                 "Failed to install nrf5sdk-tools. (timed out after 0.3 s) ()", 2},
-        StepCase{"HungTransferIsKilled", Step::dfu, {0, "", true}, "Failed to run dfu. (timed out after 0.3 s) ()",
-                 3}),
+        StepCase{"HungInstallIsKilled",
+                 Step::install,
+                 {0, "", true},
+                 "Failed to install nrf5sdk-tools. (timed out after 0.3 s) ()",
+                 2},
+        StepCase{"HungTransferIsKilled", Step::dfu, {0, "", true}, "Failed to run dfu. (timed out after 0.3 s) ()", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirmwareUpdateTool, QuittingKillsTheRunningToolAtOnceAndStartsNoOther)

@@ -28,7 +28,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 // Every file and directory flushed to the disk by this process, by path, in order.
 struct Flushes {
@@ -70,12 +71,16 @@ extern "C" int fdatasync(int fd)
     return next(fd);
 }
 
-namespace {
+namespace
+{
 
 QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
 {
     QList<SyncResult> results;
-    QCORO_FOREACH(const SyncResult& result, events) { results << result; }
+    QCORO_FOREACH(const SyncResult& result, events)
+    {
+        results << result;
+    }
     co_return results;
 }
 
@@ -91,7 +96,8 @@ const QList<SyncResult> syncedWithData{SyncProgress{10, 100}, SyncSuccess{true}}
 
 // The sensor link end to end: ProtocolService over UsbService over real libusb, talking to
 // simulated sensors on an emulated USB bus.
-class SensorLinkTest : public SimUsbFixture, protected SensorLinkServices {
+class SensorLinkTest : public SimUsbFixture, protected SensorLinkServices
+{
 protected:
     void SetUp() override
     {
@@ -119,7 +125,8 @@ protected:
     // Starts the link once every simulated device is in place.
     void startLink()
     {
-        protocol = std::make_unique<ProtocolService>(std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock()));
+        protocol = std::make_unique<ProtocolService>(
+            std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock()));
         QCoro::waitFor(protocol->init());
         QObject::connect(protocol.get(), &ProtocolService::scanResultsPublished, protocol.get(),
                          [this](const QList<ScanResult>& list) { published << list; });
@@ -165,9 +172,14 @@ struct DownloadCase {
     QList<quint8> commands; // as the sensor received them
 };
 
-void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DownloadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SensorLinkDownload : public SensorLinkTest, public ::testing::WithParamInterface<DownloadCase> {};
+class SensorLinkDownload : public SensorLinkTest, public ::testing::WithParamInterface<DownloadCase>
+{
+};
 
 // The target's directory as it was when the erase command reached the sensor.
 struct DiskAtErase {
@@ -196,9 +208,14 @@ struct EraseFailureCase {
     bool targetExists;
 };
 
-void PrintTo(const EraseFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EraseFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SensorLinkEraseFailure : public SensorLinkTest, public ::testing::WithParamInterface<EraseFailureCase> {};
+class SensorLinkEraseFailure : public SensorLinkTest, public ::testing::WithParamInterface<EraseFailureCase>
+{
+};
 
 } // namespace
 
@@ -299,8 +316,7 @@ TEST_P(SensorLinkEraseFailure, WhenTheEraseAfterAVerifiedDownloadFailsTheRecordi
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SensorLinkEraseFailure,
-                         ::testing::Values(EraseFailureCase{"NewFile", false},
-                                           EraseFailureCase{"ReplacedFile", true}),
+                         ::testing::Values(EraseFailureCase{"NewFile", false}, EraseFailureCase{"ReplacedFile", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SensorLinkTest, FiveSensorsSyncInParallelWhileScanningGoesOn)
@@ -388,11 +404,10 @@ TEST_F(SensorLinkTest, AFirmwareUpdatePutsTheSensorInUpdateModeThenRunsTheTool)
     EXPECT_TRUE(sensor.inFirmwareUpdateMode());
     EXPECT_EQ(sensor.commands(), QList<quint8>{0x12});
     const QString copy = files.appSupportFile("nrfutil");
-    EXPECT_EQ(tool.calls(),
-              (QList<QStringList>{{"chmod", "u+x", copy},
-                                  {"nrfutil", "install", "nrf5sdk-tools"},
-                                  {"nrfutil", "nrf5sdk-tools", "dfu", "usb-serial", "-pkg", "/fw/sensor-1.2.3.zip", "-b",
-                                   "115200", "-snr", "000000000001"}}));
+    EXPECT_EQ(tool.calls(), (QList<QStringList>{{"chmod", "u+x", copy},
+                                                {"nrfutil", "install", "nrf5sdk-tools"},
+                                                {"nrfutil", "nrf5sdk-tools", "dfu", "usb-serial", "-pkg",
+                                                 "/fw/sensor-1.2.3.zip", "-b", "115200", "-snr", "000000000001"}}));
 }
 
 TEST_F(SensorLinkTest, AnUpdateCommandThatCannotBeSentFailsAndTheToolNeverRuns)

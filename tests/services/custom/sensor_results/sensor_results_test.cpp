@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct TextCase {
     QString actual;
@@ -21,7 +22,8 @@ TEST(SensorResults, TextFormsNameTheUnionAndCase)
 {
     const QString details = QStringLiteral("UsbException: Checksums do not match.\n\n#0 frame");
     const std::vector<TextCase> cases{
-        {toString(SyncResult(SyncProgress{10, 100})), "SyncResult.progress(numReceivedBytes: 10, numExpectedBytes: 100)"},
+        {toString(SyncResult(SyncProgress{10, 100})),
+         "SyncResult.progress(numReceivedBytes: 10, numExpectedBytes: 100)"},
         {toString(SyncResult(SyncSuccess{true})), "SyncResult.success(hasDataAvailable: true)"},
         {toString(SyncResult(SyncSuccess{false})), "SyncResult.success(hasDataAvailable: false)"},
         {toString(SyncResult(SyncFailure{"Sync failure", details})),

@@ -18,7 +18,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 UsbDeviceDescription sensor(quint8 bus, const QString& address, std::optional<QString> product)
 {
@@ -32,8 +33,7 @@ UsbDeviceDescription otherDevice(quint8 bus, const QString& address)
 }
 
 // QCoro::waitFor never returns when the awaited task throws, so errors are caught in here.
-template <typename T>
-QCoro::Task<bool> throwsLogicError(QCoro::Task<T> task)
+template <typename T> QCoro::Task<bool> throwsLogicError(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
@@ -46,11 +46,15 @@ QCoro::Task<bool> throwsLogicError(QCoro::Task<T> task)
 QCoro::Task<QList<SyncResult>> collect(QCoro::AsyncGenerator<SyncResult> events)
 {
     QList<SyncResult> results;
-    QCORO_FOREACH(const SyncResult& result, events) { results << result; }
+    QCORO_FOREACH(const SyncResult& result, events)
+    {
+        results << result;
+    }
     co_return results;
 }
 
-class SensorServiceTest : public ::testing::Test, protected SensorLinkServices {
+class SensorServiceTest : public ::testing::Test, protected SensorLinkServices
+{
 protected:
     void SetUp() override
     {
@@ -70,7 +74,10 @@ protected:
         devices->list = list;
     }
     // Waits until `count` lists were published in all.
-    bool lists(qsizetype count) { return waitUntil([&] { return published.size() >= count; }); }
+    bool lists(qsizetype count)
+    {
+        return waitUntil([&] { return published.size() >= count; });
+    }
     int listings() const
     {
         QMutexLocker lock(&devices->mutex);
@@ -124,9 +131,8 @@ TEST_F(SensorServiceTest, LogsTheStartAndEachListOfFoundSensors)
     QCoro::waitFor(protocol->startScan());
     ASSERT_TRUE(lists(1));
 
-    EXPECT_EQ(logs.messages("UsbService"),
-              (QStringList{"Successful init: true", "Start scanning ...",
-                           "Found 1 Tavrick devices: [" + first.toString() + "]"}));
+    EXPECT_EQ(logs.messages("UsbService"), (QStringList{"Successful init: true", "Start scanning ...",
+                                                        "Found 1 Tavrick devices: [" + first.toString() + "]"}));
 }
 
 TEST_F(SensorServiceTest, ASensorWithoutAReadableProductStringIsWarnedAboutOncePerAppearance)
@@ -184,7 +190,8 @@ TEST_F(SensorServiceTest, InitRunsOnceAndScanningNeedsIt)
 {
     EXPECT_TRUE(QCoro::waitFor(throwsLogicError(protocol->init())));
 
-    UsbService uninitialised(appInfo, registry.get<FileStorageService>(), registry.clock(), UsbServiceOptions{FakeUsbPlatform::registrar(devices), {}});
+    UsbService uninitialised(appInfo, registry.get<FileStorageService>(), registry.clock(),
+                             UsbServiceOptions{FakeUsbPlatform::registrar(devices), {}});
     EXPECT_TRUE(QCoro::waitFor(throwsLogicError(uninitialised.startScan())));
 }
 
@@ -269,8 +276,9 @@ TEST_F(SensorServiceTest, ASecondCommandOnABusySensorFailsFastWhileOtherSensorsP
     ASSERT_TRUE(waitUntil([&] { return opens() == 2; }));
 
     const QList<SyncResult> events = QCoro::waitFor(collect(protocol->sync(busy, files.randomAppDocumentsFile())));
-    EXPECT_EQ(events, (QList<SyncResult>{SyncProgress{10, 100},
-                                         SyncFailure{"Sync failure", "UsbException: Sensor is busy with another command."}}));
+    EXPECT_EQ(events,
+              (QList<SyncResult>{SyncProgress{10, 100},
+                                 SyncFailure{"Sync failure", "UsbException: Sensor is busy with another command."}}));
     EXPECT_EQ(QCoro::waitFor(protocol->getFirmwareVersion(busy)), std::nullopt);
     EXPECT_FALSE(QCoro::waitFor(protocol->erase(busy)));
     EXPECT_EQ(opens(), 2);

@@ -11,10 +11,12 @@
 #include <numeric>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // A point a task waits at (co_await gate.passed()) until the test lets it go on, or fail.
-class Gate {
+class Gate
+{
 public:
     struct Awaiter {
         Gate* gate;
@@ -49,7 +51,8 @@ void runPostedEvents()
 }
 
 // Adds tasks named by their number, each waiting at its own gate; records the starts.
-class QueueFixture {
+class QueueFixture
+{
 public:
     explicit QueueFixture(int limit) : queue(limit) {}
 
@@ -84,7 +87,9 @@ int valueOf(KXFuture<int>& future)
 
 } // namespace
 
-class KXQueueLimit : public ::testing::TestWithParam<int> {};
+class KXQueueLimit : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(KXQueueLimit, StartsAtMostTheLimitDuringAddAndOneMorePerFinishedTaskInOrder)
 {

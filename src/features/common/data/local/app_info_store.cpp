@@ -6,7 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 const QString keyIsFirstTime = QStringLiteral("isFirstTime");
 const QString keyVersionCode = QStringLiteral("versionCode");
@@ -66,7 +67,8 @@ int AppInfoStore::currentVersionCode() const
     bool ok = false;
     const int code = BuildSettings::buildNumber().toInt(&ok, 10);
     if (!ok)
-        throw PreferencesError("The build number is not a decimal integer: " + BuildSettings::buildNumber().toStdString());
+        throw PreferencesError("The build number is not a decimal integer: " +
+                               BuildSettings::buildNumber().toStdString());
     return code;
 }
 
@@ -75,10 +77,22 @@ QString AppInfoStore::currentVersionFull() const
     return BuildSettings::appVersion() + QStringLiteral(" (") + BuildSettings::buildNumber() + QStringLiteral(")");
 }
 
-bool AppInfoStore::eraseSensorData() const { return readBool(keyEraseSensorData, true); }
-void AppInfoStore::saveEraseSensorData(bool value) { write(keyEraseSensorData, value); }
-bool AppInfoStore::trackLogsInFile() const { return readBool(keyTrackLogsInFile, false); }
-void AppInfoStore::saveTrackLogsInFile(bool value) { write(keyTrackLogsInFile, value); }
+bool AppInfoStore::eraseSensorData() const
+{
+    return readBool(keyEraseSensorData, true);
+}
+void AppInfoStore::saveEraseSensorData(bool value)
+{
+    write(keyEraseSensorData, value);
+}
+bool AppInfoStore::trackLogsInFile() const
+{
+    return readBool(keyTrackLogsInFile, false);
+}
+void AppInfoStore::saveTrackLogsInFile(bool value)
+{
+    write(keyTrackLogsInFile, value);
+}
 
 bool AppInfoStore::readBool(const QString& key, bool fallback) const
 {

@@ -18,7 +18,8 @@ struct AppInfo {
 // The preferences store (QSettings, INI): first-run flag, last version code and the two developer
 // switches. Every write is synced to disk and checked; a value of the wrong type makes its read
 // throw PreferencesError. One instance per thread that uses it (UI thread, or a worker's own).
-class AppInfoStore final {
+class AppInfoStore final
+{
 public:
     // `filePath` empty: "preferences.ini" in the platform's app-config directory.
     explicit AppInfoStore(QString filePath = {});

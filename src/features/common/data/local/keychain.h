@@ -15,13 +15,15 @@ struct KeychainResult {
 };
 
 // A keychain error other than "item not found".
-class KeychainError final : public std::runtime_error {
+class KeychainError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Access to the platform keychain, one text item per key. Used on the UI thread.
-class Keychain {
+class Keychain
+{
 public:
     virtual ~Keychain() = default;
     virtual QCoro::Task<KeychainResult> read(QString key) = 0;

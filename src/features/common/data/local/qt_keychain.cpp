@@ -3,7 +3,8 @@
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
-namespace {
+namespace
+{
 
 // Runs a configured job to its end and maps its error once.
 QCoro::Task<KeychainResult> runJob(QKeychain::Job& job)

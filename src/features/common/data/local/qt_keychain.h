@@ -3,7 +3,8 @@
 #include "features/common/data/local/keychain.h"
 
 // The Secret Service keychain through QtKeychain; the plaintext fallback is off.
-class QtKeychain final : public Keychain {
+class QtKeychain final : public Keychain
+{
 public:
     explicit QtKeychain(QString serviceName = QStringLiteral("tavrick-sync"));
 

@@ -1,6 +1,7 @@
 #include "features/common/data/local/secure_store.h"
 
-namespace {
+namespace
+{
 
 [[noreturn]] void throwKeychainError(const char* action, const KeychainResult& result)
 {

@@ -7,7 +7,8 @@
 
 // Holds the one secret of the app in the keychain: the text form of the key that encrypts the
 // credentials box. Used on the UI thread; owned by the service registry.
-class SecureStore final {
+class SecureStore final
+{
 public:
     explicit SecureStore(std::unique_ptr<Keychain> keychain);
 

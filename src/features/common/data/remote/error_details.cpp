@@ -6,7 +6,8 @@
 
 #include <QStringList>
 
-namespace ErrorDetails {
+namespace ErrorDetails
+{
 
 QString textForm(const nlohmann::ordered_json& value)
 {

@@ -8,7 +8,8 @@ class HttpError;
 struct RequestOptions;
 
 // The texts behind the "DETAILS" action of an error message. Secrets are masked.
-namespace ErrorDetails {
+namespace ErrorDetails
+{
 
 // "{email: a@b.c, password: *****}", "[1, 2]", "null": the text form of a decoded body.
 QString textForm(const nlohmann::ordered_json& value);

@@ -6,7 +6,8 @@
 #include <QScopedValueRollback>
 #include <QSslSocket>
 
-namespace {
+namespace
+{
 
 // The file goes out in parts of this size: each is read and handed to the system at once, while
 // it is still in the processor's cache. More is read only once the system took all of the last

@@ -21,7 +21,8 @@ struct RequestOptions;
 // threads, at several times the CPU of the sending itself. No redirect is followed; the
 // connection closes after the answer. `finished` is raised once, then `answer` or `failure`
 // tells the outcome. Lives on the UI thread; owned by the caller for one exchange.
-class FileUploadExchange final : public QObject {
+class FileUploadExchange final : public QObject
+{
     Q_OBJECT
 public:
     struct Answer {

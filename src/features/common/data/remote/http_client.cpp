@@ -16,7 +16,8 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
-namespace {
+namespace
+{
 
 constexpr int maxRedirects = 5;
 
@@ -53,7 +54,7 @@ HttpError clientGone(const RequestOptions& request)
 
 // An answer as the client's outcome: a response for a status of 200-299, else a bad response.
 std::variant<HttpResponse, HttpError> judged(const RequestOptions& request, int status, HttpHeaders headers,
-                                              const QByteArray& body)
+                                             const QByteArray& body)
 {
     HttpResponse response;
     response.request = request;
@@ -69,7 +70,8 @@ std::variant<HttpResponse, HttpError> judged(const RequestOptions& request, int 
 
 // A request body Qt cannot rewind. Qt sends a request again on its own when the connection
 // closes before the answer; with this body it fails instead, for a POST may not arrive twice.
-class UnrewindableBody final : public QIODevice {
+class UnrewindableBody final : public QIODevice
+{
 public:
     UnrewindableBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes))
     {
@@ -95,7 +97,10 @@ private:
     qint64 read_ = 0;
 };
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -238,7 +243,8 @@ QCoro::Task<HttpClient::Outcome> HttpClient::send(RequestOptions options)
         if (redirects == maxRedirects)
             co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt,
                                 QStringLiteral("More than %1 redirects").arg(maxRedirects));
-        if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) ||
+        if (!target.isValid() ||
+            (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) ||
             (options.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")))
             co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt,
                                 QStringLiteral("Redirect to a less safe address refused"));

@@ -21,7 +21,8 @@ class QNetworkAccessManager;
 // first request's origin, never from https to http), keeps no cookies, never sends a POST twice
 // on its own, and fails a request after its inactivity timeout without progress. UI thread;
 // owned by its service.
-class HttpClient final : public QObject {
+class HttpClient final : public QObject
+{
     Q_OBJECT
 public:
     explicit HttpClient(Clock& clock, QObject* parent = nullptr);

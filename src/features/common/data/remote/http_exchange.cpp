@@ -3,7 +3,8 @@
 #include "features/common/data/remote/secret_mask.h"
 #include "services/generic/crash/crash_rules.h"
 
-namespace {
+namespace
+{
 
 QString kindName(HttpError::Kind kind)
 {
@@ -22,7 +23,10 @@ QString kindName(HttpError::Kind kind)
 
 } // namespace
 
-QString RequestOptions::address() const { return SecretMask::maskedText(url.toString()); }
+QString RequestOptions::address() const
+{
+    return SecretMask::maskedText(url.toString());
+}
 
 HttpError::HttpError(Kind kind, RequestOptions request, std::optional<HttpResponse> response, QString message,
                      std::optional<QString> causeStackTrace)

@@ -53,7 +53,8 @@ struct HttpResponse {
 
 // A failed exchange: an answer outside 200-299, a transport failure (refused, reset, timed out),
 // or an error raised by an interceptor. Carries the stack trace of where it was made.
-class HttpError final : public std::exception {
+class HttpError final : public std::exception
+{
 public:
     enum class Kind { badResponse, connectionError, timeout, unknown };
 

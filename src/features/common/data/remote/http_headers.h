@@ -7,7 +7,8 @@
 
 // Header fields of a request or an answer in their order, names compared ignoring case.
 // An answer may repeat a name; `set` on a request replaces every earlier value.
-class HttpHeaders final {
+class HttpHeaders final
+{
 public:
     using Field = std::pair<QByteArray, QByteArray>;
 

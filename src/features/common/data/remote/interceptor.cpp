@@ -1,9 +1,21 @@
 #include "features/common/data/remote/interceptor.h"
 
-QCoro::Task<Interceptor::RequestStep> Interceptor::onRequest(RequestOptions options) { co_return options; }
+QCoro::Task<Interceptor::RequestStep> Interceptor::onRequest(RequestOptions options)
+{
+    co_return options;
+}
 
-QCoro::Task<Interceptor::ResponseStep> Interceptor::onResponse(HttpResponse response) { co_return response; }
+QCoro::Task<Interceptor::ResponseStep> Interceptor::onResponse(HttpResponse response)
+{
+    co_return response;
+}
 
-QCoro::Task<Interceptor::ErrorStep> Interceptor::onError(HttpError error) { co_return error; }
+QCoro::Task<Interceptor::ErrorStep> Interceptor::onError(HttpError error)
+{
+    co_return error;
+}
 
-bool Interceptor::takesError(const HttpError&) const { return true; }
+bool Interceptor::takesError(const HttpError&) const
+{
+    return true;
+}

@@ -9,7 +9,8 @@
 // One link of the HttpClient's chain. The client queues the events of each kind per interceptor:
 // a handler runs only after the previous event of its kind has been handled (FIFO), so handlers
 // may be asynchronous and still see one event at a time.
-class Interceptor {
+class Interceptor
+{
 public:
     // Pass the (possibly changed) request on, answer it at once, or fail it.
     using RequestStep = std::variant<RequestOptions, HttpResponse, HttpError>;

@@ -5,9 +5,13 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
-QString toText(const nlohmann::ordered_json& document) { return QString::fromStdString(document.dump()); }
+QString toText(const nlohmann::ordered_json& document)
+{
+    return QString::fromStdString(document.dump());
+}
 
 nlohmann::ordered_json headerObject(const HttpHeaders& headers)
 {
@@ -27,7 +31,10 @@ nlohmann::ordered_json headerLists(const HttpHeaders& headers)
     return object;
 }
 
-QString method(const RequestOptions& options) { return QString::fromLatin1(options.method); }
+QString method(const RequestOptions& options)
+{
+    return QString::fromLatin1(options.method);
+}
 
 } // namespace
 
@@ -39,8 +46,8 @@ QString LoggingInterceptor::requestText(const RequestOptions& options)
                       QStringLiteral("HEADERS: ") + toText(headerObject(options.headers))};
     // Only JSON bodies are ever logged: the bytes of a recording never are.
     const auto* json = std::get_if<nlohmann::ordered_json>(&options.body);
-    const bool isOctetStream = options.headers.value("content-type").compare("application/octet-stream",
-                                                                               Qt::CaseInsensitive) == 0;
+    const bool isOctetStream =
+        options.headers.value("content-type").compare("application/octet-stream", Qt::CaseInsensitive) == 0;
     if (json && !json->is_null() && *json != nlohmann::ordered_json("") && !isOctetStream)
         lines << QStringLiteral("DATA: ") + toText(SecretMask::masked(*json));
     return lines.join(QLatin1Char('\n'));

@@ -5,7 +5,8 @@
 
 // Writes every request and answer (level fine) and every failure (level warning) to the logger
 // "Network", secrets masked and recording bytes left out; passes each event on unchanged.
-class LoggingInterceptor final : public Interceptor {
+class LoggingInterceptor final : public Interceptor
+{
 public:
     LoggingInterceptor();
 

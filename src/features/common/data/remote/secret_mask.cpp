@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace SecretMask {
+namespace SecretMask
+{
 
 bool isSecretField(const std::string& key)
 {
@@ -58,7 +59,8 @@ QString maskedText(const QString& text)
 {
     // "password": "x", 'refreshToken':"y", accessToken: z  (quoted or bare values up to a separator)
     static const QRegularExpression field(
-        QStringLiteral(R"((["']?(?:password|accessToken|refreshToken)["']?\s*[:=]\s*)("(?:[^"\\]|\\.)*"|'[^']*'|[^,}\]\s&]+))"),
+        QStringLiteral(
+            R"((["']?(?:password|accessToken|refreshToken)["']?\s*[:=]\s*)("(?:[^"\\]|\\.)*"|'[^']*'|[^,}\]\s&]+))"),
         QRegularExpression::CaseInsensitiveOption);
     // ?sig=x, &X-Amz-Signature=y, &x-goog-credential=z, &token=t (up to the next item)
     static const QRegularExpression queryItem(

@@ -11,7 +11,8 @@
 // "Authorization", "Cookie" and "Set-Cookie", and of the signature and credential query items of
 // an address (a signed storage address's "sig", "X-Amz-Signature", "X-Goog-Credential", "token"
 // and the like) are replaced by a fixed mask.
-namespace SecretMask {
+namespace SecretMask
+{
 
 inline const QString mask = QStringLiteral("*****");
 

@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-bool SerialQueue::Awaiter::await_ready() const noexcept { return !queue.busy_; }
+bool SerialQueue::Awaiter::await_ready() const noexcept
+{
+    return !queue.busy_;
+}
 
-void SerialQueue::Awaiter::await_suspend(std::coroutine_handle<> waiter) { queue.waiting_.push_back(waiter); }
+void SerialQueue::Awaiter::await_suspend(std::coroutine_handle<> waiter)
+{
+    queue.waiting_.push_back(waiter);
+}
 
 SerialQueue::Turn SerialQueue::Awaiter::await_resume() noexcept
 {
@@ -22,5 +28,6 @@ void SerialQueue::release()
     }
     const std::coroutine_handle<> waiter = waiting_.front();
     waiting_.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }

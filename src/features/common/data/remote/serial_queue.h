@@ -6,7 +6,8 @@
 // Lets coroutines take turns: one holds the turn, the others wait in arrival order. The next
 // waiter is resumed from the event loop, so a long line of waiters never nests on the stack.
 // UI thread only.
-class SerialQueue final {
+class SerialQueue final
+{
 public:
     class Turn;
 
@@ -27,7 +28,8 @@ private:
     std::deque<std::coroutine_handle<>> waiting_;
 };
 
-class SerialQueue::Turn final {
+class SerialQueue::Turn final
+{
 public:
     explicit Turn(SerialQueue* queue) : queue_(queue) {}
     Turn(Turn&& other) noexcept : queue_(other.queue_) { other.queue_ = nullptr; }

@@ -4,7 +4,8 @@
 
 // The round "more" button at the end of sensor and upload cards: the three-dots icon in dark
 // with 18 of padding; a tap calls the action.
-class MoreButton final : public MaterialInkWell {
+class MoreButton final : public MaterialInkWell
+{
     Q_OBJECT
 public:
     explicit MoreButton(std::function<void()> action, QWidget* parent = nullptr);

@@ -17,7 +17,10 @@ GenericCircularProgress::GenericCircularProgress(QColor colour, double size, QWi
     });
 }
 
-QSize GenericCircularProgress::sizeHint() const { return QSize(36, 36).boundedTo(maximumSize()); }
+QSize GenericCircularProgress::sizeHint() const
+{
+    return QSize(36, 36).boundedTo(maximumSize());
+}
 
 void GenericCircularProgress::paintEvent(QPaintEvent*)
 {
@@ -29,6 +32,12 @@ void GenericCircularProgress::paintEvent(QPaintEvent*)
     p.drawArc(box, -angle_ * 16, 270 * 16);
 }
 
-void GenericCircularProgress::showEvent(QShowEvent*) { timer_->start(); }
+void GenericCircularProgress::showEvent(QShowEvent*)
+{
+    timer_->start();
+}
 
-void GenericCircularProgress::hideEvent(QHideEvent*) { timer_->stop(); }
+void GenericCircularProgress::hideEvent(QHideEvent*)
+{
+    timer_->stop();
+}

@@ -7,7 +7,8 @@ class QTimer;
 
 // An indeterminate spinner with a stroke of 2, at most `size` across (negative: unbounded, it
 // takes the room it gets). Spins only while visible.
-class GenericCircularProgress final : public QWidget {
+class GenericCircularProgress final : public QWidget
+{
     Q_OBJECT
 public:
     GenericCircularProgress(QColor colour, double size, QWidget* parent = nullptr);

@@ -10,7 +10,8 @@ class QPushButton;
 
 // The body of a dialog without title: the message as plain text, then a row of text buttons at
 // the end. Each button first closes the dialog, then runs its action.
-class GenericDialogBody : public QWidget {
+class GenericDialogBody : public QWidget
+{
     Q_OBJECT
 public:
     explicit GenericDialogBody(const QString& message, QWidget* parent = nullptr);

@@ -27,4 +27,7 @@ void GenericModalProgressHUD::setBusy(bool busy)
     }
 }
 
-bool GenericModalProgressHUD::isBusy() const { return !barrier_->isHidden(); }
+bool GenericModalProgressHUD::isBusy() const
+{
+    return !barrier_->isHidden();
+}

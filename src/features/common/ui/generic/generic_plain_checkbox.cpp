@@ -7,7 +7,8 @@
 #include <QPainterPath>
 
 // The drawn box; taps fall through to the row.
-class CheckMark final : public QWidget {
+class CheckMark final : public QWidget
+{
 public:
     CheckMark(double scale, QWidget* parent) : QWidget(parent)
     {
@@ -73,6 +74,12 @@ void GenericPlainCheckbox::setTicked(bool ticked)
     mark_->update();
 }
 
-bool GenericPlainCheckbox::isTicked() const { return mark_->ticked; }
+bool GenericPlainCheckbox::isTicked() const
+{
+    return mark_->ticked;
+}
 
-QWidget* GenericPlainCheckbox::box() const { return mark_; }
+QWidget* GenericPlainCheckbox::box() const
+{
+    return mark_;
+}

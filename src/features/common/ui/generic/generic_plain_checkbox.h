@@ -6,7 +6,8 @@ class CheckMark;
 
 // A check box and its label as one row and one tap target: a tap on the box or anywhere on the
 // row calls the action once; the action flips the setting and the screen calls setTicked.
-class GenericPlainCheckbox final : public MaterialInkWell {
+class GenericPlainCheckbox final : public MaterialInkWell
+{
     Q_OBJECT
 public:
     struct Settings {

@@ -9,7 +9,8 @@
 // A filled button: primary with a white label, grey when it has no action (then it ignores
 // clicks). With no minimum width it fills the width its parent allows. The label text wins over
 // the child.
-class GenericPlainElevatedButton final : public QPushButton {
+class GenericPlainElevatedButton final : public QPushButton
+{
     Q_OBJECT
 public:
     static constexpr double unbounded = -1;

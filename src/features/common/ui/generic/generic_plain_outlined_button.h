@@ -7,7 +7,8 @@
 
 // An outlined button on a transparent ground with label and outline in one colour. Here the
 // child wins over the label text; one of them must be given. No action: disabled.
-class GenericPlainOutlinedButton final : public QPushButton {
+class GenericPlainOutlinedButton final : public QPushButton
+{
     Q_OBJECT
 public:
     using Settings = GenericButtonSettings;

@@ -5,7 +5,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-class RadioMark final : public QWidget {
+class RadioMark final : public QWidget
+{
 public:
     RadioMark(double scale, QWidget* parent) : QWidget(parent)
     {
@@ -21,7 +22,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = !enabled    ? QColor::fromRgba(AppColors::grey)
+        const QColor colour = !enabled   ? QColor::fromRgba(AppColors::grey)
                               : selected ? QColor::fromRgba(AppColors::primary)
                                          : QColor(Qt::black);
         const QRectF outer = QRectF(rect()).adjusted(2, 2, -2, -2);
@@ -35,8 +36,8 @@ protected:
     }
 };
 
-GenericPlainRadio::GenericPlainRadio(bool selected, QWidget* content, std::function<void()> action,
-                                     double scaleFactor, QWidget* parent)
+GenericPlainRadio::GenericPlainRadio(bool selected, QWidget* content, std::function<void()> action, double scaleFactor,
+                                     QWidget* parent)
     : MaterialInkWell(buildRow(content, scaleFactor), std::move(action), 0, {}, parent)
 {
     mark_ = static_cast<RadioMark*>(findChild<QWidget*>(QStringLiteral("radioMark")));
@@ -69,4 +70,7 @@ void GenericPlainRadio::setSelected(bool selected)
     mark_->update();
 }
 
-bool GenericPlainRadio::isSelected() const { return mark_->selected; }
+bool GenericPlainRadio::isSelected() const
+{
+    return mark_->selected;
+}

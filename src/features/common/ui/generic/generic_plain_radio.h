@@ -6,7 +6,8 @@ class RadioMark;
 
 // A radio button and its content as one row: the row and the radio call the one action; without
 // an action the radio is drawn disabled and taps do nothing. Selected when the value is true.
-class GenericPlainRadio final : public MaterialInkWell {
+class GenericPlainRadio final : public MaterialInkWell
+{
     Q_OBJECT
 public:
     GenericPlainRadio(bool selected, QWidget* content, std::function<void()> action, double scaleFactor,

@@ -34,9 +34,8 @@ GenericPlainTextFormField::GenericPlainTextFormField(Settings settings, QWidget*
     error_->hide();
     column->addWidget(error_);
     if (settings.onChanged)
-        connect(edit_, &QLineEdit::textChanged, this, [onChanged = settings.onChanged](const QString& text) {
-            onChanged(text);
-        });
+        connect(edit_, &QLineEdit::textChanged, this,
+                [onChanged = settings.onChanged](const QString& text) { onChanged(text); });
 }
 
 bool GenericPlainTextFormField::validate()
@@ -58,4 +57,7 @@ bool GenericPlainTextFormField::validateAll(const QList<GenericPlainTextFormFiel
     return valid;
 }
 
-QString GenericPlainTextFormField::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString GenericPlainTextFormField::errorText() const
+{
+    return error_->isHidden() ? QString() : error_->text();
+}

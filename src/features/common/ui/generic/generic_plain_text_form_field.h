@@ -10,7 +10,8 @@ class QLabel;
 
 // A single-line field of a form. The validator runs only when the form validates (never while
 // typing) and its message shows under the field; the change action gets every edit.
-class GenericPlainTextFormField final : public QWidget {
+class GenericPlainTextFormField final : public QWidget
+{
     Q_OBJECT
 public:
     using Validator = std::function<std::optional<QString>(const QString&)>;

@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 
 GenericRefreshContainer::GenericRefreshContainer(Texts texts, std::function<QWidget*()> contentBuilder,
-                                                 std::function<void()> onRetry, QColor spinnerColour,
-                                                 QWidget* parent)
+                                                 std::function<void()> onRetry, QColor spinnerColour, QWidget* parent)
     : QStackedWidget(parent), texts_(std::move(texts)), contentBuilder_(std::move(contentBuilder))
 {
     spinnerPage_ = new QWidget(this);
@@ -53,7 +52,8 @@ GenericRefreshContainer::GenericRefreshContainer(Texts texts, std::function<QWid
     outer->addStretch(1);
     addWidget(errorPage_);
     connect(details_, &QPushButton::clicked, this, [this] {
-        OverlayRoute::showSheet(window(), new ErrorDetailsSheet(error_.errorMsg, error_.errorDetails.value_or(QString())));
+        OverlayRoute::showSheet(window(),
+                                new ErrorDetailsSheet(error_.errorMsg, error_.errorDetails.value_or(QString())));
     });
     render(RefreshStates::InProgress{});
 }

@@ -11,7 +11,8 @@ class QPushButton;
 
 // Turns a RefreshState into a spinner, the content (built anew on every success render) or an
 // error panel with title, message, an optional details button and a retry button.
-class GenericRefreshContainer final : public QStackedWidget {
+class GenericRefreshContainer final : public QStackedWidget
+{
     Q_OBJECT
 public:
     struct Texts {

@@ -15,7 +15,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QNetworkAccessManager& imageNetwork()
 {
     static QNetworkAccessManager* manager = [] {
@@ -49,7 +50,10 @@ GenericUniversalImage::Source GenericUniversalImage::sourceOf(const std::optiona
     return Source::file;
 }
 
-QString GenericUniversalImage::assetPath(const QString& address) { return QStringLiteral(":/") + address; }
+QString GenericUniversalImage::assetPath(const QString& address)
+{
+    return QStringLiteral(":/") + address;
+}
 
 GenericUniversalImage::GenericUniversalImage(const std::optional<QString>& address, std::optional<QColor> tint,
                                              std::optional<double> width, std::optional<double> height,

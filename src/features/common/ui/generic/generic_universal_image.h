@@ -11,7 +11,8 @@ class QNetworkReply;
 // (tint recolours every shape); other "assets…" → raster asset; "http…" → network with a disk
 // cache (loading placeholder meanwhile); anything else → a file on disk. What cannot be loaded
 // shows the error placeholder (red at 20 % with an error icon), never an error.
-class GenericUniversalImage final : public QWidget {
+class GenericUniversalImage final : public QWidget
+{
     Q_OBJECT
 public:
     enum class Source { placeholder, vectorAsset, rasterAsset, network, file };

@@ -9,7 +9,8 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // The toolkit's default modal barrier: black at 54 %.
 const QColor barrierColour(0, 0, 0, 138);
 constexpr double sheetRadius = 20;
@@ -86,17 +87,16 @@ void OverlayRoute::place()
         const int inset = AppThemeExt::scaled(this, dialogInset);
         const QSize maxSize(std::max(0, available.width() - 2 * inset), std::max(0, available.height() - 2 * inset));
         QSize wanted = frame_->sizeHint().boundedTo(maxSize).expandedTo(QSize(std::min(280, maxSize.width()), 0));
-        frame_->setGeometry(QRect(QPoint((available.width() - wanted.width()) / 2,
-                                         (available.height() - wanted.height()) / 2),
-                                  wanted));
+        frame_->setGeometry(QRect(
+            QPoint((available.width() - wanted.width()) / 2, (available.height() - wanted.height()) / 2), wanted));
         return;
     }
     // Not scaled: the cap is a share of the screen.
     const int maxHeight = static_cast<int>(available.height() * 0.9);
-    const int height = std::min(frame_->heightForWidth(available.width()) > 0
-                                    ? frame_->heightForWidth(available.width())
-                                    : frame_->sizeHint().height(),
-                                maxHeight);
+    const int height =
+        std::min(frame_->heightForWidth(available.width()) > 0 ? frame_->heightForWidth(available.width())
+                                                               : frame_->sizeHint().height(),
+                 maxHeight);
     frame_->setGeometry(0, available.height() - height, available.width(), height);
     // Clip hard to the shape: round top corners, square bottom ones.
     const double r = AppThemeExt::scaled(this, sheetRadius);

@@ -9,7 +9,8 @@ class ModalBarrier;
 // whole screen with the content framed on top. A tap outside the content closes it. Closing hides
 // it at once and deletes it later, so an action run after closing can open another overlay over
 // the screen. UI thread; owned by the screen it covers.
-class OverlayRoute final : public QWidget {
+class OverlayRoute final : public QWidget
+{
     Q_OBJECT
 public:
     enum class Kind { dialog, sheet };

@@ -4,7 +4,8 @@
 
 // The content of the error-details sheet: on red, scrolling, the message centred, then the
 // details, both as plain white text.
-class ErrorDetailsSheet final : public QScrollArea {
+class ErrorDetailsSheet final : public QScrollArea
+{
     Q_OBJECT
 public:
     ErrorDetailsSheet(const QString& message, const QString& details, QWidget* parent = nullptr);

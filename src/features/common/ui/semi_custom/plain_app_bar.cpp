@@ -5,8 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-PlainAppBar::PlainAppBar(const QString& title, QColor background, QColor foreground, QWidget* parent)
-    : QWidget(parent)
+PlainAppBar::PlainAppBar(const QString& title, QColor background, QColor foreground, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("appBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -23,4 +22,7 @@ PlainAppBar::PlainAppBar(const QString& title, QColor background, QColor foregro
     row->addWidget(text);
 }
 
-QSize PlainAppBar::sizeHint() const { return {QWidget::sizeHint().width(), preferredHeight}; }
+QSize PlainAppBar::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), preferredHeight};
+}

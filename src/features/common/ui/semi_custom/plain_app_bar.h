@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // The top bar of a page: title on the background colour; 56 high whatever the scale factor.
-class PlainAppBar final : public QWidget {
+class PlainAppBar final : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int preferredHeight = 56;

@@ -5,14 +5,16 @@
 #include "features/common/ui/generic/generic_plain_outlined_button.h"
 
 // The house filled and outlined buttons over their generic twins.
-namespace PlainElevatedButton {
+namespace PlainElevatedButton
+{
 inline GenericPlainElevatedButton* create(GenericPlainElevatedButton::Settings settings, QWidget* parent = nullptr)
 {
     return new GenericPlainElevatedButton(std::move(settings), parent);
 }
 } // namespace PlainElevatedButton
 
-namespace PlainOutlinedButton {
+namespace PlainOutlinedButton
+{
 // In the house primary.
 inline GenericPlainOutlinedButton* create(GenericPlainOutlinedButton::Settings settings, QWidget* parent = nullptr)
 {

@@ -10,7 +10,8 @@
 #include "features/common/ui/generic/generic_universal_image.h"
 
 // The house forms of the generic spinner, busy overlay, text field, refresh container and image.
-namespace CircularProgress {
+namespace CircularProgress
+{
 inline GenericCircularProgress* create(QColor colour = QColor::fromRgba(AppColors::primary), double size = -1,
                                        QWidget* parent = nullptr)
 {
@@ -18,21 +19,24 @@ inline GenericCircularProgress* create(QColor colour = QColor::fromRgba(AppColor
 }
 } // namespace CircularProgress
 
-namespace ModalProgressHUD {
+namespace ModalProgressHUD
+{
 inline GenericModalProgressHUD* create(bool busy, QWidget* child, QWidget* parent = nullptr)
 {
     return new GenericModalProgressHUD(busy, child, QColor::fromRgba(AppColors::primary), parent);
 }
 } // namespace ModalProgressHUD
 
-namespace PlainTextFormField {
+namespace PlainTextFormField
+{
 inline GenericPlainTextFormField* create(GenericPlainTextFormField::Settings settings, QWidget* parent = nullptr)
 {
     return new GenericPlainTextFormField(std::move(settings), parent);
 }
 } // namespace PlainTextFormField
 
-namespace RefreshContainer {
+namespace RefreshContainer
+{
 inline GenericRefreshContainer* create(std::function<QWidget*()> contentBuilder, std::function<void()> onRetry,
                                        QWidget* parent = nullptr)
 {
@@ -42,7 +46,8 @@ inline GenericRefreshContainer* create(std::function<QWidget*()> contentBuilder,
 }
 } // namespace RefreshContainer
 
-namespace UniversalImage {
+namespace UniversalImage
+{
 inline GenericUniversalImage* create(const std::optional<QString>& address, std::optional<QColor> tint = std::nullopt,
                                      std::optional<double> width = std::nullopt,
                                      std::optional<double> height = std::nullopt,

@@ -9,8 +9,8 @@
 
 // The house drop-down over items of type T. The change action gets the picked item only when it
 // differs from the selected one; picking the selected entry (or an equal one) again calls nothing.
-template <typename T>
-class PlainDropdown final {
+template <typename T> class PlainDropdown final
+{
 public:
     using Item = PlainDropdownItem<T>;
 
@@ -55,8 +55,8 @@ private:
 
 // Builds a drop-down owned by its widget: `makePlainDropdown<int>(...)->widget()`.
 template <typename T>
-PlainDropdown<T>* makePlainDropdown(QList<PlainDropdownItem<T>> items, PlainDropdownItem<T> selected,
-                                    double fontSize, double menuFontSize, double minWidth,
+PlainDropdown<T>* makePlainDropdown(QList<PlainDropdownItem<T>> items, PlainDropdownItem<T> selected, double fontSize,
+                                    double menuFontSize, double minWidth,
                                     std::function<void(const PlainDropdownItem<T>&)> onChanged,
                                     QWidget* parent = nullptr)
 {

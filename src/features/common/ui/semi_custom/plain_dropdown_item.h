@@ -8,8 +8,7 @@
 #include <typeinfo>
 
 // One entry of a drop-down: a value and its label. Equal when value and label are equal.
-template <typename T>
-struct PlainDropdownItem {
+template <typename T> struct PlainDropdownItem {
     T value;
     QString label;
 
@@ -30,8 +29,7 @@ struct PlainDropdownItem {
     }
 };
 
-template <typename T>
-size_t qHash(const PlainDropdownItem<T>& item, size_t seed = 0)
+template <typename T> size_t qHash(const PlainDropdownItem<T>& item, size_t seed = 0)
 {
     return qHashMulti(seed, typeid(T).hash_code(), item.value, item.label);
 }

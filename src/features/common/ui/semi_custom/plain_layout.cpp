@@ -9,7 +9,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 QMargins scaledMargins(QMargins m, const QWidget* context)
 {
     const double f = AppThemeExt::appThemeExtension(context).scaleFactor;
@@ -20,7 +21,8 @@ QMargins scaledMargins(QMargins m, const QWidget* context)
 }
 
 // Follows the stack's size to keep a child at its lower right corner.
-class CornerKeeper final : public QObject {
+class CornerKeeper final : public QObject
+{
 public:
     CornerKeeper(QWidget* child, QWidget* stack) : QObject(child), child_(child), stack_(stack)
     {
@@ -61,8 +63,8 @@ QWidget* PlainPadding::wrap(QWidget* child, QMargins insets, const QWidget* cont
     return holder;
 }
 
-QWidget* PlainConstrainedBox::wrap(QWidget* child, double minWidth, double maxWidth, double minHeight,
-                                   double maxHeight, bool scaled, const QWidget* context)
+QWidget* PlainConstrainedBox::wrap(QWidget* child, double minWidth, double maxWidth, double minHeight, double maxHeight,
+                                   bool scaled, const QWidget* context)
 {
     const auto s = [&](double v) { return static_cast<int>(scaled ? AppThemeExt::scaled(context, v) : v); };
     auto* holder = new QWidget();
@@ -137,8 +139,8 @@ PlainContainer::PlainContainer(Settings settings, QWidget* parent) : QWidget(par
         box = new QWidget(this);
         box->setObjectName(QStringLiteral("plainContainerBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("#plainContainerBox { background: %1; }")
-                               .arg(settings.colour->name(QColor::HexArgb)));
+        box->setStyleSheet(
+            QStringLiteral("#plainContainerBox { background: %1; }").arg(settings.colour->name(QColor::HexArgb)));
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(box);

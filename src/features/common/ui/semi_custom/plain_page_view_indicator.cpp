@@ -20,7 +20,10 @@ void PlainPageViewIndicator::setPosition(double page)
     update();
 }
 
-int PlainPageViewIndicator::currentPage() const { return static_cast<int>(std::lround(position_)); }
+int PlainPageViewIndicator::currentPage() const
+{
+    return static_cast<int>(std::lround(position_));
+}
 
 QSize PlainPageViewIndicator::sizeHint() const
 {

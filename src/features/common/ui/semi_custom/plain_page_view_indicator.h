@@ -5,7 +5,8 @@
 
 // A row of round dots, one per page, 10 across and 8 apart; the dot of the current page in the
 // active colour. Follows a page controller's position (setPosition from its scroll signal).
-class PlainPageViewIndicator final : public QWidget {
+class PlainPageViewIndicator final : public QWidget
+{
     Q_OBJECT
 public:
     PlainPageViewIndicator(int count, QColor active, QColor inactive, QWidget* parent = nullptr);

@@ -45,7 +45,8 @@ void PlainRowList::setRows(const QList<Row>& rows)
     }
 }
 
-namespace {
+namespace
+{
 void addControls(QLayout* layout, QList<QWidget*>& controls);
 
 // The widget, then what its layout holds, in the layout's order.

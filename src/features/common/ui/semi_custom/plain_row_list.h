@@ -12,7 +12,8 @@ class QVBoxLayout;
 // keys that are gone, then puts the rows in the given order: a focused row keeps its widget and
 // focus while other rows change. The screen chains the tab order with `controls()`, since new rows
 // join the focus chain at its end.
-class PlainRowList final : public QWidget {
+class PlainRowList final : public QWidget
+{
     Q_OBJECT
 public:
     struct Row {
@@ -34,7 +35,8 @@ private:
     QHash<QString, QWidget*> rows_;
 };
 
-namespace PlainRows {
+namespace PlainRows
+{
 // The rows of `items`, keyed by `key`; `build` makes a new row and `update` brings a kept one up to date.
 template <typename Item, typename Key, typename Build, typename Update>
 void set(PlainRowList* list, const QList<Item>& items, Key key, Build build, Update update)
@@ -42,13 +44,14 @@ void set(PlainRowList* list, const QList<Item>& items, Key key, Build build, Upd
     QList<PlainRowList::Row> rows;
     rows.reserve(items.size());
     for (const Item& item : items)
-        rows.append({key(item), [build, item] { return build(item); },
-                     [update, item](QWidget* row) { update(row, item); }});
+        rows.append(
+            {key(item), [build, item] { return build(item); }, [update, item](QWidget* row) { update(row, item); }});
     list->setRows(rows);
 }
 } // namespace PlainRows
 
-namespace PlainTabOrder {
+namespace PlainTabOrder
+{
 // Tab goes from each control to the next.
 void chain(const QList<QWidget*>& controls);
 } // namespace PlainTabOrder

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/app_theme_data.h"
 #include "features/common/ui/generic/generic_plain_checkbox.h"
 #include "features/common/ui/generic/generic_plain_radio.h"
-#include "app/app_theme_data.h"
 
 // The house check-box and radio rows over their generic twins; lengths scaled by the theme.
-namespace PlainCheckbox {
+namespace PlainCheckbox
+{
 inline GenericPlainCheckbox* create(GenericPlainCheckbox::Settings settings, QWidget* parent = nullptr)
 {
     const double factor = AppThemeExt::appThemeExtension(parent).scaleFactor;
@@ -18,7 +19,8 @@ inline GenericPlainCheckbox* create(GenericPlainCheckbox::Settings settings, QWi
 }
 } // namespace PlainCheckbox
 
-namespace PlainRadio {
+namespace PlainRadio
+{
 inline GenericPlainRadio* create(bool selected, QWidget* content, std::function<void()> action,
                                  QWidget* parent = nullptr)
 {

@@ -4,8 +4,7 @@
 
 #include <QVBoxLayout>
 
-PlainScaffold::PlainScaffold(PlainAppBar* appBar, QWidget* body, QColor background, QWidget* parent)
-    : QWidget(parent)
+PlainScaffold::PlainScaffold(PlainAppBar* appBar, QWidget* body, QColor background, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("scaffold"));
     setAttribute(Qt::WA_StyledBackground);

@@ -12,7 +12,8 @@ class QVBoxLayout;
 // top, then the sheet's lines of text and its action rows. A tap on an enabled action closes the
 // sheet first, then runs the action (closing deletes the sheet later, so the action must own what
 // it uses).
-class PlainSheet : public QWidget {
+class PlainSheet : public QWidget
+{
     Q_OBJECT
 public:
     struct Settings {

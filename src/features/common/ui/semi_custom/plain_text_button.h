@@ -6,7 +6,8 @@
 
 // A text-style button with no minimum size. The label text wins over the child; one of them must
 // be given. No action: disabled.
-class PlainTextButton final : public QPushButton {
+class PlainTextButton final : public QPushButton
+{
     Q_OBJECT
 public:
     using Settings = GenericButtonSettings;

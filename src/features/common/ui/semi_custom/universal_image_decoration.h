@@ -5,7 +5,8 @@
 
 // A box whose background is an image by address (assets, network is not used here, or a file):
 // fitted to the box's width, aligned to the top centre, not repeated. Children draw over it.
-class UniversalImageDecoration final : public QWidget {
+class UniversalImageDecoration final : public QWidget
+{
     Q_OBJECT
 public:
     explicit UniversalImageDecoration(const QString& address, QWidget* parent = nullptr);

@@ -2,7 +2,8 @@
 
 // Compile-time switches that pick the platform variant of several services.
 // Only the desktop variant exists; the other branches are not built.
-namespace BuildFlags {
+namespace BuildFlags
+{
 
 inline constexpr bool isDesktop = true;
 inline constexpr bool isMobile = false;

@@ -3,4 +3,7 @@
 // The earlier data only ever existed on mobile platforms; there is nothing to open here.
 void LegacyLocalStore::init() {}
 
-LegacyData LegacyLocalStore::getData() const { return LegacyData::empty(); }
+LegacyData LegacyLocalStore::getData() const
+{
+    return LegacyData::empty();
+}

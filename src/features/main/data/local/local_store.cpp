@@ -14,22 +14,24 @@
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 
+#include <QHash>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QHash>
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const Logger logger("LocalStore");
 
-namespace Key {
+namespace Key
+{
 const QString userCredentials = QStringLiteral("user_credentials_key");
 const QString user = QStringLiteral("user_key");
 const QString firmwareInfo = QStringLiteral("firmwareInfo_key");
-const QString currentActivity = QStringLiteral("current_activity_key"); // after userId + "_"
+const QString currentActivity = QStringLiteral("current_activity_key");            // after userId + "_"
 const QString currentAutorunAction = QStringLiteral("current_autorun_action_key"); // after userId + "_"
 const QString customLogoFileName = QStringLiteral("custom_logo_file_name_key");
 const QString numDaysKeepUploads = QStringLiteral("num_days_keep_uploads");
@@ -83,8 +85,7 @@ std::optional<qint64> readInteger(const Box& box, const BoxKey& key)
     return number;
 }
 
-template <typename Db>
-const Db& recordOf(const BoxValue& value, const BoxKey& key)
+template <typename Db> const Db& recordOf(const BoxValue& value, const BoxKey& key)
 {
     const Db* record = value.recordAs<Db>();
     if (!record)
@@ -92,8 +93,7 @@ const Db& recordOf(const BoxValue& value, const BoxKey& key)
     return *record;
 }
 
-template <typename Db>
-std::optional<Db> readRecord(const Box& box, const BoxKey& key)
+template <typename Db> std::optional<Db> readRecord(const Box& box, const BoxKey& key)
 {
     const std::optional<BoxValue> value = box.get(key);
     if (!value || value->isNull())
@@ -107,15 +107,16 @@ std::optional<QByteArray> decodeEncryptionKey(const QString& text)
 {
     QByteArray normalized = text.toLatin1();
     normalized.replace('+', '-').replace('/', '_'); // tolerate the plain base64 alphabet too
-    const auto decoded = QByteArray::fromBase64Encoding(
-        normalized, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(normalized, QByteArray::Base64UrlEncoding |
+                                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != encryptionKeyLength)
         return std::nullopt;
     return decoded.decoded;
 }
 
 // Entries for one write in first-seen order of their keys, each with the last value set for it.
-class LastWins final {
+class LastWins final
+{
 public:
     void set(const QString& key, BoxValue value)
     {
@@ -149,8 +150,7 @@ bool isPerUserKey(const BoxKey& key, const QString& id)
 // `toEntry` maps a stored record to its id and the value to store. Of several old entries with
 // one id, the last in key order wins. The copies are written first and the old keys deleted
 // after, so a crash in between loses nothing and the next run finishes the move.
-template <typename Db, typename ToEntry>
-void moveToUser(Box& box, const QString& prefix, ToEntry toEntry)
+template <typename Db, typename ToEntry> void moveToUser(Box& box, const QString& prefix, ToEntry toEntry)
 {
     LastWins copies;
     QList<BoxKey> oldKeys;
@@ -167,7 +167,10 @@ void moveToUser(Box& box, const QString& prefix, ToEntry toEntry)
     box.removeAll(oldKeys);
 }
 
-QDateTime defaultLastRefresh() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime); }
+QDateTime defaultLastRefresh()
+{
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
+}
 
 } // namespace
 
@@ -264,7 +267,10 @@ std::optional<User> LocalStore::getUser() const
     return db ? std::optional(db->map()) : std::nullopt;
 }
 
-void LocalStore::saveUser(const User& user) { boxes().other.put(Key::user, BoxValue::record(UserDb::fromUser(user))); }
+void LocalStore::saveUser(const User& user)
+{
+    boxes().other.put(Key::user, BoxValue::record(UserDb::fromUser(user)));
+}
 
 std::optional<UserCredentials> LocalStore::getUserCredentials() const
 {
@@ -278,7 +284,10 @@ void LocalStore::saveUserCredentials(const UserCredentials& credentials)
                                 BoxValue::record(UserCredentialsDb::fromUserCredentials(credentials)));
 }
 
-void LocalStore::deleteUserCredentials() { boxes().userCredentials.remove(Key::userCredentials); }
+void LocalStore::deleteUserCredentials()
+{
+    boxes().userCredentials.remove(Key::userCredentials);
+}
 
 void LocalStore::signedIn(const UserCredentials& credentials, const User& user, const QList<Athlete>& athletes)
 {
@@ -443,7 +452,10 @@ void LocalStore::saveUploadOf(const QString& userId, const Upload& upload)
     boxes().uploads.put(userId + QLatin1Char('_') + upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
 }
 
-void LocalStore::deleteUpload(const Upload& upload) { boxes().uploads.remove(userPrefix() + upload.id); }
+void LocalStore::deleteUpload(const Upload& upload)
+{
+    boxes().uploads.remove(userPrefix() + upload.id);
+}
 
 void LocalStore::deleteUploads(const QList<Upload>& uploads)
 {
@@ -535,13 +547,25 @@ bool LocalStore::shownCloudAssignments() const
     return readBoolean(boxes().other, Key::shownCloudAssignments).value_or(false);
 }
 
-void LocalStore::saveShownCloudAssignments() { boxes().other.put(Key::shownCloudAssignments, BoxValue::boolean(true)); }
+void LocalStore::saveShownCloudAssignments()
+{
+    boxes().other.put(Key::shownCloudAssignments, BoxValue::boolean(true));
+}
 
-bool LocalStore::shownOnboarding() const { return readBoolean(boxes().other, Key::shownOnboarding).value_or(false); }
+bool LocalStore::shownOnboarding() const
+{
+    return readBoolean(boxes().other, Key::shownOnboarding).value_or(false);
+}
 
-void LocalStore::saveShownOnboarding() { boxes().other.put(Key::shownOnboarding, BoxValue::boolean(true)); }
+void LocalStore::saveShownOnboarding()
+{
+    boxes().other.put(Key::shownOnboarding, BoxValue::boolean(true));
+}
 
-bool LocalStore::migrated() const { return readBoolean(boxes().other, Key::migrated).value_or(false); }
+bool LocalStore::migrated() const
+{
+    return readBoolean(boxes().other, Key::migrated).value_or(false);
+}
 
 // ---- change streams
 

@@ -26,7 +26,8 @@ class FileStorageService;
 class SecureStore;
 
 // A per-user operation while no user is stored.
-class NoSignedInUserError final : public std::runtime_error {
+class NoSignedInUserError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -36,7 +37,8 @@ public:
 // prefixed with the user id and "_"), the installation's settings, and three change streams.
 // Reads come from memory; a write returns once it is on disk and throws when it is not. UI
 // thread only; owned by the service registry.
-class LocalStore final : public QObject, public CredentialsStore {
+class LocalStore final : public QObject, public CredentialsStore
+{
     Q_OBJECT
 public:
     LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent = nullptr);

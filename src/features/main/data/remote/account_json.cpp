@@ -10,7 +10,10 @@ AccountJson AccountJson::fromJson(const nlohmann::ordered_json& json)
                        JsonRead::text(json, "firstName"), JsonRead::text(json, "lastName")};
 }
 
-User AccountJson::mapUser() const { return User{accountId, username.value_or(QString()), firstName, lastName}; }
+User AccountJson::mapUser() const
+{
+    return User{accountId, username.value_or(QString()), firstName, lastName};
+}
 
 Athlete AccountJson::mapAthlete() const
 {

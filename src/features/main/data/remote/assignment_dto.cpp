@@ -10,4 +10,7 @@ QString AssignmentDto::toString() const
         .str();
 }
 
-size_t qHash(const AssignmentDto& dto, size_t seed) { return qHashMulti(seed, dto.sensorName, dto.athleteId); }
+size_t qHash(const AssignmentDto& dto, size_t seed)
+{
+    return qHashMulti(seed, dto.sensorName, dto.athleteId);
+}

@@ -3,7 +3,8 @@
 #include "features/main/data/remote/document_store_records.h"
 #include "features/main/data/remote/fernet.h"
 
-namespace {
+namespace
+{
 
 QList<AssignmentDto> parseList(const QByteArray& plaintext)
 {
@@ -21,7 +22,8 @@ QList<AssignmentDto> parseList(const QByteArray& plaintext)
         const auto first = entry.items().begin();
         if (!first.value().is_string())
             throw AssignmentsFormatError("The athlete id of an assignment is not a text");
-        assignments.append({QString::fromStdString(first.key()), QString::fromStdString(first.value().get<std::string>())});
+        assignments.append(
+            {QString::fromStdString(first.key()), QString::fromStdString(first.value().get<std::string>())});
     }
     return assignments;
 }

@@ -12,14 +12,16 @@ struct DocumentSnapshot;
 
 // The document's assignments cannot be read: wrong key, damaged text, token from the future
 // ("Invalid token"), or JSON of another shape.
-class AssignmentsFormatError final : public std::runtime_error {
+class AssignmentsFormatError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The encrypted form of an assignment list in the cloud document: the JSON list
 // [{"<sensor name>": "<athlete id>"}, ...] as UTF-8, in a Fernet token, in standard Base64.
-class AssignmentsCodec final {
+class AssignmentsCodec final
+{
 public:
     static constexpr const char* fieldName = "assignments";
 

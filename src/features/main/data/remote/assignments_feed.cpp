@@ -7,10 +7,12 @@
 #include <QCoroSignal>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
 // Resolves once, with the first update or with none when the time is up.
-class FirstUpdate final : public QObject {
+class FirstUpdate final : public QObject
+{
     Q_OBJECT
 public:
     void settle(const std::optional<AssignmentsUpdate>& update)
@@ -33,8 +35,8 @@ private:
 
 } // namespace
 
-AssignmentsFeed::AssignmentsFeed(std::unique_ptr<DocumentSubscription> subscription, QByteArray fernetKey,
-                                 Clock& clock, QString setupError)
+AssignmentsFeed::AssignmentsFeed(std::unique_ptr<DocumentSubscription> subscription, QByteArray fernetKey, Clock& clock,
+                                 QString setupError)
     : subscription_(std::move(subscription)), fernetKey_(std::move(fernetKey)), clock_(clock),
       setupError_(std::move(setupError))
 {
@@ -61,7 +63,8 @@ void AssignmentsFeed::start()
 QCoro::Task<std::optional<AssignmentsUpdate>> AssignmentsFeed::first(std::chrono::milliseconds timeout)
 {
     FirstUpdate waiter;
-    connect(this, &AssignmentsFeed::changed, &waiter, [&waiter](const AssignmentsUpdate& update) { waiter.settle(update); });
+    connect(this, &AssignmentsFeed::changed, &waiter,
+            [&waiter](const AssignmentsUpdate& update) { waiter.settle(update); });
     ClockTimer* timer = clock_.createTimer(&waiter);
     connect(timer, &ClockTimer::timeout, &waiter, [&waiter] { waiter.settle(std::nullopt); });
     timer->start(timeout, false);

@@ -29,7 +29,8 @@ using AssignmentsUpdate = std::variant<QList<AssignmentDto>, AssignmentsError>;
 // started, then one after every change. An unreadable document arrives as an AssignmentsError,
 // never as an exception. Nothing is read before `start`; destroying the feed stops it. UI thread
 // only; owned by whoever asked FirebaseStore for it.
-class AssignmentsFeed final : public QObject {
+class AssignmentsFeed final : public QObject
+{
     Q_OBJECT
 public:
     // `subscription` is null when the document cannot be named; the feed then reports

@@ -2,13 +2,15 @@
 
 #include "start/build_settings.h"
 
-namespace {
+namespace
+{
 
 constexpr qsizetype keyTextLength = 32;
 
 } // namespace
 
-namespace AssignmentsKey {
+namespace AssignmentsKey
+{
 
 QString keyText(const QString& emailAddress, const QString& userId)
 {

@@ -5,7 +5,8 @@
 
 // The key of a user's cloud assignments document, built at run time from the user's e-mail
 // address and id; no key is ever stored.
-namespace AssignmentsKey {
+namespace AssignmentsKey
+{
 
 // E-mail address, separator, user id; cut to its first 32 UTF-16 code units or padded on the
 // right with the pad character to 32 ("a@b.c" + "|" + "u1" + 24 pad characters).

@@ -10,12 +10,16 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr int transferTimeoutMs = 30'000;
 constexpr qsizetype maxDetailsBodyLength = 1000;
 
-bool isTransientStatus(int status) { return status == 408 || status == 429 || status >= 500; }
+bool isTransientStatus(int status)
+{
+    return status == 408 || status == 429 || status >= 500;
+}
 
 // The "status" of the store's error answer: {"error": {"code": 404, "status": "NOT_FOUND"}}.
 QString errorStatus(const QByteArray& body)
@@ -105,8 +109,7 @@ QCoro::Task<DocumentResult> DocumentStoreClient::mergeFields(QString collection,
     co_return co_await answer;
 }
 
-std::unique_ptr<DocumentSubscription> DocumentStoreClient::follow(const QString& collection,
-                                                                  const QString& documentId,
+std::unique_ptr<DocumentSubscription> DocumentStoreClient::follow(const QString& collection, const QString& documentId,
                                                                   const QStringList& fieldMask)
 {
     return std::unique_ptr<DocumentSubscription>(
@@ -236,7 +239,8 @@ DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
                                   isTransientStatus(status)};
     }
     if (reply.error() != QNetworkReply::NoError)
-        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + reply.errorString(), true};
+        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + reply.errorString(),
+                                  true};
     const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (!json.is_object())
         return DocumentStoreError{QStringLiteral("The document store's answer is not a document"), false};

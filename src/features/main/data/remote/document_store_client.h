@@ -21,7 +21,8 @@ class QNetworkReply;
 // order, one at a time; holds back reads of a document while a write to it is pending; and
 // hands each confirmed write to the document's open subscriptions. Field names must be plain
 // names (letters, digits, "_"). UI thread only; owned by FirebaseStore.
-class DocumentStoreClient final : public QObject {
+class DocumentStoreClient final : public QObject
+{
     Q_OBJECT
 public:
     DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, QObject* parent = nullptr);

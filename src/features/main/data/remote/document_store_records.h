@@ -10,7 +10,7 @@
 
 // Where and how the cloud document store is reached.
 struct DocumentStoreSettings {
-    QString baseUrl;   // e.g. "https://documents.example.com/v1"
+    QString baseUrl; // e.g. "https://documents.example.com/v1"
     QString projectId;
     QString apiKey;
     std::chrono::milliseconds pollInterval{std::chrono::seconds(20)};

@@ -17,7 +17,8 @@ class QNetworkReply;
 // any snapshot is emitted; later transient ones are retried silently at the next poll; a lasting
 // failure is emitted once. Destroying the subscription stops it. UI thread only; owned by the
 // caller of DocumentStoreClient::follow.
-class DocumentSubscription final : public QObject {
+class DocumentSubscription final : public QObject
+{
     Q_OBJECT
 public:
     ~DocumentSubscription() override;

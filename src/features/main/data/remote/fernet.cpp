@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int headerSize = 1 + 8 + 16; // version, time, IV
 constexpr int macSize = 32;

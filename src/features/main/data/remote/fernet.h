@@ -7,7 +7,8 @@
 // A token that fails any check: wrong version, too far in the future, bad length, bad
 // signature or bad padding. The text is always "Invalid token" so nothing about the
 // failing check (or the key) leaks to the caller.
-class FernetError final : public std::runtime_error {
+class FernetError final : public std::runtime_error
+{
 public:
     FernetError() : std::runtime_error("Invalid token") {}
 };
@@ -16,7 +17,8 @@ public:
 // time, 16-byte IV, AES-128-CBC ciphertext with PKCS#7 padding, HMAC-SHA256 over all of that.
 // The 32-byte key holds the signing key (bytes 0-15) and the encryption key (bytes 16-31).
 // A plain value; safe on any thread.
-class Fernet final {
+class Fernet final
+{
 public:
     static constexpr char version = char(0x80);
     // A token's time may lie at most this far after the verifier's clock.

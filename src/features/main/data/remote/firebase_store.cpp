@@ -7,7 +7,8 @@
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/logger.h"
 
-namespace {
+namespace
+{
 
 FirebaseStoreFailure failure(const QString& error)
 {
@@ -15,7 +16,10 @@ FirebaseStoreFailure failure(const QString& error)
     return FirebaseStoreFailure{std::nullopt, error + QStringLiteral("\n\n") + CrashRules::currentStackTrace()};
 }
 
-qint64 roundedSeconds(const QDateTime& time) { return (time.toMSecsSinceEpoch() + 500) / 1000; }
+qint64 roundedSeconds(const QDateTime& time)
+{
+    return (time.toMSecsSinceEpoch() + 500) / 1000;
+}
 
 } // namespace
 

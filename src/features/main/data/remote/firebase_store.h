@@ -16,7 +16,8 @@ class DocumentStoreClient;
 // Keeps the signed-in user's assignments in the cloud document store: one document per user in
 // "tavrick-users", field "assignments" holding the list encrypted with a key derived from the
 // user's e-mail address and id. UI thread only; a long-lived service of the registry.
-class FirebaseStore final {
+class FirebaseStore final
+{
 public:
     FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock& clock);
     ~FirebaseStore();

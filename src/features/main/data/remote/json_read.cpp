@@ -1,6 +1,7 @@
 #include "features/main/data/remote/json_read.h"
 
-namespace {
+namespace
+{
 
 [[noreturn]] void fail(const char* key, const char* problem)
 {
@@ -17,7 +18,8 @@ const nlohmann::ordered_json& present(const nlohmann::ordered_json& object, cons
 
 } // namespace
 
-namespace JsonRead {
+namespace JsonRead
+{
 
 void requireObject(const nlohmann::ordered_json& value, const char* what)
 {

@@ -8,13 +8,15 @@
 #include <stdexcept>
 
 // A decoded answer that does not have the expected shape. The text names the key, never a value.
-class JsonFormatError final : public std::runtime_error {
+class JsonFormatError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Typed reads of required and optional keys of a decoded JSON object; each throws JsonFormatError.
-namespace JsonRead {
+namespace JsonRead
+{
 
 // `value` itself must be an object; `what` names it in the error ("account").
 void requireObject(const nlohmann::ordered_json& value, const char* what);

@@ -2,9 +2,11 @@
 
 #include <QStringDecoder>
 
-namespace Jwt {
+namespace Jwt
+{
 
-namespace {
+namespace
+{
 
 // The range of dates the app can represent: +-100,000,000 days around the epoch.
 constexpr qint64 maxAbsSeconds = 8'640'000'000'000LL;
@@ -55,8 +57,7 @@ QString decodeBase64(const QString& text)
     default:
         throw JwtError("Illegal base64url string!");
     }
-    const auto decoded =
-        QByteArray::fromBase64Encoding(output.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(output.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw JwtError("The token's payload is not Base64");
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -7,9 +7,11 @@
 
 // Reads an access token's expiry from its payload; the signature is not checked. Every failure
 // throws JwtError (or JsonFormatError for a payload of the wrong shape).
-namespace Jwt {
+namespace Jwt
+{
 
-class JwtError final : public std::runtime_error {
+class JwtError final : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -12,11 +12,15 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString interceptorName = QStringLiteral("RefreshTokenInterceptor");
 
-QByteArray bearer(const QString& accessToken) { return "Bearer " + accessToken.toUtf8(); }
+QByteArray bearer(const QString& accessToken)
+{
+    return "Bearer " + accessToken.toUtf8();
+}
 
 } // namespace
 
@@ -35,7 +39,10 @@ void RefreshTokenInterceptor::setRemoteDataStore(RemoteDataStore& remoteDataStor
     remoteDataStore_ = &remoteDataStore;
 }
 
-bool RefreshTokenInterceptor::takesError(const HttpError& error) const { return !error.request().isRetry; }
+bool RefreshTokenInterceptor::takesError(const HttpError& error) const
+{
+    return !error.request().isRetry;
+}
 
 QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::onError(HttpError error)
 {
@@ -73,8 +80,7 @@ QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::handle(HttpError er
         if (!remoteDataStore_)
             throw std::logic_error("RefreshTokenInterceptor: no RemoteDataStore set");
         const UserCredentialsResult result = co_await remoteDataStore_->refreshToken(*stored);
-        const auto* success =
-            std::get_if<RemoteResultCase::SignedIn<RemoteResultCase::UserCredentialsRemote>>(&result);
+        const auto* success = std::get_if<RemoteResultCase::SignedIn<RemoteResultCase::UserCredentialsRemote>>(&result);
         if (!success)
             co_return co_await signOutAutomatically(std::move(error));
         credentials_.saveUserCredentials(success->userCredentials);

@@ -17,7 +17,8 @@ class SignOutHook;
 // the log-in screen. Its error queue makes concurrent 401/403 answers wait for each other, so
 // only the first renews; the later ones find the token renewed and are only re-issued. A
 // re-issued request skips this handler (and its queue) altogether. Owned by the REST client.
-class RefreshTokenInterceptor final : public Interceptor {
+class RefreshTokenInterceptor final : public Interceptor
+{
 public:
     RefreshTokenInterceptor(HttpClient& client, CredentialsStore& credentials, AppNavigator& navigator,
                             AppMessenger& messenger, CrashService& crash, SignOutHook& signOut);

@@ -21,7 +21,8 @@
 using nlohmann::ordered_json;
 using namespace RemoteResultCase;
 
-namespace {
+namespace
+{
 
 const QString reporterName = QStringLiteral("RemoteDataStore");
 const QString authenticatePath = QStringLiteral("/api/2/authentication/authenticate");
@@ -30,7 +31,10 @@ const QString activitiesPath = QStringLiteral("/api/sessions/activities");
 const QString athletesPath = QStringLiteral("/api/video/getAthletesWithTags");
 const QString beginUploadPath = QStringLiteral("/api") + QStringLiteral("/1/upload/begin/");
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
 
 // The service's message for the user, when the answer is an object that has one.
 std::optional<QString> userMessage(const HttpError& error)
@@ -93,8 +97,7 @@ RequestOptions RemoteDataStore::apiRequest(const QByteArray& method, const QStri
     return options;
 }
 
-template <typename Result>
-Result RemoteDataStore::exchangeFailure(const HttpError& error, bool withUserMessage) const
+template <typename Result> Result RemoteDataStore::exchangeFailure(const HttpError& error, bool withUserMessage) const
 {
     using NoInternetCase = std::variant_alternative_t<1, Result>;
     using FailureCase = std::variant_alternative_t<2, Result>;
@@ -103,8 +106,7 @@ Result RemoteDataStore::exchangeFailure(const HttpError& error, bool withUserMes
     return FailureCase{withUserMessage ? userMessage(error) : std::nullopt, mapErrorDetails(error)};
 }
 
-template <typename Result>
-Result RemoteDataStore::unexpectedFailure(std::exception_ptr error) const
+template <typename Result> Result RemoteDataStore::unexpectedFailure(std::exception_ptr error) const
 {
     using FailureCase = std::variant_alternative_t<2, Result>;
     const QString text = CrashRules::describe(error);

@@ -35,7 +35,8 @@ struct UploadSourceDevice {
 // DETAILS; any other error is reported to the crash reporter and becomes failure. Owns the HTTP
 // client and its interceptors (auth, token refresh, and network logging when file logging was
 // on at construction). UI thread; owned by the registry.
-class RemoteDataStore final : public QObject {
+class RemoteDataStore final : public QObject
+{
 public:
     static constexpr std::chrono::milliseconds apiTimeout{30000};
     static constexpr std::chrono::milliseconds storageTimeout{60000};
@@ -67,10 +68,8 @@ public:
 
 private:
     RequestOptions apiRequest(const QByteArray& method, const QString& path) const;
-    template <typename Result>
-    Result exchangeFailure(const HttpError& error, bool withUserMessage) const;
-    template <typename Result>
-    Result unexpectedFailure(std::exception_ptr error) const;
+    template <typename Result> Result exchangeFailure(const HttpError& error, bool withUserMessage) const;
+    template <typename Result> Result unexpectedFailure(std::exception_ptr error) const;
     // Runs `operation` and turns what it throws into the result's noInternet or failure case
     // (`withUserMessage`: the failure carries the answer's "userMessage").
     template <typename Result>

@@ -1,6 +1,7 @@
 #include "features/main/data/remote/remote_results.h"
 
-namespace RemoteResultCase {
+namespace RemoteResultCase
+{
 
 QString Activities::toString() const
 {
@@ -14,18 +15,33 @@ QString Athletes::toString() const
 
 } // namespace RemoteResultCase
 
-namespace {
+namespace
+{
 
-template <typename Variant>
-QString caseText(const Variant& result)
+template <typename Variant> QString caseText(const Variant& result)
 {
     return std::visit([](const auto& value) { return value.toString(); }, result);
 }
 
 } // namespace
 
-QString toString(const SignInRemoteResult& result) { return caseText(result); }
-QString toString(const UserCredentialsResult& result) { return caseText(result); }
-QString toString(const ActivitiesResult& result) { return caseText(result); }
-QString toString(const AthletesResult& result) { return caseText(result); }
-QString toString(const Rest::StoreResult& result) { return caseText(result); }
+QString toString(const SignInRemoteResult& result)
+{
+    return caseText(result);
+}
+QString toString(const UserCredentialsResult& result)
+{
+    return caseText(result);
+}
+QString toString(const ActivitiesResult& result)
+{
+    return caseText(result);
+}
+QString toString(const AthletesResult& result)
+{
+    return caseText(result);
+}
+QString toString(const Rest::StoreResult& result)
+{
+    return caseText(result);
+}

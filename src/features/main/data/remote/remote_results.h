@@ -13,25 +13,23 @@
 
 // The result unions of the REST client. Every operation ends in one of them, never in an
 // exception. Text form: "<Union>.<case>(field: value, ...)".
-namespace RemoteResultCase {
+namespace RemoteResultCase
+{
 
-template <typename Union>
-struct NoInternet {
+template <typename Union> struct NoInternet {
     bool operator==(const NoInternet&) const = default;
     QString toString() const { return QLatin1String(Union::name) + QStringLiteral(".noInternet()"); }
 };
 
 // `errorMsg` is the service's "userMessage", only ever filled by sign-in and token renewal.
-template <typename Union>
-struct Failure {
+template <typename Union> struct Failure {
     std::optional<QString> errorMsg;
     QString errorDetails;
     bool operator==(const Failure&) const = default;
     QString toString() const;
 };
 
-template <typename Union>
-struct SignedIn {
+template <typename Union> struct SignedIn {
     UserCredentials userCredentials;
     User user;
     QList<Athlete> athletes;
@@ -39,11 +37,21 @@ struct SignedIn {
     QString toString() const;
 };
 
-struct SignInRemote { static constexpr const char* name = "SignInRemoteResult"; };
-struct UserCredentialsRemote { static constexpr const char* name = "UserCredentialsResult"; };
-struct ActivitiesRemote { static constexpr const char* name = "ActivitiesResult"; };
-struct AthletesRemote { static constexpr const char* name = "AthletesResult"; };
-struct StoreRemote { static constexpr const char* name = "StoreResult"; };
+struct SignInRemote {
+    static constexpr const char* name = "SignInRemoteResult";
+};
+struct UserCredentialsRemote {
+    static constexpr const char* name = "UserCredentialsResult";
+};
+struct ActivitiesRemote {
+    static constexpr const char* name = "ActivitiesResult";
+};
+struct AthletesRemote {
+    static constexpr const char* name = "AthletesResult";
+};
+struct StoreRemote {
+    static constexpr const char* name = "StoreResult";
+};
 
 struct Activities {
     QStringList activities;
@@ -70,15 +78,16 @@ using SignInRemoteResult = std::variant<RemoteResultCase::SignedIn<RemoteResultC
 using UserCredentialsResult = std::variant<RemoteResultCase::SignedIn<RemoteResultCase::UserCredentialsRemote>,
                                            RemoteResultCase::NoInternet<RemoteResultCase::UserCredentialsRemote>,
                                            RemoteResultCase::Failure<RemoteResultCase::UserCredentialsRemote>>;
-using ActivitiesResult = std::variant<RemoteResultCase::Activities,
-                                      RemoteResultCase::NoInternet<RemoteResultCase::ActivitiesRemote>,
-                                      RemoteResultCase::Failure<RemoteResultCase::ActivitiesRemote>>;
-using AthletesResult = std::variant<RemoteResultCase::Athletes,
-                                    RemoteResultCase::NoInternet<RemoteResultCase::AthletesRemote>,
-                                    RemoteResultCase::Failure<RemoteResultCase::AthletesRemote>>;
+using ActivitiesResult =
+    std::variant<RemoteResultCase::Activities, RemoteResultCase::NoInternet<RemoteResultCase::ActivitiesRemote>,
+                 RemoteResultCase::Failure<RemoteResultCase::ActivitiesRemote>>;
+using AthletesResult =
+    std::variant<RemoteResultCase::Athletes, RemoteResultCase::NoInternet<RemoteResultCase::AthletesRemote>,
+                 RemoteResultCase::Failure<RemoteResultCase::AthletesRemote>>;
 
 // The document store has a StoreResult of its own; this one is the upload's.
-namespace Rest {
+namespace Rest
+{
 using StoreResult = std::variant<RemoteResultCase::Stored, RemoteResultCase::NoInternet<RemoteResultCase::StoreRemote>,
                                  RemoteResultCase::Failure<RemoteResultCase::StoreRemote>>;
 }
@@ -94,8 +103,7 @@ QString toString(const Rest::StoreResult& result);
 
 #include "features/common/utils/text_form.h"
 
-template <typename Union>
-QString RemoteResultCase::Failure<Union>::toString() const
+template <typename Union> QString RemoteResultCase::Failure<Union>::toString() const
 {
     return TextForm::Builder(QLatin1String(Union::name) + QStringLiteral(".failure"))
         .field("errorMsg", errorMsg)
@@ -103,8 +111,7 @@ QString RemoteResultCase::Failure<Union>::toString() const
         .str();
 }
 
-template <typename Union>
-QString RemoteResultCase::SignedIn<Union>::toString() const
+template <typename Union> QString RemoteResultCase::SignedIn<Union>::toString() const
 {
     return TextForm::Builder(QLatin1String(Union::name) + QStringLiteral(".success"))
         .field("userCredentials", userCredentials)

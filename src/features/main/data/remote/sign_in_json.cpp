@@ -8,7 +8,8 @@
 SignInJson SignInJson::fromJson(const nlohmann::ordered_json& json)
 {
     JsonRead::requireObject(json, "sign-in answer");
-    SignInJson result{JsonRead::text(json, "accessToken"), JsonRead::text(json, "refreshToken"),
+    SignInJson result{JsonRead::text(json, "accessToken"),
+                      JsonRead::text(json, "refreshToken"),
                       AccountJson::fromJson(JsonRead::object(json, "account")),
                       {}};
     for (const auto& athlete : JsonRead::list(json, "athletes"))

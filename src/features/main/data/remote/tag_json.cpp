@@ -9,7 +9,10 @@ TagJson TagJson::fromJson(const nlohmann::ordered_json& json)
     return TagJson{JsonRead::text(JsonRead::object(json, "tagId"), "id"), JsonRead::text(json, "tagName")};
 }
 
-Tag TagJson::map() const { return Tag{tagId, tagName}; }
+Tag TagJson::map() const
+{
+    return Tag{tagId, tagName};
+}
 
 QString TagJson::toString() const
 {

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace
+{
 
 int digitValue(char16_t c, int base)
 {

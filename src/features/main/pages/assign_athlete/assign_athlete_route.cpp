@@ -13,8 +13,8 @@
 
 AssignAthleteCubit::Services assignAthleteServices(ServiceRegistry& registry, AssignAthleteCubit::MainPageLink mainPage)
 {
-    return {registry.get<LocalStore>(), registry.get<AppNavigator>(), registry.get<AppMessenger>(), registry.get<SaveAssignment>(),
-            registry.get<DeleteAssignment>(), std::move(mainPage)};
+    return {registry.get<LocalStore>(),     registry.get<AppNavigator>(),     registry.get<AppMessenger>(),
+            registry.get<SaveAssignment>(), registry.get<DeleteAssignment>(), std::move(mainPage)};
 }
 
 BuiltRoute assignAthleteRoute(ServiceRegistry& registry, const std::any& arguments)

@@ -70,8 +70,8 @@ SensorsCubit::Services sensorsServices(ServiceRegistry& registry, std::function<
 
 UploadsCubit::Services uploadsServices(ServiceRegistry& registry)
 {
-    return {registry.get<AppNavigator>(), registry.get<AppMessenger>(),      registry.get<LauncherService>(),
-            registry.get<LocalStore>(),   registry.get<UploadFile>(),        registry.get<FileStorageService>(),
+    return {registry.get<AppNavigator>(), registry.get<AppMessenger>(), registry.get<LauncherService>(),
+            registry.get<LocalStore>(),   registry.get<UploadFile>(),   registry.get<FileStorageService>(),
             UploadsPage::sheetFactory(),  WebAddresses::webApp()};
 }
 

@@ -198,7 +198,8 @@ std::optional<AutorunStep> autorunStep(AutorunAction action, const Sensor& conne
     case AutorunAction::erase:
         return AutorunStep{ActionKind::erase, connected};
     case AutorunAction::updateFirmware:
-        if (connected.firmwareVersion && package && isFirmwareVersionHigher(package->version, *connected.firmwareVersion))
+        if (connected.firmwareVersion && package &&
+            isFirmwareVersionHigher(package->version, *connected.firmwareVersion))
             return AutorunStep{ActionKind::update, connected};
         return std::nullopt;
     }

@@ -30,7 +30,6 @@ QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Tas
 }
 } // namespace
 
-
 SensorsCubit::SensorsCubit(Services services, QObject* parent)
     : Cubit<SensorsState>(initialState(services), parent), store_(services.localStore), files_(services.files),
       appInfo_(services.appInfo), navigator_(services.navigator), messenger_(services.messenger),

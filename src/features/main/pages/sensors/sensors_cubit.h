@@ -123,7 +123,7 @@ private:
     KXQueue firmwareVersionQueue_{5};
 
     bool subscribedToScans_ = false;
-    bool scanStarted_ = false; // set before the start is awaited, so it is asked for once
+    bool scanStarted_ = false;       // set before the start is awaited, so it is asked for once
     QSet<QString> reading_;          // address keys of the sensors whose version is being read
     QSet<QString> autorunAfterRead_; // newly connected sensors whose auto-run waits for their version
     ClockTimer* initialScanTimer_;

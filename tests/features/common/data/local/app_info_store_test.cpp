@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class AppInfoStoreTest : public ::testing::Test {
+class AppInfoStoreTest : public ::testing::Test
+{
 protected:
     QString path() const { return dir_.filePath("preferences.ini"); }
     QTemporaryDir dir_;

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct Fixture {
     Fixture() : keychain(new FakeKeychain), store(std::unique_ptr<Keychain>(keychain)) {}

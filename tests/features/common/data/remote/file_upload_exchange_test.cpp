@@ -11,7 +11,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 using Outcome = std::variant<HttpResponse, HttpError>;
 
@@ -26,7 +27,8 @@ QCoro::Task<> sendInto(HttpClient* client, RequestOptions request, std::optional
 
 // A storage server that reads one whole request (head and body) and then writes a fixed answer,
 // closing the connection after it only when told to.
-class ScriptedStorage final {
+class ScriptedStorage final
+{
 public:
     ScriptedStorage(QByteArray answer, bool closeAfter) : answer_(std::move(answer)), closeAfter_(closeAfter)
     {
@@ -71,7 +73,8 @@ private:
     bool answered_ = false;
 };
 
-class FileUploadTest : public testing::Test {
+class FileUploadTest : public testing::Test
+{
 protected:
     void SetUp() override
     {

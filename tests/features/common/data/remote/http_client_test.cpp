@@ -17,7 +17,8 @@
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 using Outcome = std::variant<HttpResponse, HttpError>;
 
@@ -36,7 +37,8 @@ QCoro::Task<> collect(HttpClient* client, RequestOptions request, std::optional<
     *into = co_await outcomeOf(client, std::move(request));
 }
 
-class HttpClientTest : public testing::Test {
+class HttpClientTest : public testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(cloud.start()); }
 
@@ -79,13 +81,15 @@ struct AnswerCase {
     const char* name;
     FakeCloud::Reply reply;
     bool succeeds;
-    int status;            // 0: no answer
-    const char* body;      // JSON of the decoded body
-    HttpError::Kind kind;  // when it fails
+    int status;           // 0: no answer
+    const char* body;     // JSON of the decoded body
+    HttpError::Kind kind; // when it fails
     friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HttpClientAnswers : public HttpClientTest, public testing::WithParamInterface<AnswerCase> {};
+class HttpClientAnswers : public HttpClientTest, public testing::WithParamInterface<AnswerCase>
+{
+};
 
 TEST_P(HttpClientAnswers, DecodesAnswersAndClassifiesFailures)
 {
@@ -114,27 +118,33 @@ TEST_P(HttpClientAnswers, DecodesAnswersAndClassifiesFailures)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpClientAnswers,
-    testing::Values(
-        AnswerCase{"JsonObject", FakeCloud::Reply::json(200, {{"a", 1}}), true, 200, R"({"a":1})", {}},
-        AnswerCase{"JsonList", FakeCloud::Reply::json(201, {1, 2}), true, 201, "[1,2]", {}},
-        AnswerCase{"NoBody", FakeCloud::Reply::empty(204), true, 204, "null", {}},
-        AnswerCase{"TextBody", FakeCloud::Reply::text(200, "hello"), true, 200, R"("hello")", {}},
-        AnswerCase{"BrokenJsonKeptAsText", [] {
-                       auto r = FakeCloud::Reply::text(200, "{not json");
-                       r.contentType = "application/json";
-                       return r;
-                   }(), true, 200, R"("{not json")", {}},
-        AnswerCase{"Status400WithJson", FakeCloud::Reply::json(400, {{"userMessage", "No"}}), false, 400,
-                   R"({"userMessage":"No"})", HttpError::Kind::badResponse},
-        AnswerCase{"Status500WithText", FakeCloud::Reply::text(500, "boom"), false, 500, R"("boom")",
-                   HttpError::Kind::badResponse},
-        AnswerCase{"Status404WithoutBody", FakeCloud::Reply::empty(404), false, 404, "null",
-                   HttpError::Kind::badResponse},
-        AnswerCase{"ClosedWithoutAnswer", [] {
-                       FakeCloud::Reply r;
-                       r.closeEarly = true;
-                       return r;
-                   }(), false, 0, "", HttpError::Kind::connectionError}),
+    testing::Values(AnswerCase{"JsonObject", FakeCloud::Reply::json(200, {{"a", 1}}), true, 200, R"({"a":1})", {}},
+                    AnswerCase{"JsonList", FakeCloud::Reply::json(201, {1, 2}), true, 201, "[1,2]", {}},
+                    AnswerCase{"NoBody", FakeCloud::Reply::empty(204), true, 204, "null", {}},
+                    AnswerCase{"TextBody", FakeCloud::Reply::text(200, "hello"), true, 200, R"("hello")", {}},
+                    AnswerCase{"BrokenJsonKeptAsText",
+                               [] {
+                                   auto r = FakeCloud::Reply::text(200, "{not json");
+                                   r.contentType = "application/json";
+                                   return r;
+                               }(),
+                               true,
+                               200,
+                               R"("{not json")",
+                               {}},
+                    AnswerCase{"Status400WithJson", FakeCloud::Reply::json(400, {{"userMessage", "No"}}), false, 400,
+                               R"({"userMessage":"No"})", HttpError::Kind::badResponse},
+                    AnswerCase{"Status500WithText", FakeCloud::Reply::text(500, "boom"), false, 500, R"("boom")",
+                               HttpError::Kind::badResponse},
+                    AnswerCase{"Status404WithoutBody", FakeCloud::Reply::empty(404), false, 404, "null",
+                               HttpError::Kind::badResponse},
+                    AnswerCase{"ClosedWithoutAnswer",
+                               [] {
+                                   FakeCloud::Reply r;
+                                   r.closeEarly = true;
+                                   return r;
+                               }(),
+                               false, 0, "", HttpError::Kind::connectionError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, RefusedConnectionIsAConnectionErrorWithoutAnswer)
@@ -291,7 +301,8 @@ TEST_F(HttpClientTest, MissingFileFailsWithoutSending)
 }
 
 // Records when each handler starts and ends; every handler waits a little before passing on.
-class SlowInterceptor final : public Interceptor {
+class SlowInterceptor final : public Interceptor
+{
 public:
     explicit SlowInterceptor(QStringList& events) : events_(events) {}
     QCoro::Task<RequestStep> onRequest(RequestOptions options) override
@@ -343,7 +354,8 @@ TEST_F(HttpClientTest, QueuedInterceptorHandlesOneEventOfAKindAtATimeInArrivalOr
 }
 
 // Completes every failed request with a made-up answer, or throws.
-class ResolvingInterceptor final : public Interceptor {
+class ResolvingInterceptor final : public Interceptor
+{
 public:
     bool throwInstead = false;
     QCoro::Task<ErrorStep> onError(HttpError error) override
@@ -372,7 +384,8 @@ TEST_F(HttpClientTest, ErrorThrownByAHandlerBecomesAFailureWithItsStackTrace)
 {
     cloud.script("GET", "/fail", {FakeCloud::Reply::json(401, {{"m", 1}})});
     HttpClient client(clock);
-    auto& resolving = static_cast<ResolvingInterceptor&>(client.addInterceptor(std::make_unique<ResolvingInterceptor>()));
+    auto& resolving =
+        static_cast<ResolvingInterceptor&>(client.addInterceptor(std::make_unique<ResolvingInterceptor>()));
     resolving.throwInstead = true;
     const auto result = run(client, options("GET", "/fail"));
     ASSERT_TRUE(std::holds_alternative<HttpError>(result));
@@ -392,7 +405,9 @@ struct DetailsCase {
     friend void PrintTo(const DetailsCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MapErrorDetails : public HttpClientTest, public testing::WithParamInterface<DetailsCase> {};
+class MapErrorDetails : public HttpClientTest, public testing::WithParamInterface<DetailsCase>
+{
+};
 
 TEST_P(MapErrorDetails, DescribesTheExchangeWithSecretsMasked)
 {
@@ -415,21 +430,23 @@ TEST_P(MapErrorDetails, DescribesTheExchangeWithSecretsMasked)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapErrorDetails,
-    testing::Values(
-        DetailsCase{"GetWith500", "GET", std::nullopt, FakeCloud::Reply::empty(500), "null\n500\n\n"},
-        DetailsCase{"PostWithMaskedPassword", "POST", ordered_json{{"email", "a@b.c"}, {"password", "pw-canary"}},
-                    FakeCloud::Reply::json(400, {{"userMessage", "Wrong"}}),
-                    "{email: a@b.c, password: *****}\n400\n\n{userMessage: Wrong}\n\n"},
-        DetailsCase{"AnswerWithTokensMasked", "POST", ordered_json{{"refreshToken", "rt-canary"}},
-                    FakeCloud::Reply::json(409, {{"accessToken", "at-canary"}, {"n", {1, 2}}}),
-                    "{refreshToken: *****}\n409\n\n{accessToken: *****, n: [1, 2]}\n\n"},
-        DetailsCase{"TextAnswer", "GET", std::nullopt, FakeCloud::Reply::text(400, "bad thing"),
-                    "null\n400\n\nbad thing\n\n"},
-        DetailsCase{"NoAnswer", "GET", std::nullopt, [] {
-                        FakeCloud::Reply r;
-                        r.closeEarly = true;
-                        return r;
-                    }(), "null\n\n\n"}),
+    testing::Values(DetailsCase{"GetWith500", "GET", std::nullopt, FakeCloud::Reply::empty(500), "null\n500\n\n"},
+                    DetailsCase{"PostWithMaskedPassword", "POST",
+                                ordered_json{{"email", "a@b.c"}, {"password", "pw-canary"}},
+                                FakeCloud::Reply::json(400, {{"userMessage", "Wrong"}}),
+                                "{email: a@b.c, password: *****}\n400\n\n{userMessage: Wrong}\n\n"},
+                    DetailsCase{"AnswerWithTokensMasked", "POST", ordered_json{{"refreshToken", "rt-canary"}},
+                                FakeCloud::Reply::json(409, {{"accessToken", "at-canary"}, {"n", {1, 2}}}),
+                                "{refreshToken: *****}\n409\n\n{accessToken: *****, n: [1, 2]}\n\n"},
+                    DetailsCase{"TextAnswer", "GET", std::nullopt, FakeCloud::Reply::text(400, "bad thing"),
+                                "null\n400\n\nbad thing\n\n"},
+                    DetailsCase{"NoAnswer", "GET", std::nullopt,
+                                [] {
+                                    FakeCloud::Reply r;
+                                    r.closeEarly = true;
+                                    return r;
+                                }(),
+                                "null\n\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

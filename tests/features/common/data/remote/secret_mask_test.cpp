@@ -5,7 +5,8 @@
 
 using nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 struct MaskCase {
     const char* name;
@@ -21,16 +22,20 @@ const MaskCase maskCases[] = {
      R"({"accessToken":"*****","refreshToken":"*****","account":{"accountId":"1"}})"},
     {"nested object", R"({"data":{"user":{"accessToken":"at","name":"x"}}})",
      R"({"data":{"user":{"accessToken":"*****","name":"x"}}})"},
-    {"objects inside a list", R"([{"refreshToken":"rt"},{"other":"v"}])", R"([{"refreshToken":"*****"},{"other":"v"}])"},
+    {"objects inside a list", R"([{"refreshToken":"rt"},{"other":"v"}])",
+     R"([{"refreshToken":"*****"},{"other":"v"}])"},
     {"any letter case", R"({"PASSWORD":"p","AccessTOKEN":"a","refreshtoken":"r"})",
      R"({"PASSWORD":"*****","AccessTOKEN":"*****","refreshtoken":"*****"})"},
     {"value of another type", R"({"password":12345,"accessToken":{"v":"x"}})",
      R"({"password":"*****","accessToken":"*****"})"},
-    {"similar keys stay", R"({"passwordHint":"h","tokenType":"Bearer"})", R"({"passwordHint":"h","tokenType":"Bearer"})"},
+    {"similar keys stay", R"({"passwordHint":"h","tokenType":"Bearer"})",
+     R"({"passwordHint":"h","tokenType":"Bearer"})"},
     {"JSON held in a text value", R"({"raw":"{\"password\": \"pw\"}"})", R"({"raw":"{\"password\": *****}"})"},
 };
 
-class SecretMaskJson : public testing::TestWithParam<MaskCase> {};
+class SecretMaskJson : public testing::TestWithParam<MaskCase>
+{
+};
 
 TEST_P(SecretMaskJson, MasksSecretFieldsAtAnyDepth)
 {
@@ -38,14 +43,13 @@ TEST_P(SecretMaskJson, MasksSecretFieldsAtAnyDepth)
     EXPECT_EQ(masked.dump(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SecretMaskJson, testing::ValuesIn(maskCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SecretMaskJson, testing::ValuesIn(maskCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
 
 TEST(SecretMask, MasksSecretFieldsInPlainText)
 {
@@ -62,7 +66,8 @@ TEST(SecretMask, MasksSecretFieldsInPlainText)
         {"https://s.example/b/f?sv=1&sig=a%2Bb&se=2", "https://s.example/b/f?sv=1&sig=*****&se=2"},
         {"PUT https://s3.example/f?X-Amz-Credential=AK%2F1&X-Amz-Signature=ff00 x",
          "PUT https://s3.example/f?X-Amz-Credential=*****&X-Amz-Signature=***** x"},
-        {"{url: https://g.example/f?x-goog-signature=ab#frag}", "{url: https://g.example/f?x-goog-signature=*****#frag}"},
+        {"{url: https://g.example/f?x-goog-signature=ab#frag}",
+         "{url: https://g.example/f?x-goog-signature=*****#frag}"},
         {"https://a.example/f?design=1&signatures=2&key=3", "https://a.example/f?design=1&signatures=2&key=3"},
     };
     for (const auto& c : cases) {
@@ -73,10 +78,16 @@ TEST(SecretMask, MasksSecretFieldsInPlainText)
 
 TEST(SecretMask, MasksSecretHeadersIgnoringCase)
 {
-    const HttpHeaders headers{{"Authorization", "Bearer at"}, {"authorization", "Bearer b"}, {"Cookie", "s=1"},
-                              {"set-cookie", "s=2"}, {"content-type", "application/json"}};
-    const HttpHeaders expected{{"Authorization", "*****"}, {"authorization", "*****"}, {"Cookie", "*****"},
-                               {"set-cookie", "*****"}, {"content-type", "application/json"}};
+    const HttpHeaders headers{{"Authorization", "Bearer at"},
+                              {"authorization", "Bearer b"},
+                              {"Cookie", "s=1"},
+                              {"set-cookie", "s=2"},
+                              {"content-type", "application/json"}};
+    const HttpHeaders expected{{"Authorization", "*****"},
+                               {"authorization", "*****"},
+                               {"Cookie", "*****"},
+                               {"set-cookie", "*****"},
+                               {"content-type", "application/json"}};
     EXPECT_EQ(SecretMask::masked(headers), expected);
 }
 

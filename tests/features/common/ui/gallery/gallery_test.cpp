@@ -18,15 +18,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QFrame>
 #include <QProgressBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QWidget* titled(const QString& title, QWidget* component)
 {
@@ -71,8 +72,8 @@ TEST(Gallery, RendersEveryComponentToAPicture)
     auto* refreshError = RefreshContainer::create(nullptr, [] {});
     refreshError->render(RefreshStates::Error{AppTexts::genericErrorMsg(), QStringLiteral("HTTP 500")});
     auto* refreshBusy = RefreshContainer::create(nullptr, [] {});
-    auto* dots = new PlainPageViewIndicator(5, QColor::fromRgba(AppColors::primary),
-                                            QColor::fromRgba(AppColors::lightGrey));
+    auto* dots =
+        new PlainPageViewIndicator(5, QColor::fromRgba(AppColors::primary), QColor::fromRgba(AppColors::lightGrey));
     dots->setPosition(1);
     auto* busyContent = new QLabel(QStringLiteral("content under a busy overlay"));
     busyContent->setMinimumHeight(80);
@@ -82,14 +83,20 @@ TEST(Gallery, RendersEveryComponentToAPicture)
     info->setStyleSheet(QStringLiteral("background: white;"));
 
     std::vector<std::pair<QString, QWidget*>> components;
-    const auto add = [&](const char* title, QWidget* widget) { components.emplace_back(QString::fromLatin1(title), widget); };
+    const auto add = [&](const char* title, QWidget* widget) {
+        components.emplace_back(QString::fromLatin1(title), widget);
+    };
     add("PlainElevatedButton", PlainElevatedButton::create({.action = [] {}, .label = AppTexts::login()}));
     add("PlainElevatedButton (disabled)", PlainElevatedButton::create({.label = AppTexts::login()}));
     add("PlainOutlinedButton", PlainOutlinedButton::create({.action = [] {}, .label = AppTexts::deleteAllAsiFiles()}));
     add("PlainTextButton", new PlainTextButton({.action = [] {}, .label = AppTexts::forgotPassword()}));
-    add("PlainCheckbox", PlainCheckbox::create(
-               {.ticked = true, .label = new QLabel(AppTexts::overwriteConflict()), .action = [] {}, .gap = 8, .boxScale = 0.7}));
-    add("PlainCheckbox (off)", PlainCheckbox::create({.label = new QLabel(AppTexts::overwriteConflict()), .action = [] {}, .gap = 8}));
+    add("PlainCheckbox", PlainCheckbox::create({.ticked = true,
+                                                .label = new QLabel(AppTexts::overwriteConflict()),
+                                                .action = [] {},
+                                                .gap = 8,
+                                                .boxScale = 0.7}));
+    add("PlainCheckbox (off)",
+        PlainCheckbox::create({.label = new QLabel(AppTexts::overwriteConflict()), .action = [] {}, .gap = 8}));
     add("PlainRadio", PlainRadio::create(true, new QLabel(AppTexts::syncErase()), [] {}));
     add("PlainRadio (disabled)", PlainRadio::create(false, new QLabel(AppTexts::none()), nullptr));
     add("PlainDropdown", makePlainDropdown<int>(days, days[1], 15, 15, 120, nullptr)->widget());
@@ -99,7 +106,8 @@ TEST(Gallery, RendersEveryComponentToAPicture)
     add("PlainDivider", PlainDivider::create(QColor::fromRgba(AppColors::dark)));
     add("PlainIcon / PlainIconButton", PlainIconButton::create([] {}, AppIcons::delete_()));
     add("PlainSizedBox", PlainSizedBox::wrap(progressBar, &window));
-    add("PlainContainer", new PlainContainer(PlainContainer::Settings{60.0, 40.0, QMargins(), QMargins(8, 8, 8, 8), QColor::fromRgba(AppColors::primary), nullptr}));
+    add("PlainContainer", new PlainContainer(PlainContainer::Settings{60.0, 40.0, QMargins(), QMargins(8, 8, 8, 8),
+                                                                      QColor::fromRgba(AppColors::primary), nullptr}));
     add("CircularProgress", CircularProgress::create());
     add("MoreButton", new MoreButton([] {}));
     add("UniversalImage (blank)", UniversalImage::create(QString(), std::nullopt, 56.0, 56.0));

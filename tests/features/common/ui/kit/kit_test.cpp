@@ -19,7 +19,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A themed window to put one component in.
 struct Kit : ::testing::Test {
@@ -29,8 +30,7 @@ struct Kit : ::testing::Test {
         AppThemeData::apply(window, AppTheme::initial());
         layout = new QVBoxLayout(&window);
     }
-    template <typename W>
-    W* put(W* widget)
+    template <typename W> W* put(W* widget)
     {
         layout->addWidget(widget);
         window.show();
@@ -172,8 +172,8 @@ TEST_F(Kit, ButtonsWithoutActionAreDisabledAndIgnoreClicks)
     auto* outlined = put(PlainOutlinedButton::create({.label = QStringLiteral("Delete all")}));
     auto* text = put(new PlainTextButton({.label = QStringLiteral("Skip")}));
     elevated->setAction(nullptr);
-    for (QPushButton* button : {static_cast<QPushButton*>(elevated), static_cast<QPushButton*>(outlined),
-                                static_cast<QPushButton*>(text)}) {
+    for (QPushButton* button :
+         {static_cast<QPushButton*>(elevated), static_cast<QPushButton*>(outlined), static_cast<QPushButton*>(text)}) {
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_FALSE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -183,8 +183,8 @@ TEST_F(Kit, ButtonsWithoutActionAreDisabledAndIgnoreClicks)
     QTest::mouseClick(elevated, Qt::LeftButton);
     EXPECT_EQ(calls, 1);
     // With the default minimum width a filled button spans its parent.
-    EXPECT_EQ(elevated->width(), window.contentsRect().width() - layout->contentsMargins().left() -
-                                     layout->contentsMargins().right());
+    EXPECT_EQ(elevated->width(),
+              window.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
 }
 
 TEST_F(Kit, ButtonsWithNeitherLabelNorChildAreRefused)
@@ -334,8 +334,8 @@ TEST_F(Kit, FixedSizes)
 {
     auto* bar = put(new PlainAppBar(QStringLiteral("Settings"), Qt::white));
     EXPECT_EQ(bar->height(), 56);
-    auto* dots = put(new PlainPageViewIndicator(5, QColor::fromRgba(AppColors::primary),
-                                                QColor::fromRgba(AppColors::lightGrey)));
+    auto* dots = put(
+        new PlainPageViewIndicator(5, QColor::fromRgba(AppColors::primary), QColor::fromRgba(AppColors::lightGrey)));
     EXPECT_EQ(dots->sizeHint(), QSize(5 * 10 + 4 * 8, 10));
     dots->setPosition(2.6);
     EXPECT_EQ(dots->currentPage(), 3);

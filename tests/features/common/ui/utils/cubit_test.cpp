@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class CounterCubit final : public Cubit<int> {
+class CounterCubit final : public Cubit<int>
+{
 public:
     CounterCubit() : Cubit<int>(0) {}
     void set(int value) { safeEmit(value); }

@@ -2,8 +2,8 @@
 #include "features/common/utils/date_time_ext.h"
 #include "features/common/utils/file_ext.h"
 #include "features/common/utils/string_ext.h"
-#include "features/common/utils/validators.h"
 #include "features/common/utils/text_form.h"
+#include "features/common/utils/validators.h"
 #include "support/fake_clock.h"
 
 #include <QFile>
@@ -50,12 +50,9 @@ TEST(FileExt, NamesAndExtensions)
         QString withoutExtension;
         std::optional<QString> extension;
     } rows[] = {
-        {"/a/b/x.tar.gz", "x.tar.gz", "x", QString("gz")},
-        {"/a/a.b.asi", "a.b.asi", "a", QString("asi")},
-        {"/a/README", "README", "README", std::nullopt},
-        {"/a/dir/", "", "", std::nullopt},
-        {".hidden", ".hidden", "", QString("hidden")},
-        {"name.", "name.", "name", QString("")},
+        {"/a/b/x.tar.gz", "x.tar.gz", "x", QString("gz")}, {"/a/a.b.asi", "a.b.asi", "a", QString("asi")},
+        {"/a/README", "README", "README", std::nullopt},   {"/a/dir/", "", "", std::nullopt},
+        {".hidden", ".hidden", "", QString("hidden")},     {"name.", "name.", "name", QString("")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path.toStdString());

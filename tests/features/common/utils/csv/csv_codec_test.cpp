@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Rows = QList<QStringList>;
 
@@ -12,9 +13,14 @@ struct ParseCase {
     Rows rows;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class CsvParse : public testing::TestWithParam<ParseCase> {};
+class CsvParse : public testing::TestWithParam<ParseCase>
+{
+};
 
 } // namespace
 
@@ -25,23 +31,22 @@ TEST_P(CsvParse, SplitsRowsAndCells)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CsvParse,
-    testing::Values(
-        ParseCase{"Plain", "h1,h2\nA,x", {{"h1", "h2"}, {"A", "x"}}},
-        ParseCase{"FinalLineFeedAddsNoRow", "h\nA,x\n", {{"h"}, {"A", "x"}}},
-        ParseCase{"BlankLineIsOneEmptyCell", "h\n\nA,x", {{"h"}, {""}, {"A", "x"}}},
-        ParseCase{"BlankLineAtTheEnd", "h\nA\n\n", {{"h"}, {"A"}, {""}}},
-        ParseCase{"EmptyText", "", {}},
-        ParseCase{"OnlyALineFeed", "\n", {{""}}},
-        ParseCase{"EmptyCells", ",\n,,", {{"", ""}, {"", "", ""}}},
-        ParseCase{"QuotedSeparatorQuoteAndLineFeed", "\"a,b\",\"say \"\"hi\"\"\",\"l1\nl2\"\nz",
-                  {{"a,b", "say \"hi\"", "l1\nl2"}, {"z"}}},
-        ParseCase{"EmptyQuotedCell", "\"\",x", {{"", "x"}}},
-        ParseCase{"CrLfStaysOnTheLastCell", "h1,h2\r\nA,x\r\n", {{"h1", "h2\r"}, {"A", "x\r"}}},
-        ParseCase{"CrLfAfterAQuotedCell", "\"A\",\"x\"\r\n", {{"A", "x\r"}}},
-        ParseCase{"QuoteInsideAnUnquotedCell", "ab\"c,d", {{"ab\"c", "d"}}},
-        ParseCase{"TextAfterTheClosingQuote", "\"ab\"c,d", {{"abc", "d"}}},
-        ParseCase{"QuoteNeverClosedIsText", "\"abc,d\nx", {{"\"abc", "d"}, {"x"}}},
-        ParseCase{"NumbersStayText", "007,1.50,-0", {{"007", "1.50", "-0"}}}),
+    testing::Values(ParseCase{"Plain", "h1,h2\nA,x", {{"h1", "h2"}, {"A", "x"}}},
+                    ParseCase{"FinalLineFeedAddsNoRow", "h\nA,x\n", {{"h"}, {"A", "x"}}},
+                    ParseCase{"BlankLineIsOneEmptyCell", "h\n\nA,x", {{"h"}, {""}, {"A", "x"}}},
+                    ParseCase{"BlankLineAtTheEnd", "h\nA\n\n", {{"h"}, {"A"}, {""}}}, ParseCase{"EmptyText", "", {}},
+                    ParseCase{"OnlyALineFeed", "\n", {{""}}},
+                    ParseCase{"EmptyCells", ",\n,,", {{"", ""}, {"", "", ""}}},
+                    ParseCase{"QuotedSeparatorQuoteAndLineFeed",
+                              "\"a,b\",\"say \"\"hi\"\"\",\"l1\nl2\"\nz",
+                              {{"a,b", "say \"hi\"", "l1\nl2"}, {"z"}}},
+                    ParseCase{"EmptyQuotedCell", "\"\",x", {{"", "x"}}},
+                    ParseCase{"CrLfStaysOnTheLastCell", "h1,h2\r\nA,x\r\n", {{"h1", "h2\r"}, {"A", "x\r"}}},
+                    ParseCase{"CrLfAfterAQuotedCell", "\"A\",\"x\"\r\n", {{"A", "x\r"}}},
+                    ParseCase{"QuoteInsideAnUnquotedCell", "ab\"c,d", {{"ab\"c", "d"}}},
+                    ParseCase{"TextAfterTheClosingQuote", "\"ab\"c,d", {{"abc", "d"}}},
+                    ParseCase{"QuoteNeverClosedIsText", "\"abc,d\nx", {{"\"abc", "d"}, {"x"}}},
+                    ParseCase{"NumbersStayText", "007,1.50,-0", {{"007", "1.50", "-0"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvCodec, WritesQuotingOnlyWhereNeeded)

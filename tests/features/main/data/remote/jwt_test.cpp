@@ -5,9 +5,13 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
-QString tokenWithPayload(const char* payloadJson) { return FakeCloud::makeJwtWithPayload(payloadJson); }
+QString tokenWithPayload(const char* payloadJson)
+{
+    return FakeCloud::makeJwtWithPayload(payloadJson);
+}
 
 TEST(Jwt, ExpiryIsTheExpInstantInLocalTime)
 {
@@ -57,12 +61,12 @@ TEST(Jwt, DecodeBase64PadsByLength)
         QString input;
         QString decoded;
     } cases[] = {
-        {QStringLiteral("YWJj"), QStringLiteral("abc")},           // length 4: no padding
-        {QStringLiteral("YWJjZA"), QStringLiteral("abcd")},        // 6: "=="
-        {QStringLiteral("YWJjZGU"), QStringLiteral("abcde")},      // 7: "="
-        {QStringLiteral("Pz8_"), QStringLiteral("???")},           // "_" is "/"
-        {QStringLiteral("Pj4-"), QStringLiteral(">>>")},           // "-" is "+"
-        {QStringLiteral("w6k"), QString::fromUtf8("\xc3\xa9")},    // UTF-8
+        {QStringLiteral("YWJj"), QStringLiteral("abc")},        // length 4: no padding
+        {QStringLiteral("YWJjZA"), QStringLiteral("abcd")},     // 6: "=="
+        {QStringLiteral("YWJjZGU"), QStringLiteral("abcde")},   // 7: "="
+        {QStringLiteral("Pz8_"), QStringLiteral("???")},        // "_" is "/"
+        {QStringLiteral("Pj4-"), QStringLiteral(">>>")},        // "-" is "+"
+        {QStringLiteral("w6k"), QString::fromUtf8("\xc3\xa9")}, // UTF-8
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());

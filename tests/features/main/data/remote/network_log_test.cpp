@@ -10,10 +10,12 @@
 
 using namespace RemoteResultCase;
 
-namespace {
+namespace
+{
 
 // The real log service writing "dev-logs.log", with file logging switched as asked.
-class NetworkLog : public testing::Test {
+class NetworkLog : public testing::Test
+{
 protected:
     void start(bool trackLogsInFile)
     {
@@ -54,13 +56,15 @@ TEST_F(NetworkLog, ExchangesAreLoggedWithSecretsMaskedEverywhere)
     const QString base = h.cloud.apiBaseUrl();
     EXPECT_TRUE(log.contains(QStringLiteral("Network: REQUEST: POST ") + base + FakeCloud::authenticatePath + "\n"));
     EXPECT_TRUE(log.contains(QStringLiteral(R"(DATA: {"email":"coach@example.com","password":"*****"})")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Network: RESPONSE: POST ") + base + FakeCloud::authenticatePath + " 200\n"));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Network: RESPONSE: POST ") + base + FakeCloud::authenticatePath + " 200\n"));
     EXPECT_TRUE(log.contains(QStringLiteral(R"(DATA: {"accessToken":"*****","refreshToken":"*****","account":)")));
     EXPECT_TRUE(log.contains(QStringLiteral(R"(HEADERS: {"Authorization":"*****"})")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Network: ERROR: GET ") + base + FakeCloud::activitiesPath + " 401\nHEADERS: {"));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Network: ERROR: GET ") + base + FakeCloud::activitiesPath + " 401\nHEADERS: {"));
     EXPECT_TRUE(log.contains(QStringLiteral("RefreshTokenInterceptor: Auto Logout refreshToken: *****")));
-    for (const QString& secret : {QStringLiteral("pw-canary-1"), credentials.accessToken, credentials.refreshToken,
-                                  QStringLiteral("rt-echo")})
+    for (const QString& secret :
+         {QStringLiteral("pw-canary-1"), credentials.accessToken, credentials.refreshToken, QStringLiteral("rt-echo")})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 

@@ -13,10 +13,12 @@
 
 using namespace RemoteResultCase;
 
-namespace {
+namespace
+{
 
 // Keeps every log record while it lives.
-class LogCapture {
+class LogCapture
+{
 public:
     LogCapture()
     {
@@ -61,7 +63,8 @@ QCoro::Task<> collect(RemoteDataStore* store, std::optional<ActivitiesResult>* i
     *into = co_await store->getActivities();
 }
 
-class RefreshToken : public testing::TestWithParam<int> {
+class RefreshToken : public testing::TestWithParam<int>
+{
 protected:
     // Three activity requests with the old token, all answered `status` only once all three are in.
     std::array<std::optional<ActivitiesResult>, 3> runThreeConcurrent(int status)
@@ -136,7 +139,8 @@ TEST_P(RefreshToken, RefusedRenewalSignsOutOnceAndEveryRequestFails)
 INSTANTIATE_TEST_SUITE_P(Status, RefreshToken, testing::Values(401, 403),
                          [](const auto& info) { return "Status" + std::to_string(info.param); });
 
-class RefreshTokenOnce : public testing::Test {
+class RefreshTokenOnce : public testing::Test
+{
 protected:
     SystemClock clock;
     RemoteDataStoreHarness h{clock};
@@ -165,7 +169,8 @@ TEST_F(RefreshTokenOnce, PassesOnWhatIsNotItsToHandle)
     } cases[] = {
         {"401 to the authentication path", true,
          [](RemoteDataStore& s, RemoteDataStoreHarness& harness) {
-             harness.cloud.script("POST", FakeCloud::authenticatePath, {FakeCloud::Reply::json(401, {{"userMessage", "Wrong"}})});
+             harness.cloud.script("POST", FakeCloud::authenticatePath,
+                                  {FakeCloud::Reply::json(401, {{"userMessage", "Wrong"}})});
              const auto r = QCoro::waitFor(s.signIn(QStringLiteral("e@x.io"), QStringLiteral("bad")));
              const auto* f = std::get_if<Failure<SignInRemote>>(&r);
              return f && f->errorMsg == QStringLiteral("Wrong");
@@ -177,14 +182,16 @@ TEST_F(RefreshTokenOnce, PassesOnWhatIsNotItsToHandle)
          }},
         {"403 from the storage host", true,
          [](RemoteDataStore& s, RemoteDataStoreHarness& harness) {
-             harness.cloud.script("PUT", FakeCloud::storagePrefix + QLatin1Char('*'), {FakeCloud::Reply::json(403, {{"m", 1}})});
+             harness.cloud.script("PUT", FakeCloud::storagePrefix + QLatin1Char('*'),
+                                  {FakeCloud::Reply::json(403, {{"m", 1}})});
              const QString path = harness.dir.filePath(QStringLiteral("r.asi"));
              QFile file(path);
              if (!file.open(QIODevice::WriteOnly))
                  return false;
              file.write("data");
              file.close();
-             const auto r = QCoro::waitFor(s.upload(QStringLiteral("Run"), path, QStringLiteral("a"), QStringLiteral("s")));
+             const auto r =
+                 QCoro::waitFor(s.upload(QStringLiteral("Run"), path, QStringLiteral("a"), QStringLiteral("s")));
              return std::holds_alternative<Failure<StoreRemote>>(r);
          }},
     };
@@ -219,7 +226,8 @@ TEST_F(RefreshTokenOnce, FailingSignOutIsReportedAndTheRequestStillFails)
 TEST(AuthInterceptor, SendsTheTokenOnlyToTheApiHostOutsideAuthentication)
 {
     MemoryCredentialsStore credentials;
-    AuthInterceptor auth(credentials, QUrl(QStringLiteral("https://api.example.com")), QStringLiteral("store.example.net"));
+    AuthInterceptor auth(credentials, QUrl(QStringLiteral("https://api.example.com")),
+                         QStringLiteral("store.example.net"));
     const struct {
         const char* url;
         bool token;

@@ -11,9 +11,11 @@
 using nlohmann::ordered_json;
 using namespace RemoteResultCase;
 
-namespace {
+namespace
+{
 
-class RemoteDataStoreTest : public testing::Test {
+class RemoteDataStoreTest : public testing::Test
+{
 protected:
     SystemClock clock;
     RemoteDataStoreHarness h{clock};
@@ -38,9 +40,14 @@ std::string caseName(const MappingCase& c)
            (c.operation == Operation::signIn ? "SignIn" : "GetActivities");
 }
 
-void PrintTo(const MappingCase& c, std::ostream* os) { *os << caseName(c); }
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+    *os << caseName(c);
+}
 
-class ErrorMapping : public RemoteDataStoreTest, public testing::WithParamInterface<MappingCase> {};
+class ErrorMapping : public RemoteDataStoreTest, public testing::WithParamInterface<MappingCase>
+{
+};
 
 TEST_P(ErrorMapping, FailedExchangeBecomesNoInternetOrFailureWithDetails)
 {
@@ -103,14 +110,15 @@ TEST_P(ErrorMapping, FailedExchangeBecomesNoInternetOrFailureWithDetails)
     const bool messageExpected = c.operation == Operation::signIn &&
                                  (c.answer == Answer::status500WithUserMessage || c.answer == Answer::status400Json);
     if (messageExpected)
-        EXPECT_EQ(errorMsg, c.answer == Answer::status400Json ? QStringLiteral("Wrong password") : QStringLiteral("Try later"));
+        EXPECT_EQ(errorMsg,
+                  c.answer == Answer::status400Json ? QStringLiteral("Wrong password") : QStringLiteral("Try later"));
     else
         EXPECT_EQ(errorMsg, std::nullopt);
 
     const QString requestBody =
         c.operation == Operation::signIn ? QStringLiteral("{email: a@b.c, password: *****}") : QStringLiteral("null");
-    QString expectedStart = QString::fromLatin1(method) + QLatin1Char(' ') + base + path + QLatin1Char('\n') + requestBody +
-                            QLatin1Char('\n');
+    QString expectedStart = QString::fromLatin1(method) + QLatin1Char(' ') + base + path + QLatin1Char('\n') +
+                            requestBody + QLatin1Char('\n');
     switch (c.answer) {
     case Answer::refused:
         expectedStart += QStringLiteral("\n\n");
@@ -215,7 +223,8 @@ TEST_F(RemoteDataStoreTest, ActivitiesKeepTheAnswersOrderAndCarryTheToken)
 
 ordered_json athlete(const char* id, const char* first, const char* last, ordered_json tags = ordered_json::array())
 {
-    return {{"account", {{"accountId", id}, {"username", std::string(id) + "@x.io"}, {"firstName", first}, {"lastName", last}}},
+    return {{"account",
+             {{"accountId", id}, {"username", std::string(id) + "@x.io"}, {"firstName", first}, {"lastName", last}}},
             {"tags", tags}};
 }
 
@@ -256,10 +265,12 @@ TEST_F(RemoteDataStoreTest, DuplicateKeepsTheFirstAfterSortingWithItsTags)
     h.signedIn();
     h.cloud.account().athletesWithTags = {
         athlete("d", "Zed", "Last", {{{"tagId", {{"id", "t9"}}}, {"tagName", "Late"}}}),
-        athlete("d", "Abe", "First", {{{"tagId", {{"id", "t2"}}}, {"tagName", "B"}}, {{"tagId", {{"id", "t1"}}}, {"tagName", "A"}}})};
+        athlete("d", "Abe", "First",
+                {{{"tagId", {{"id", "t2"}}}, {"tagName", "B"}}, {{"tagId", {{"id", "t1"}}}, {"tagName", "A"}}})};
     RemoteDataStore& store = h.build();
     const auto result = QCoro::waitFor(store.getAthletes());
-    EXPECT_EQ(result, AthletesResult(Athletes{{Athlete{"d", "d@x.io", "Abe", "First", {Tag{"t2", "B"}, Tag{"t1", "A"}}}}}));
+    EXPECT_EQ(result,
+              AthletesResult(Athletes{{Athlete{"d", "d@x.io", "Abe", "First", {Tag{"t2", "B"}, Tag{"t1", "A"}}}}}));
 }
 
 TEST_F(RemoteDataStoreTest, AnswerOfAnUnexpectedShapeIsReportedAndFails)
@@ -283,14 +294,18 @@ TEST_F(RemoteDataStoreTest, AnswerOfAnUnexpectedShapeIsReportedAndFails)
              const auto* f = std::get_if<Failure<AthletesRemote>>(&r);
              return f ? f->errorDetails : QString();
          }},
-        {"activity that is not a text", FakeCloud::activitiesPath, FakeCloud::Reply::json(200, {{"activities", {"Run", 3}}}),
+        {"activity that is not a text", FakeCloud::activitiesPath,
+         FakeCloud::Reply::json(200, {{"activities", {"Run", 3}}}),
          [](RemoteDataStore& s) {
              const auto r = QCoro::waitFor(s.getActivities());
              const auto* f = std::get_if<Failure<ActivitiesRemote>>(&r);
              return f ? f->errorDetails : QString();
          }},
         {"sign-in token without expiry", FakeCloud::authenticatePath,
-         FakeCloud::Reply::json(200, {{"accessToken", "no.jwt"}, {"refreshToken", "r"}, {"account", {{"accountId", "1"}, {"firstName", "F"}, {"lastName", "L"}}}, {"athletes", ordered_json::array()}}),
+         FakeCloud::Reply::json(200, {{"accessToken", "no.jwt"},
+                                      {"refreshToken", "r"},
+                                      {"account", {{"accountId", "1"}, {"firstName", "F"}, {"lastName", "L"}}},
+                                      {"athletes", ordered_json::array()}}),
          [](RemoteDataStore& s) {
              const auto r = QCoro::waitFor(s.signIn(QStringLiteral("e@x.io"), QStringLiteral("p")));
              const auto* f = std::get_if<Failure<SignInRemote>>(&r);

@@ -11,9 +11,11 @@
 using nlohmann::ordered_json;
 using namespace RemoteResultCase;
 
-namespace {
+namespace
+{
 
-class RemoteUpload : public testing::Test {
+class RemoteUpload : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -33,8 +35,8 @@ protected:
 
     Rest::StoreResult upload(const QString& path)
     {
-        return QCoro::waitFor(h.build().upload(QStringLiteral("Running"), path, QStringLiteral("ath-7"),
-                                               QStringLiteral("KX-0042")));
+        return QCoro::waitFor(
+            h.build().upload(QStringLiteral("Running"), path, QStringLiteral("ath-7"), QStringLiteral("KX-0042")));
     }
 
     SystemClock clock;
@@ -53,7 +55,8 @@ TEST_F(RemoteUpload, BeginsWithItsKeysInOrderThenStreamsTheFileToStorageWithoutT
         R"({\"appVersion\":\")" + h.appInfo.currentVersionFull().toUtf8() +
         R"(\",\"phoneManufacturer\":\"Apple\",\"phoneModel\":\"Model X1\",\"macOsVersion\":\"Debian 12\"})";
     EXPECT_EQ(begins[0].body, R"({"fileId":"3f2a-11ee","activityType":"Running","doneRecording":true,)"
-                              R"("asiSensorId":"KX-0042","sourceMetadata":")" + metadata + "\"}");
+                              R"("asiSensorId":"KX-0042","sourceMetadata":")" +
+                                  metadata + "\"}");
     EXPECT_EQ(begins[0].header("authorization"), "Bearer " + h.credentials.value->accessToken.toUtf8());
 
     const auto puts = h.cloud.requests(FakeCloud::storagePrefix + QStringLiteral("3f2a-11ee"));
@@ -95,8 +98,8 @@ TEST_F(RemoteUpload, FailuresOfEitherStepEndTheUpload)
         file.write(content);
         file.close();
 
-        const auto result = QCoro::waitFor(harness.build().upload(QStringLiteral("Running"), path,
-                                                                  QStringLiteral("ath-7"), QStringLiteral("KX")));
+        const auto result = QCoro::waitFor(
+            harness.build().upload(QStringLiteral("Running"), path, QStringLiteral("ath-7"), QStringLiteral("KX")));
         const auto* failure = std::get_if<Failure<StoreRemote>>(&result);
         ASSERT_TRUE(failure) << toString(result).toStdString();
         EXPECT_EQ(failure->errorMsg, std::nullopt);

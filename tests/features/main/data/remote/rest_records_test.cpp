@@ -9,8 +9,8 @@
 
 using nlohmann::ordered_json;
 
-
-namespace {
+namespace
+{
 
 const QString token = FakeCloud::makeJwt(1700000000);
 
@@ -38,8 +38,7 @@ TEST(SignInJson, MapsCredentialsUserAndAthletesWithoutTags)
     EXPECT_EQ(mapped.userCredentials.accessTokenExpiration.toUTC(),
               QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC));
     EXPECT_EQ(mapped.user, (User{"acc-1", "coach@x.io", "Cora", "Coach"}));
-    EXPECT_EQ(mapped.athletes,
-              (QList<Athlete>{{"a2", "b@x.io", "Ben", "Berg", {}}, {"a1", "", "Ann", "", {}}}));
+    EXPECT_EQ(mapped.athletes, (QList<Athlete>{{"a2", "b@x.io", "Ben", "Berg", {}}, {"a1", "", "Ann", "", {}}}));
 }
 
 TEST(SignInJson, MissingOrNullUserNameFallsBackToTheGivenEmail)
@@ -64,7 +63,8 @@ TEST(AthleteJson, MapsTheAthleteWithTagsInOrder)
 {
     const ordered_json json = {
         {"account", {{"accountId", "a1"}, {"username", "ann@x.io"}, {"firstName", "Ann"}, {"lastName", "Adams"}}},
-        {"tags", {{{"tagId", {{"id", "t2"}}}, {"tagName", "Sprint"}}, {{"tagId", {{"id", "t1"}}}, {"tagName", "U18"}}}}};
+        {"tags",
+         {{{"tagId", {{"id", "t2"}}}, {"tagName", "Sprint"}}, {{"tagId", {{"id", "t1"}}}, {"tagName", "U18"}}}}};
     EXPECT_EQ(AthleteJson::fromJson(json).map(),
               (Athlete{"a1", "ann@x.io", "Ann", "Adams", {Tag{"t2", "Sprint"}, Tag{"t1", "U18"}}}));
 }
@@ -72,24 +72,82 @@ TEST(AthleteJson, MapsTheAthleteWithTagsInOrder)
 // Every required key missing or mistyped fails with a text that names the key, never a value.
 TEST(RestRecords, ShapeErrorsNameTheKeyButNotTheValue)
 {
-    const ordered_json goodAthlete = {
-        {"account", {{"accountId", "a1"}, {"firstName", "Ann"}, {"lastName", "Adams"}}},
-        {"tags", {{{"tagId", {{"id", "t1"}}}, {"tagName", "U18"}}}}};
+    const ordered_json goodAthlete = {{"account", {{"accountId", "a1"}, {"firstName", "Ann"}, {"lastName", "Adams"}}},
+                                      {"tags", {{{"tagId", {{"id", "t1"}}}, {"tagName", "U18"}}}}};
     const struct {
         const char* name;
         std::function<void()> read;
         const char* key;
     } cases[] = {
-        {"sign-in without accessToken", [] { auto j = signInAnswer("u"); j.erase("accessToken"); SignInJson::fromJson(j); }, "accessToken"},
-        {"refreshToken as a number", [] { auto j = signInAnswer("u"); j["refreshToken"] = 42; SignInJson::fromJson(j); }, "refreshToken"},
-        {"account as a list", [] { auto j = signInAnswer("u"); j["account"] = ordered_json::array(); SignInJson::fromJson(j); }, "account"},
-        {"athletes as an object", [] { auto j = signInAnswer("u"); j["athletes"] = ordered_json::object(); SignInJson::fromJson(j); }, "athletes"},
-        {"username as a number", [] { auto j = signInAnswer(7); SignInJson::fromJson(j); }, "username"},
-        {"athlete without firstName", [&] { auto j = goodAthlete; j["account"].erase("firstName"); AthleteJson::fromJson(j); }, "firstName"},
-        {"athlete without tags", [&] { auto j = goodAthlete; j.erase("tags"); AthleteJson::fromJson(j); }, "tags"},
-        {"tag id as a number", [&] { auto j = goodAthlete; j["tags"][0]["tagId"]["id"] = 5; AthleteJson::fromJson(j); }, "id"},
-        {"tagId as a text", [&] { auto j = goodAthlete; j["tags"][0]["tagId"] = "t1"; AthleteJson::fromJson(j); }, "tagId"},
-        {"tagName missing", [&] { auto j = goodAthlete; j["tags"][0].erase("tagName"); AthleteJson::fromJson(j); }, "tagName"},
+        {"sign-in without accessToken",
+         [] {
+             auto j = signInAnswer("u");
+             j.erase("accessToken");
+             SignInJson::fromJson(j);
+         },
+         "accessToken"},
+        {"refreshToken as a number",
+         [] {
+             auto j = signInAnswer("u");
+             j["refreshToken"] = 42;
+             SignInJson::fromJson(j);
+         },
+         "refreshToken"},
+        {"account as a list",
+         [] {
+             auto j = signInAnswer("u");
+             j["account"] = ordered_json::array();
+             SignInJson::fromJson(j);
+         },
+         "account"},
+        {"athletes as an object",
+         [] {
+             auto j = signInAnswer("u");
+             j["athletes"] = ordered_json::object();
+             SignInJson::fromJson(j);
+         },
+         "athletes"},
+        {"username as a number",
+         [] {
+             auto j = signInAnswer(7);
+             SignInJson::fromJson(j);
+         },
+         "username"},
+        {"athlete without firstName",
+         [&] {
+             auto j = goodAthlete;
+             j["account"].erase("firstName");
+             AthleteJson::fromJson(j);
+         },
+         "firstName"},
+        {"athlete without tags",
+         [&] {
+             auto j = goodAthlete;
+             j.erase("tags");
+             AthleteJson::fromJson(j);
+         },
+         "tags"},
+        {"tag id as a number",
+         [&] {
+             auto j = goodAthlete;
+             j["tags"][0]["tagId"]["id"] = 5;
+             AthleteJson::fromJson(j);
+         },
+         "id"},
+        {"tagId as a text",
+         [&] {
+             auto j = goodAthlete;
+             j["tags"][0]["tagId"] = "t1";
+             AthleteJson::fromJson(j);
+         },
+         "tagId"},
+        {"tagName missing",
+         [&] {
+             auto j = goodAthlete;
+             j["tags"][0].erase("tagName");
+             AthleteJson::fromJson(j);
+         },
+         "tagName"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,8 +33,8 @@ void exportAssignments(ScreenServices& services)
 void downloadRecording(ScreenServices& services)
 {
     services.store().saveAthletes({Athlete{"a1", "ann@example.com", "Ann", "Lee", {}}});
-    const Upload upload{"u1", "S1", "a1", "u1.asi", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)),
-                        UploadStatus::success, std::nullopt};
+    const Upload upload{
+        "u1", "S1", "a1", "u1.asi", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), UploadStatus::success, std::nullopt};
     services.store().saveUpload(upload);
     writeFile(services.files().appDocumentsFile(upload.asiFileName), "recorded bytes");
     UploadsCubit cubit(uploadsServices(*services.registry));

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QDateTime synced = QDateTime::fromSecsSinceEpoch(1709647620);
 
@@ -30,8 +31,14 @@ TEST(AssignmentMerge, CloudAthleteWinsLocalTimeStaysAndLocalOnlySensorsFollow)
         QList<Assignment> merged;
     };
     for (const Case& c : std::vector<Case>{
-             {"CloudReplacesAthleteKeepsTime", {{"A", "x"}}, {a("A", "y", synced), a("B", "z")}, {a("A", "x", synced), a("B", "z")}},
-             {"CloudOrderFirst", {{"C", "1"}, {"A", "2"}}, {a("A", "9"), a("B", "8")}, {a("C", "1"), a("A", "2"), a("B", "8")}},
+             {"CloudReplacesAthleteKeepsTime",
+              {{"A", "x"}},
+              {a("A", "y", synced), a("B", "z")},
+              {a("A", "x", synced), a("B", "z")}},
+             {"CloudOrderFirst",
+              {{"C", "1"}, {"A", "2"}},
+              {a("A", "9"), a("B", "8")},
+              {a("C", "1"), a("A", "2"), a("B", "8")}},
              {"FirstLocalMatchGivesTheTime", {{"A", "x"}}, {a("A", "y", synced), a("A", "z")}, {a("A", "x", synced)}},
              {"SameAthleteTwiceIsKept", {{"A", "x"}}, {a("B", "x")}, {a("A", "x"), a("B", "x")}},
              {"EmptyLocal", {{"A", "x"}}, {}, {a("A", "x")}},
@@ -49,8 +56,10 @@ TEST(AssignmentMerge, ImportSkipsEntriesWhoseSensorOrAthleteIsTaken)
     EXPECT_EQ(AssignmentMerge::importIntoLocal(imported, local, false), local);
     // With overwrite B->y goes (athlete taken), A->z too (sensor taken).
     EXPECT_EQ(AssignmentMerge::importIntoLocal(imported, local, true), imported);
-    EXPECT_EQ(AssignmentMerge::importIntoLocal({a("D", "w")}, local, false), (QList<Assignment>{a("A", "z", synced), a("B", "y"), a("D", "w")}));
-    EXPECT_EQ(AssignmentMerge::importIntoLocal({a("D", "w")}, local, true), (QList<Assignment>{a("D", "w"), a("A", "z", synced), a("B", "y")}));
+    EXPECT_EQ(AssignmentMerge::importIntoLocal({a("D", "w")}, local, false),
+              (QList<Assignment>{a("A", "z", synced), a("B", "y"), a("D", "w")}));
+    EXPECT_EQ(AssignmentMerge::importIntoLocal({a("D", "w")}, local, true),
+              (QList<Assignment>{a("D", "w"), a("A", "z", synced), a("B", "y")}));
     EXPECT_EQ(AssignmentMerge::importIntoLocal({}, local, true), local);
 }
 
@@ -80,12 +89,14 @@ TEST(ExportAssignments, FileNameIsAPlainFileName)
              {"", "Solo", " Solo-assignments.csv"},
          }) {
         SCOPED_TRACE(c.fileName);
-        const User user{QStringLiteral("u1"), QStringLiteral("e@x.org"), QString::fromUtf8(c.first), QString::fromUtf8(c.last)};
+        const User user{QStringLiteral("u1"), QStringLiteral("e@x.org"), QString::fromUtf8(c.first),
+                        QString::fromUtf8(c.last)};
         EXPECT_EQ(ExportAssignments::fileName(user), QString::fromUtf8(c.fileName));
     }
 }
 
-class ImportFile : public testing::Test {
+class ImportFile : public testing::Test
+{
 protected:
     QString write(const QByteArray& bytes)
     {
@@ -112,9 +123,13 @@ TEST_F(ImportFile, ReadsRowsAfterTheHeaderWithTrimmedTextCells)
              {"AnyHeaderIsSkipped", "whatever\nA1,x", {a("A1", "x")}},
              {"OnlyHeader", "Sensor name,Athlete ID\n", {}},
              {"Empty", "", {}},
-             {"LeadingZerosStay", "h,h\nA1,007\nB2,\"007\"\nC3,1.50", {a("A1", "007"), a("B2", "007"), a("C3", "1.50")}},
+             {"LeadingZerosStay",
+              "h,h\nA1,007\nB2,\"007\"\nC3,1.50",
+              {a("A1", "007"), a("B2", "007"), a("C3", "1.50")}},
              {"CellsTrimmedFurtherCellsIgnored", "h,h\n  A1 ,\t x ,extra,more", {a("A1", "x")}},
-             {"QuotedSeparatorsQuotesAndLineBreaks", "h,h\n\"A,1\",\"say \"\"hi\"\"\nthere\"", {a("A,1", "say \"hi\"\nthere")}},
+             {"QuotedSeparatorsQuotesAndLineBreaks",
+              "h,h\n\"A,1\",\"say \"\"hi\"\"\nthere\"",
+              {a("A,1", "say \"hi\"\nthere")}},
              {"SameSensorTwice", "h,h\nA1,x\nA1,y", {a("A1", "x"), a("A1", "y")}},
          }) {
         SCOPED_TRACE(c.name);
@@ -134,7 +149,8 @@ TEST_F(ImportFile, RefusesFilesItCannotReadWhole)
              {"BlankLineAtTheEnd", "h,h\nA1,x\n\n", "Row 3 has fewer than two cells"},
              {"OneCell", "h,h\nA1", "Row 2 has fewer than two cells"},
              {"InvalidUtf8", "h,h\nA\xff,x", "The file is not UTF-8 text"},
-             {"SensorNameTooLongToStore", "h,h\n" + QByteArray(300, 'A') + ",x", "The sensor name in row 2 is too long"},
+             {"SensorNameTooLongToStore", "h,h\n" + QByteArray(300, 'A') + ",x",
+              "The sensor name in row 2 is too long"},
          }) {
         SCOPED_TRACE(c.name);
         try {

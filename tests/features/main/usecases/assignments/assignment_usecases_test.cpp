@@ -15,6 +15,7 @@
 #include "services/generic/image_picker.h"
 #include "services/generic/launcher_service.h"
 #include "services/generic/picker_service.h"
+#include "start/register_instances.h"
 #include "start/service_registry.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
@@ -23,7 +24,6 @@
 #include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/recording_messenger_host.h"
-#include "start/register_instances.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -35,9 +35,13 @@
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-void PrintTo(const AssignmentDto& dto, std::ostream* os) { *os << dto.toString().toStdString(); }
+void PrintTo(const AssignmentDto& dto, std::ostream* os)
+{
+    *os << dto.toString().toStdString();
+}
 
-namespace {
+namespace
+{
 
 constexpr qint64 nowSeconds = 1709647620;
 const User user{QStringLiteral("user-1"), QStringLiteral("cora@example.com"), QStringLiteral("Cora"),
@@ -49,13 +53,20 @@ Assignment a(const char* sensor, const char* athlete, std::optional<QDateTime> l
 {
     return {QString::fromUtf8(sensor), QString::fromUtf8(athlete), lastSync};
 }
-AssignmentDto dto(const char* sensor, const char* athlete) { return {QString::fromUtf8(sensor), QString::fromUtf8(athlete)}; }
+AssignmentDto dto(const char* sensor, const char* athlete)
+{
+    return {QString::fromUtf8(sensor), QString::fromUtf8(athlete)};
+}
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20'000); }
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 20'000);
+}
 
 // The assignment use cases over a real local store, the cloud document store on a loopback fake
 // and answered file dialogs; messages go to a recording host.
-class AssignmentUseCases : public testing::Test {
+class AssignmentUseCases : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -79,7 +90,8 @@ protected:
     {
         firebaseStore = std::make_unique<FirebaseStore>(
             std::make_unique<DocumentStoreClient>(
-                DocumentStoreSettings{documentStoreUrl, FakeDocumentStore::projectId, QStringLiteral("key"), 20s}, clock),
+                DocumentStoreSettings{documentStoreUrl, FakeDocumentStore::projectId, QStringLiteral("key"), 20s},
+                clock),
             clock);
         saveToCloud = std::make_unique<SaveAssignmentsToCloud>(*firebaseStore, messenger);
         sync = std::make_unique<SyncAssignments>(store(), *firebaseStore, *saveToCloud, clock);
@@ -174,13 +186,26 @@ TEST_F(AssignmentUseCases, SyncMergesTheCloudIntoTheLocalListAndPushesTheResult)
         QList<AssignmentDto> cloudAfter;
     };
     const std::vector<Case> cases{
-        {"NoDocument", std::nullopt, {a("A", "x"), a("B", "y")}, {a("A", "x"), a("B", "y")}, {dto("A", "x"), dto("B", "y")}},
-        {"EmptyCloudList", QList<AssignmentDto>{}, {a("A", "x"), a("B", "y")}, {a("A", "x"), a("B", "y")},
+        {"NoDocument",
+         std::nullopt,
+         {a("A", "x"), a("B", "y")},
+         {a("A", "x"), a("B", "y")},
          {dto("A", "x"), dto("B", "y")}},
-        {"CloudAthleteWinsLocalTimeStays", QList<AssignmentDto>{dto("A", "x")}, {a("A", "y", synced), a("B", "z")},
-         {a("A", "x", synced), a("B", "z")}, {dto("A", "x"), dto("B", "z")}},
-        {"CloudOrderFirstThenLocalOnly", QList<AssignmentDto>{dto("C", "1"), dto("A", "2")}, {a("B", "3")},
-         {a("A", "2"), a("B", "3"), a("C", "1")}, {dto("C", "1"), dto("A", "2"), dto("B", "3")}},
+        {"EmptyCloudList",
+         QList<AssignmentDto>{},
+         {a("A", "x"), a("B", "y")},
+         {a("A", "x"), a("B", "y")},
+         {dto("A", "x"), dto("B", "y")}},
+        {"CloudAthleteWinsLocalTimeStays",
+         QList<AssignmentDto>{dto("A", "x")},
+         {a("A", "y", synced), a("B", "z")},
+         {a("A", "x", synced), a("B", "z")},
+         {dto("A", "x"), dto("B", "z")}},
+        {"CloudOrderFirstThenLocalOnly",
+         QList<AssignmentDto>{dto("C", "1"), dto("A", "2")},
+         {a("B", "3")},
+         {a("A", "2"), a("B", "3"), a("C", "1")},
+         {dto("C", "1"), dto("A", "2"), dto("B", "3")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +238,10 @@ TEST_F(AssignmentUseCases, SyncKeepsEverythingWhenTheCloudCannotBeRead)
         {"WrongKey", {{"stringValue", Fernet(otherKey).encrypt("[]", nowSeconds).toBase64().toStdString()}}},
         {"DamagedText", {{"stringValue", "not base64!"}}},
         {"FromTheFuture",
-         {{"stringValue", Fernet(AssignmentsKey::fernetKey(user.emailAddress, user.id)).encrypt("[]", nowSeconds + 61).toBase64().toStdString()}}},
+         {{"stringValue", Fernet(AssignmentsKey::fernetKey(user.emailAddress, user.id))
+                              .encrypt("[]", nowSeconds + 61)
+                              .toBase64()
+                              .toStdString()}}},
         {"WrongShape", {{"integerValue", "7"}}},
     };
     setLocal({a("A", "x")});
@@ -387,15 +415,27 @@ TEST_F(AssignmentUseCases, ImportMergesAsToldAndPushesTheResult)
     const QList<Assignment> local{a("A", "z", synced), a("B", "y")};
     const std::vector<Case> cases{
         {"KeepLocal", "Sensor name,Athlete ID\nA,x\nC,y\n", false, local, {dto("A", "z"), dto("B", "y")}},
-        {"Overwrite", "Sensor name,Athlete ID\nA,x\nC,y\n", true, {a("A", "x"), a("C", "y")}, {dto("A", "x"), dto("C", "y")}},
-        {"CrLfReadsTheSame", "Sensor name,Athlete ID\r\nA,x\r\nC,y\r\n", true, {a("A", "x"), a("C", "y")},
+        {"Overwrite",
+         "Sensor name,Athlete ID\nA,x\nC,y\n",
+         true,
+         {a("A", "x"), a("C", "y")},
+         {dto("A", "x"), dto("C", "y")}},
+        {"CrLfReadsTheSame",
+         "Sensor name,Athlete ID\r\nA,x\r\nC,y\r\n",
+         true,
+         {a("A", "x"), a("C", "y")},
          {dto("A", "x"), dto("C", "y")}},
         {"OnlyHeaderKeepsLocal", "Sensor name,Athlete ID\n", true, local, {dto("A", "z"), dto("B", "y")}},
         // E is kept although D has the same athlete: imported rows are compared with the local list only.
-        {"LeadingZerosStay", "h,h\nD,007\nE,\"007\"", false,
+        {"LeadingZerosStay",
+         "h,h\nD,007\nE,\"007\"",
+         false,
          {a("A", "z", synced), a("B", "y"), a("D", "007"), a("E", "007")},
          {dto("A", "z"), dto("B", "y"), dto("D", "007"), dto("E", "007")}},
-        {"SameSensorTwice", "h,h\nF,1\nF,2", true, {a("A", "z", synced), a("B", "y"), a("F", "2")},
+        {"SameSensorTwice",
+         "h,h\nF,1\nF,2",
+         true,
+         {a("A", "z", synced), a("B", "y"), a("F", "2")},
          {dto("F", "1"), dto("F", "2"), dto("A", "z"), dto("B", "y")}},
     };
     for (const Case& c : cases) {
@@ -476,7 +516,8 @@ TEST_F(AssignmentUseCases, ExportWritesTheUsersAthletesAssignmentsAndOffersTheFi
     store().replaceAssignments({});
     pickFile(expected);
     import(true);
-    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("S1", "007"), a("S2", "a,b"), a("S3", "say \"hi\"\nthere")}));
+    EXPECT_EQ(store().getAssignments(),
+              (QList<Assignment>{a("S1", "007"), a("S2", "a,b"), a("S3", "say \"hi\"\nthere")}));
 }
 
 TEST_F(AssignmentUseCases, ExportWithoutMatchingAthletesHoldsOnlyTheHeader)

@@ -13,34 +13,47 @@
 using json = nlohmann::ordered_json;
 using Reply = FakeCloud::Reply;
 
-namespace SignInResultCase {
-void PrintTo(const Success& v, std::ostream* os) { *os << v.toString().toStdString(); }
-void PrintTo(const NoInternet& v, std::ostream* os) { *os << v.toString().toStdString(); }
-void PrintTo(const Failure& v, std::ostream* os) { *os << v.toString().toStdString(); }
+namespace SignInResultCase
+{
+void PrintTo(const Success& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+void PrintTo(const NoInternet& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+void PrintTo(const Failure& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
 } // namespace SignInResultCase
 
-namespace {
+namespace
+{
 
-const json athleteWithTag = {{"account",
-                              {{"accountId", "ath-1"},
-                               {"username", "ada@example.com"},
-                               {"firstName", "Ada"},
-                               {"lastName", "Lovelace"}}},
-                             {"tags", {{{"tagId", {{"id", "t1"}}}, {"tagName", "Sprint"}}}}};
+const json athleteWithTag = {
+    {"account",
+     {{"accountId", "ath-1"}, {"username", "ada@example.com"}, {"firstName", "Ada"}, {"lastName", "Lovelace"}}},
+    {"tags", {{{"tagId", {{"id", "t1"}}}, {"tagName", "Sprint"}}}}};
 const json athleteInSignIn = {
     {"accountId", "ath-1"}, {"username", "ada@example.com"}, {"firstName", "Ada"}, {"lastName", "Lovelace"}};
 
 Athlete ada(bool withTag)
 {
-    Athlete athlete{QStringLiteral("ath-1"), QStringLiteral("ada@example.com"), QStringLiteral("Ada"),
-                    QStringLiteral("Lovelace"), {}};
+    Athlete athlete{QStringLiteral("ath-1"),
+                    QStringLiteral("ada@example.com"),
+                    QStringLiteral("Ada"),
+                    QStringLiteral("Lovelace"),
+                    {}};
     if (withTag)
         athlete.tags = {Tag{QStringLiteral("t1"), QStringLiteral("Sprint")}};
     return athlete;
 }
 
 // SignIn over a real local store, the fake cloud and the fake document store of assignments.
-class SignInTest : public testing::Test {
+class SignInTest : public testing::Test
+{
 protected:
     SignInTest()
     {
@@ -101,9 +114,14 @@ struct OutcomeCase {
     std::optional<QString> shownMessage; // an error message shown during the sign-in
 };
 
-void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutcomeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SignInOutcome : public SignInTest, public testing::WithParamInterface<OutcomeCase> {};
+class SignInOutcome : public SignInTest, public testing::WithParamInterface<OutcomeCase>
+{
+};
 
 TEST_P(SignInOutcome, GivesTheResultStoresAndShowsWhatTheAnswersAllow)
 {

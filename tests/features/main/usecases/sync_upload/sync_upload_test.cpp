@@ -21,28 +21,43 @@
 using namespace std::chrono_literals;
 using Reply = FakeCloud::Reply;
 
-namespace SyncUploadResultCase {
-void PrintTo(const Success& v, std::ostream* os) { *os << v.toString().toStdString(); }
-void PrintTo(const Progress& v, std::ostream* os) { *os << v.toString().toStdString(); }
-void PrintTo(const Failure& v, std::ostream* os) { *os << v.toString().toStdString(); }
+namespace SyncUploadResultCase
+{
+void PrintTo(const Success& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+void PrintTo(const Progress& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+void PrintTo(const Failure& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
 } // namespace SyncUploadResultCase
 
-namespace {
+namespace
+{
 
 const QString sensorName = QStringLiteral("Tavrick_A1B2");
-const Athlete athlete{QStringLiteral("ath-1"), QStringLiteral("ada@example.com"), QStringLiteral("Ada"),
-                      QStringLiteral("Lovelace"), {}};
+const Athlete athlete{
+    QStringLiteral("ath-1"), QStringLiteral("ada@example.com"), QStringLiteral("Ada"), QStringLiteral("Lovelace"), {}};
 
 QCoro::Task<QList<SyncUploadResult>> collect(QCoro::AsyncGenerator<SyncUploadResult> events)
 {
     QList<SyncUploadResult> results;
-    QCORO_FOREACH(const SyncUploadResult& result, events) { results << result; }
+    QCORO_FOREACH(const SyncUploadResult& result, events)
+    {
+        results << result;
+    }
     co_return results;
 }
 
 // A recording carried from a simulated sensor on the emulated USB bus, through the real sensor
 // link, into the local store and the fake cloud's storage.
-class SyncUploadTest : public SimUsbFixture, protected SensorLinkServices {
+class SyncUploadTest : public SimUsbFixture, protected SensorLinkServices
+{
 protected:
     void SetUp() override
     {
@@ -81,7 +96,8 @@ protected:
 
     LogCapture logs;
     std::optional<UploadServices> services;
-    ProtocolService protocol{std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock())};
+    ProtocolService protocol{
+        std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock())};
     std::optional<SyncUpload> syncUpload;
 };
 
@@ -98,14 +114,14 @@ TEST_F(SyncUploadTest, SavesUploadsAndMarksTheRecordingWhileTheSyncHasAlreadyEnd
 
     const QList<SyncUploadResult> results = sync(sensor);
 
-    EXPECT_EQ(results, (QList<SyncUploadResult>{SyncUploadResultCase::Progress{10, 100},
-                                                SyncUploadResultCase::Success{true}}));
+    EXPECT_EQ(results,
+              (QList<SyncUploadResult>{SyncUploadResultCase::Progress{10, 100}, SyncUploadResultCase::Success{true}}));
     ASSERT_EQ(documents().size(), 1);
     const QString fileName = documents().first();
     EXPECT_EQ(readFile(services->local.files().appDocumentsFile(fileName)), SimSensor::generatedRecording(0, length));
     EXPECT_EQ(services->store.getAssignment(sensorName), assignment.withLastSyncDateTime(clock.now()));
-    EXPECT_TRUE(logs.lines("SyncUpload").contains("SyncUpload INFO Successfully synced file " + fileName +
-                                                  " for sensor " + sensorName));
+    EXPECT_TRUE(logs.lines("SyncUpload")
+                    .contains("SyncUpload INFO Successfully synced file " + fileName + " for sensor " + sensorName));
 
     // The upload runs on after the sync's success: its record waits in progress for the storage.
     ASSERT_TRUE(waitUntil([&] { return cloud().heldCount() == 1; }));
@@ -132,8 +148,8 @@ TEST_F(SyncUploadTest, ASensorWithoutRecordingEndsWithoutDataAndUploadsNothing)
     const Assignment assignment{sensorName, athlete.id, std::nullopt};
     services->store.saveAssignment(assignment);
 
-    EXPECT_EQ(sync(scanned()), (QList<SyncUploadResult>{SyncUploadResultCase::Progress{10, 100},
-                                                        SyncUploadResultCase::Success{false}}));
+    EXPECT_EQ(sync(scanned()),
+              (QList<SyncUploadResult>{SyncUploadResultCase::Progress{10, 100}, SyncUploadResultCase::Success{false}}));
 
     EXPECT_TRUE(documents().isEmpty());
     EXPECT_TRUE(services->store.getUploads().isEmpty());

@@ -16,11 +16,13 @@
 
 using Reply = FakeCloud::Reply;
 
-namespace {
+namespace
+{
 
 const QByteArray recording = QByteArray("recorded bytes ").repeated(1000);
 
-class UploadFileTest : public testing::Test {
+class UploadFileTest : public testing::Test
+{
 protected:
     Upload upload(const QString& fileName = QStringLiteral("0b7c2e4a-1d2f-11ef-9c3a-0242ac120002.asi"))
     {
@@ -105,9 +107,14 @@ struct FailureCase {
     bool withDetails;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class UploadFileFailure : public UploadFileTest, public testing::WithParamInterface<FailureCase> {};
+class UploadFileFailure : public UploadFileTest, public testing::WithParamInterface<FailureCase>
+{
+};
 
 TEST_P(UploadFileFailure, StoresErrorAndShowsTheGenericMessage)
 {

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Compaction copies frames through buffers of this size.
 constexpr qsizetype copyBufferSize = 64000;
@@ -385,8 +386,8 @@ void Box::compact()
             index_.at(*order[i].second).offset = newOffsets[i];
         deadFrames_ = 0;
     } catch (const std::exception& error) {
-        Logger(QStringLiteral("Box")).warning(QStringLiteral("Compaction of %1 failed: %2")
-                                                  .arg(name_, QString::fromStdString(error.what())));
+        Logger(QStringLiteral("Box"))
+            .warning(QStringLiteral("Compaction of %1 failed: %2").arg(name_, QString::fromStdString(error.what())));
         if (!renamed) {
             try {
                 BoxFile::remove(compaction);

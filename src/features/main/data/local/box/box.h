@@ -29,7 +29,8 @@ struct BoxChange {
 // file when asked for, so a box costs little memory however large its records. Writes return
 // once their frames are in the file; a failed write throws BoxError and leaves memory and file as
 // they were. Lives on the thread that opened it; owned by its BoxStore.
-class Box final : public QObject {
+class Box final : public QObject
+{
     Q_OBJECT
 public:
     static constexpr auto mainExtension = ".box";

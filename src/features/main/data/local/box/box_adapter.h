@@ -12,7 +12,8 @@ class BoxWriter;
 
 // Writes and reads the payload of one stored record kind inside a box value. Two adapters are
 // equal when they serve the same kind; an adapter hashes as its type id.
-class BoxAdapterBase {
+class BoxAdapterBase
+{
 public:
     explicit BoxAdapterBase(int typeId) : typeId_(typeId) {}
     virtual ~BoxAdapterBase() = default;
@@ -42,8 +43,8 @@ inline size_t qHash(const BoxAdapterBase& adapter, size_t seed = 0)
 }
 
 // The typed form adapters implement.
-template <typename T>
-class BoxAdapter : public BoxAdapterBase {
+template <typename T> class BoxAdapter : public BoxAdapterBase
+{
 public:
     using BoxAdapterBase::BoxAdapterBase;
 

@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int ivSize = 16;
 constexpr int blockSize = 16;

@@ -14,7 +14,8 @@ quint32 boxChecksum(quint32 seed, QByteArrayView bytes);
 
 // AES-256-CBC with PKCS#7 padding for the values of an encrypted box. Each encryption takes a
 // fresh 16-byte vector from the random source and returns the vector followed by the ciphertext.
-class BoxCipher final {
+class BoxCipher final
+{
 public:
     // Throws BoxError unless `key` is exactly 32 bytes.
     BoxCipher(QByteArray key, BoxRandomSource random);

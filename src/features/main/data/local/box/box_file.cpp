@@ -11,7 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void fail(const char* what, const QString& path)
 {
@@ -26,7 +27,8 @@ BoxFile BoxFile::open(const QString& path)
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         fail("Cannot open", path);
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
         fail("Cannot stat", path);
@@ -112,7 +114,8 @@ void BoxFile::close()
 
 bool BoxFile::exists(const QString& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 

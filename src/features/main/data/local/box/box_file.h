@@ -6,7 +6,8 @@
 
 // One box file opened for reading and appending (created with mode 0600). Throws BoxError with
 // the path and the system's reason on any failure. Not thread-safe; owned by its box.
-class BoxFile final {
+class BoxFile final
+{
 public:
     static BoxFile open(const QString& path);
     BoxFile() = default;

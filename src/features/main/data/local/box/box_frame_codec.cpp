@@ -36,7 +36,8 @@ QByteArray BoxFrameCodec::encode(const BoxKey& key, const std::optional<BoxValue
     return frame;
 }
 
-namespace {
+namespace
+{
 
 // Walks the frames at the start of `data` whose length and checksum are good, handing each
 // (with its offset) to `onFrame`.

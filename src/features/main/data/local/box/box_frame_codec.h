@@ -33,7 +33,8 @@ struct BoxFrameSpan {
 // Encodes and parses the frames of one box: length, key, value (encrypted when the box has a
 // cipher), CRC-32 from the box's seed.
 //   [len u32][key][value][crc u32]   e.g. key "a" = 01 01 61, value text "b" = 04 01 00 00 00 62
-class BoxFrameCodec final {
+class BoxFrameCodec final
+{
 public:
     static constexpr quint32 minFrameLength = 8;
 

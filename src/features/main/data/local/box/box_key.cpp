@@ -1,6 +1,5 @@
 #include "features/main/data/local/box/box_key.h"
 
-
 std::strong_ordering BoxKey::operator<=>(const BoxKey& other) const
 {
     if (isInteger() != other.isInteger())

@@ -8,7 +8,8 @@
 
 // A key of a box: an unsigned 32-bit integer or a text of at most 255 UTF-8 bytes. Keys order
 // integers first (ascending), then texts by their UTF-16 code units.
-class BoxKey final {
+class BoxKey final
+{
 public:
     BoxKey() : value_(quint32(0)) {}
     BoxKey(QString text) : value_(std::move(text)) {}

@@ -4,7 +4,8 @@
 
 // The exclusive lock file of an open box, taken without waiting. Released (and the file deleted)
 // on release() or destruction.
-class BoxLock final {
+class BoxLock final
+{
 public:
     // Throws BoxError when the file cannot be opened or another holder has the lock.
     explicit BoxLock(QString path);

@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 using Kind = BoxValue::Kind;
 
 // Guards the depth counter of nested values.
-class DepthGuard final {
+class DepthGuard final
+{
 public:
     explicit DepthGuard(int& depth) : depth_(depth)
     {

@@ -11,7 +11,8 @@ class BoxAdapterRegistry;
 // Decodes keys and values of the box file layout from a byte range. Every count and length is
 // checked against the bytes left before anything is allocated, nesting is capped, and any
 // malformed input throws BoxFormatError.
-class BoxReader final {
+class BoxReader final
+{
 public:
     static constexpr int maxDepth = 64;
     // `check` validates values without keeping them: texts and byte strings of values read as

@@ -12,7 +12,8 @@
 
 // The boxes of one directory and the record kinds they can hold. Each store has its own adapter
 // registry. Used on one thread; owns the boxes it opened.
-class BoxStore final {
+class BoxStore final
+{
 public:
     // Fixes the directory (a trailing "/" dropped; created with its parents when missing).
     explicit BoxStore(const QString& directory, BoxOptions options = {});

@@ -11,15 +11,16 @@
 
 // A stored record of any kind, as held inside a BoxValue. Records are compared by their own
 // equality; the adapter registry of the store maps the C++ type to its type id.
-class BoxRecordHolder {
+class BoxRecordHolder
+{
 public:
     virtual ~BoxRecordHolder() = default;
     virtual std::type_index type() const = 0;
     virtual bool equals(const BoxRecordHolder& other) const = 0;
 };
 
-template <typename T>
-class BoxRecordOf final : public BoxRecordHolder {
+template <typename T> class BoxRecordOf final : public BoxRecordHolder
+{
 public:
     explicit BoxRecordOf(T value) : value(std::move(value)) {}
     std::type_index type() const override { return typeid(T); }
@@ -36,7 +37,8 @@ public:
 // and 19 as lists of element values, a map (11) as a list of alternating keys and values, a list
 // of references (12) as the box name followed by the keys, and the built-in kinds 16, 17, 18 and
 // 20 as the integer, text or list their payload holds.
-class BoxValue final {
+class BoxValue final
+{
 public:
     enum class Kind : quint8 {
         null = 0,
@@ -70,8 +72,7 @@ public:
     static BoxValue text(QString value) { return BoxValue(Kind::text, std::move(value)); }
     static BoxValue bytes(QByteArray value) { return BoxValue(Kind::bytes, std::move(value)); }
     static BoxValue list(QList<BoxValue> items) { return BoxValue(Kind::list, std::move(items)); }
-    template <typename T>
-    static BoxValue record(T value)
+    template <typename T> static BoxValue record(T value)
     {
         return BoxValue(Kind::record, std::shared_ptr<const BoxRecordHolder>(new BoxRecordOf<T>(std::move(value))));
     }
@@ -95,8 +96,7 @@ public:
     std::optional<QByteArray> toBytes() const;
     const QList<BoxValue>* items() const { return std::get_if<QList<BoxValue>>(&data_); }
     const BoxRecordHolder* recordHolder() const;
-    template <typename T>
-    const T* recordAs() const
+    template <typename T> const T* recordAs() const
     {
         const auto* holder = dynamic_cast<const BoxRecordOf<T>*>(recordHolder());
         return holder ? &holder->value : nullptr;
@@ -109,10 +109,7 @@ public:
 private:
     using Data = std::variant<std::monostate, qint64, double, bool, QString, QByteArray, QList<BoxValue>,
                               std::shared_ptr<const BoxRecordHolder>>;
-    template <typename V>
-    BoxValue(Kind kind, V&& value) : kind_(kind), data_(std::forward<V>(value))
-    {
-    }
+    template <typename V> BoxValue(Kind kind, V&& value) : kind_(kind), data_(std::forward<V>(value)) {}
 
     Kind kind_ = Kind::null;
     Data data_;

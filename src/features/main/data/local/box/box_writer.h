@@ -10,7 +10,8 @@ class BoxAdapterRegistry;
 
 // Encodes keys and values in the box file layout, little-endian. Records go through the adapter
 // registered for their C++ type. Throws BoxError for values the layout cannot hold.
-class BoxWriter final {
+class BoxWriter final
+{
 public:
     explicit BoxWriter(const BoxAdapterRegistry& registry) : registry_(registry) {}
 

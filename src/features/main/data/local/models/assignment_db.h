@@ -21,7 +21,8 @@ struct AssignmentDb {
 
 size_t qHash(const AssignmentDb& record, size_t seed = 0);
 
-class AssignmentDbAdapter final : public BoxAdapter<AssignmentDb> {
+class AssignmentDbAdapter final : public BoxAdapter<AssignmentDb>
+{
 public:
     static constexpr int id = 5;
     AssignmentDbAdapter() : BoxAdapter(id) {}

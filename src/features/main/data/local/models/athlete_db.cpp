@@ -40,8 +40,8 @@ size_t qHash(const AthleteDb& record, size_t seed)
 AthleteDb AthleteDbAdapter::readRecord(BoxReader& reader) const
 {
     const DbPayloadReader fields(reader, "AthleteDb");
-    AthleteDb record{fields.requiredText(0), fields.requiredText(1), fields.requiredText(2), fields.requiredText(3),
-                     {}};
+    AthleteDb record{
+        fields.requiredText(0), fields.requiredText(1), fields.requiredText(2), fields.requiredText(3), {}};
     const BoxValue& tags = fields.required(4);
     if (tags.kind() != BoxValue::Kind::list)
         throw BoxFormatError("AthleteDb field 4 is not a list");

@@ -23,7 +23,8 @@ struct AthleteDb {
 
 size_t qHash(const AthleteDb& record, size_t seed = 0);
 
-class AthleteDbAdapter final : public BoxAdapter<AthleteDb> {
+class AthleteDbAdapter final : public BoxAdapter<AthleteDb>
+{
 public:
     static constexpr int id = 2;
     AthleteDbAdapter() : BoxAdapter(id) {}

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr std::array<std::pair<AutorunAction, const char16_t*>, 4> autorunActionNames{{
     {AutorunAction::none, u"none"},

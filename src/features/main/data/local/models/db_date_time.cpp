@@ -4,7 +4,8 @@
 
 #include <QTimeZone>
 
-namespace {
+namespace
+{
 
 int digits(const QString& text, qsizetype from, qsizetype count)
 {

@@ -11,7 +11,8 @@
 // Reading collects the pairs by index (a repeated index keeps its last value); indexes the kind
 // does not use are decoded and then ignored.
 //   02 | 00 04 01000000 61 | 01 04 01000000 62   -> {0: "a", 1: "b"}
-class DbPayloadReader final {
+class DbPayloadReader final
+{
 public:
     DbPayloadReader(BoxReader& reader, const char* kind);
 
@@ -31,7 +32,8 @@ private:
     QVarLengthArray<std::pair<quint8, BoxValue>, 8> fields_;
 };
 
-class DbPayloadWriter final {
+class DbPayloadWriter final
+{
 public:
     DbPayloadWriter(BoxWriter& writer, quint8 count) : writer_(writer) { writer_.writeByte(count); }
     DbPayloadWriter& field(quint8 index, const BoxValue& value)

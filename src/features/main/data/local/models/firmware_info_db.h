@@ -17,7 +17,8 @@ struct FirmwareInfoDb {
 
 size_t qHash(const FirmwareInfoDb& record, size_t seed = 0);
 
-class FirmwareInfoDbAdapter final : public BoxAdapter<FirmwareInfoDb> {
+class FirmwareInfoDbAdapter final : public BoxAdapter<FirmwareInfoDb>
+{
 public:
     static constexpr int id = 7;
     FirmwareInfoDbAdapter() : BoxAdapter(id) {}

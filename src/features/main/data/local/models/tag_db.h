@@ -17,7 +17,8 @@ struct TagDb {
 
 size_t qHash(const TagDb& record, size_t seed = 0);
 
-class TagDbAdapter final : public BoxAdapter<TagDb> {
+class TagDbAdapter final : public BoxAdapter<TagDb>
+{
 public:
     static constexpr int id = 3;
     TagDbAdapter() : BoxAdapter(id) {}

@@ -17,8 +17,13 @@ UploadDb UploadDb::fromUpload(const Upload& upload)
 
 Upload UploadDb::map() const
 {
-    return {id, sensorName, athleteId, asiFileName, mapStringToDateTime(uploadDateTime),
-            UploadStatusDbExt::fromKey(status), std::nullopt};
+    return {id,
+            sensorName,
+            athleteId,
+            asiFileName,
+            mapStringToDateTime(uploadDateTime),
+            UploadStatusDbExt::fromKey(status),
+            std::nullopt};
 }
 
 QString UploadDb::toString() const

@@ -23,7 +23,8 @@ struct UploadDb {
 
 size_t qHash(const UploadDb& record, size_t seed = 0);
 
-class UploadDbAdapter final : public BoxAdapter<UploadDb> {
+class UploadDbAdapter final : public BoxAdapter<UploadDb>
+{
 public:
     static constexpr int id = 6;
     UploadDbAdapter() : BoxAdapter(id) {}

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr std::array<std::pair<UploadStatus, const char16_t*>, 4> uploadStatusNames{{
     {UploadStatus::inProgress, u"inProgress"},

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Stored names of UploadStatus: "inProgress", "success", "error", "cancelled" (case-sensitive).
-namespace UploadStatusDbExt {
+namespace UploadStatusDbExt
+{
 QString key(UploadStatus status);
 // Throws DbFormatError "Unknown UploadStatus key: <text>" for any other text.
 UploadStatus fromKey(const QString& key);

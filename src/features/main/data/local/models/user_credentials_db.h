@@ -19,7 +19,8 @@ struct UserCredentialsDb {
 
 size_t qHash(const UserCredentialsDb& record, size_t seed = 0);
 
-class UserCredentialsDbAdapter final : public BoxAdapter<UserCredentialsDb> {
+class UserCredentialsDbAdapter final : public BoxAdapter<UserCredentialsDb>
+{
 public:
     static constexpr int id = 1;
     UserCredentialsDbAdapter() : BoxAdapter(id) {}

@@ -19,7 +19,8 @@ struct UserDb {
 
 size_t qHash(const UserDb& record, size_t seed = 0);
 
-class UserDbAdapter final : public BoxAdapter<UserDb> {
+class UserDbAdapter final : public BoxAdapter<UserDb>
+{
 public:
     static constexpr int id = 4;
     UserDbAdapter() : BoxAdapter(id) {}

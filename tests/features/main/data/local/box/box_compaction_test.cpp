@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 BoxKey keyOf(int i)
 {
@@ -23,7 +24,8 @@ BoxValue uploadValue(int i, const char* status)
                                      QString::fromLatin1(status)});
 }
 
-class BoxCompactionTest : public ::testing::Test {
+class BoxCompactionTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -61,7 +63,7 @@ TEST_F(BoxCompactionTest, CompactsOnlyPastBothThresholds)
         int dead; // after the triggering write
         bool compacts;
     } cases[] = {
-        {100, 60, false}, {100, 61, true},   {406, 61, true},    {407, 61, false},
+        {100, 60, false}, {100, 61, true},    {406, 61, true},   {407, 61, false},
         {1, 61, true},    {1000, 150, false}, {1000, 151, true}, {1, 60, false},
     };
     for (const auto& c : cases) {

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray fixedKey()
 {
@@ -55,8 +56,9 @@ TEST(BoxFrameCodec, PlainFramesHaveTheExactBytes)
 
 TEST(BoxFrameCodec, EncryptedFrameWithFixedKeyAndVector)
 {
-    const QByteArray expected = QByteArray::fromHex("2f00000001056372656473a0a1a2a3a4a5a6a7a8a9aaabacadaeaf80837142a6fccadb"
-                                                    "5450fe716b18434611a8f9c2");
+    const QByteArray expected =
+        QByteArray::fromHex("2f00000001056372656473a0a1a2a3a4a5a6a7a8a9aaabacadaeaf80837142a6fccadb"
+                            "5450fe716b18434611a8f9c2");
     const BoxCipher cipher(fixedKey(), fixedIv);
     EXPECT_EQ(cipher.checksumSeed(), 0xbe1d6680u);
     BoxAdapterRegistry registry;

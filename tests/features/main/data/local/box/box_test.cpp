@@ -12,7 +12,8 @@
 
 #include <map>
 
-namespace {
+namespace
+{
 
 QByteArray key32(char fill)
 {
@@ -20,7 +21,8 @@ QByteArray key32(char fill)
 }
 
 // A store in a fresh directory, reopened on demand to see what a later run of the app would see.
-class BoxStoreTest : public ::testing::Test {
+class BoxStoreTest : public ::testing::Test
+{
 protected:
     BoxStore& store()
     {
@@ -71,8 +73,8 @@ TEST_F(BoxStoreTest, ValuesSurviveReopenInKeyOrder)
                 {BoxKey::integer(10), BoxValue()},
                 {BoxKey::integer(2), BoxValue::real(0.5)}});
     box.put(BoxKey("a"), BoxValue::text("y"));
-    const QList<BoxKey> expectedKeys{BoxKey::integer(2), BoxKey::integer(10), BoxKey("Z"), BoxKey("a"),
-                                     BoxKey(surrogate), BoxKey(replacement)};
+    const QList<BoxKey> expectedKeys{BoxKey::integer(2), BoxKey::integer(10), BoxKey("Z"),
+                                     BoxKey("a"),        BoxKey(surrogate),   BoxKey(replacement)};
     EXPECT_EQ(box.keys(), expectedKeys);
 
     Box& again = reopen("uploads");
@@ -260,16 +262,26 @@ TEST_F(BoxStoreTest, UndecodableFramesFailTheOpenAndLeaveTheFileAlone)
         const char* name;
         QByteArray body;
     } cases[] = {
-        {"unknown key byte", QByteArray::fromHex("020161" "00")},
-        {"unknown type byte", QByteArray::fromHex("010161" "15")},
-        {"unregistered record id", QByteArray::fromHex("010161" "2701")},
-        {"bad UTF-8 in a value", QByteArray::fromHex("010161" "0402000000c328")},
-        {"bad UTF-8 in a key", QByteArray::fromHex("0101ff" "00")},
-        {"text longer than the frame", QByteArray::fromHex("010161" "04ff00000061")},
-        {"list count past the data", QByteArray::fromHex("010161" "0affffff7f00")},
-        {"non-finite integer", QByteArray::fromHex("010161" "01000000000000f07f")},
-        {"integer beyond 64 bits", QByteArray::fromHex("010161" "010000000000000044")},
-        {"trailing bytes", QByteArray::fromHex("010161" "0000")},
+        {"unknown key byte", QByteArray::fromHex("020161"
+                                                 "00")},
+        {"unknown type byte", QByteArray::fromHex("010161"
+                                                  "15")},
+        {"unregistered record id", QByteArray::fromHex("010161"
+                                                       "2701")},
+        {"bad UTF-8 in a value", QByteArray::fromHex("010161"
+                                                     "0402000000c328")},
+        {"bad UTF-8 in a key", QByteArray::fromHex("0101ff"
+                                                   "00")},
+        {"text longer than the frame", QByteArray::fromHex("010161"
+                                                           "04ff00000061")},
+        {"list count past the data", QByteArray::fromHex("010161"
+                                                         "0affffff7f00")},
+        {"non-finite integer", QByteArray::fromHex("010161"
+                                                   "01000000000000f07f")},
+        {"integer beyond 64 bits", QByteArray::fromHex("010161"
+                                                       "010000000000000044")},
+        {"trailing bytes", QByteArray::fromHex("010161"
+                                               "0000")},
         {"no key at all", QByteArray()},
     };
     for (const auto& c : cases) {
@@ -312,8 +324,7 @@ TEST_F(BoxStoreTest, EncryptedBoxKeepsValuesSecretAndNeedsItsKey)
     EXPECT_TRUE(file.contains(QByteArray(16, char(0))));
     EXPECT_TRUE(file.contains(QByteArray(16, char(1))));
 
-    EXPECT_EQ(reopen("user_credentials", key32('k')).get(BoxKey("credentials")),
-              BoxValue::text("access-token-secret"));
+    EXPECT_EQ(reopen("user_credentials", key32('k')).get(BoxKey("credentials")), BoxValue::text("access-token-secret"));
 
     // Another key fails the checksum of the first frame: the box opens empty and the file is cut.
     EXPECT_EQ(reopen("user_credentials", key32('w')).size(), 0);
@@ -337,7 +348,8 @@ TEST_F(BoxStoreTest, LockFileKeepsASecondOpenerOut)
 TEST_F(BoxStoreTest, FilesAreCreatedForTheOwnerOnly)
 {
     store().open("other").put(BoxKey("k"), BoxValue::text("v"));
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path("other.box")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

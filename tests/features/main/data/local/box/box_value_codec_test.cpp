@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Kind = BoxValue::Kind;
 
@@ -27,38 +28,114 @@ struct ValueCase {
 // little-endian.
 const ValueCase valueCases[] = {
     {"absent", BoxValue(), "00"},
-    {"integer 14", BoxValue::integer(14), "01" "0000000000002c40"},
-    {"negative integer", BoxValue::integer(-1), "01" "000000000000f0bf"},
-    {"integer 2^53", BoxValue::integer(qint64(1) << 53), "01" "0000000000004043"},
-    {"double", BoxValue::real(1.5), "02" "000000000000f83f"},
-    {"true", BoxValue::boolean(true), "03" "01"},
-    {"false", BoxValue::boolean(false), "03" "00"},
-    {"text", BoxValue::text(QString::fromUtf8("\xC3\xA9")), "04" "02000000" "c3a9"},
-    {"empty text", BoxValue::text(""), "04" "00000000"},
-    {"bytes", BoxValue::bytes(QByteArray::fromHex("0102")), "05" "02000000" "0102"},
-    {"integer list", ints(Kind::integerList, {1}), "06" "01000000" "000000000000f03f"},
-    {"double list", BoxValue::ofKind(Kind::realList, {BoxValue::real(0.5)}), "07" "01000000" "000000000000e03f"},
+    {"integer 14", BoxValue::integer(14),
+     "01"
+     "0000000000002c40"},
+    {"negative integer", BoxValue::integer(-1),
+     "01"
+     "000000000000f0bf"},
+    {"integer 2^53", BoxValue::integer(qint64(1) << 53),
+     "01"
+     "0000000000004043"},
+    {"double", BoxValue::real(1.5),
+     "02"
+     "000000000000f83f"},
+    {"true", BoxValue::boolean(true),
+     "03"
+     "01"},
+    {"false", BoxValue::boolean(false),
+     "03"
+     "00"},
+    {"text", BoxValue::text(QString::fromUtf8("\xC3\xA9")),
+     "04"
+     "02000000"
+     "c3a9"},
+    {"empty text", BoxValue::text(""),
+     "04"
+     "00000000"},
+    {"bytes", BoxValue::bytes(QByteArray::fromHex("0102")),
+     "05"
+     "02000000"
+     "0102"},
+    {"integer list", ints(Kind::integerList, {1}),
+     "06"
+     "01000000"
+     "000000000000f03f"},
+    {"double list", BoxValue::ofKind(Kind::realList, {BoxValue::real(0.5)}),
+     "07"
+     "01000000"
+     "000000000000e03f"},
     {"boolean list", BoxValue::ofKind(Kind::booleanList, {BoxValue::boolean(true), BoxValue::boolean(false)}),
-     "08" "02000000" "0100"},
-    {"text list", BoxValue::ofKind(Kind::textList, {BoxValue::text("x")}), "09" "01000000" "01000000" "78"},
-    {"list", BoxValue::list({BoxValue::integer(1), BoxValue()}), "0a" "02000000" "01" "000000000000f03f" "00"},
-    {"empty list", BoxValue::list({}), "0a" "00000000"},
+     "08"
+     "02000000"
+     "0100"},
+    {"text list", BoxValue::ofKind(Kind::textList, {BoxValue::text("x")}),
+     "09"
+     "01000000"
+     "01000000"
+     "78"},
+    {"list", BoxValue::list({BoxValue::integer(1), BoxValue()}),
+     "0a"
+     "02000000"
+     "01"
+     "000000000000f03f"
+     "00"},
+    {"empty list", BoxValue::list({}),
+     "0a"
+     "00000000"},
     {"map", BoxValue::ofKind(Kind::map, {BoxValue::text("k"), BoxValue::boolean(true)}),
-     "0b" "01000000" "04" "01000000" "6b" "03" "01"},
+     "0b"
+     "01000000"
+     "04"
+     "01000000"
+     "6b"
+     "03"
+     "01"},
     {"references", BoxValue::ofKind(Kind::references, {BoxValue::text("b"), BoxValue::integer(1), BoxValue::text("z")}),
-     "0c" "02000000" "01" "62" "00" "01000000" "01" "01" "7a"},
-    {"integer set", ints(Kind::integerSet, {2}), "0d" "01000000" "0000000000000040"},
-    {"double set", BoxValue::ofKind(Kind::realSet, {BoxValue::real(-2)}), "0e" "01000000" "00000000000000c0"},
-    {"text set", BoxValue::ofKind(Kind::textSet, {BoxValue::text("")}), "0f" "01000000" "00000000"},
-    {"date-time", BoxValue::ofKind(Kind::dateTime, qint64(1000)), "10" "0000000000408f40"},
-    {"big integer", BoxValue::ofKind(Kind::bigInteger, QString("123")), "11" "03000000" "313233"},
+     "0c"
+     "02000000"
+     "01"
+     "62"
+     "00"
+     "01000000"
+     "01"
+     "01"
+     "7a"},
+    {"integer set", ints(Kind::integerSet, {2}),
+     "0d"
+     "01000000"
+     "0000000000000040"},
+    {"double set", BoxValue::ofKind(Kind::realSet, {BoxValue::real(-2)}),
+     "0e"
+     "01000000"
+     "00000000000000c0"},
+    {"text set", BoxValue::ofKind(Kind::textSet, {BoxValue::text("")}),
+     "0f"
+     "01000000"
+     "00000000"},
+    {"date-time", BoxValue::ofKind(Kind::dateTime, qint64(1000)),
+     "10"
+     "0000000000408f40"},
+    {"big integer", BoxValue::ofKind(Kind::bigInteger, QString("123")),
+     "11"
+     "03000000"
+     "313233"},
     {"zoned date-time", BoxValue::ofKind(Kind::dateTimeWithZone, {BoxValue::integer(1000), BoxValue::boolean(true)}),
-     "12" "0000000000408f40" "01"},
-    {"value set", BoxValue::ofKind(Kind::valueSet, {BoxValue()}), "13" "01000000" "00"},
-    {"duration", BoxValue::ofKind(Kind::duration, qint64(1)), "14" "000000000000f03f"},
+     "12"
+     "0000000000408f40"
+     "01"},
+    {"value set", BoxValue::ofKind(Kind::valueSet, {BoxValue()}),
+     "13"
+     "01000000"
+     "00"},
+    {"duration", BoxValue::ofKind(Kind::duration, qint64(1)),
+     "14"
+     "000000000000f03f"},
 };
 
-class BoxValueCodec : public ::testing::TestWithParam<ValueCase> {};
+class BoxValueCodec : public ::testing::TestWithParam<ValueCase>
+{
+};
 
 } // namespace
 
@@ -76,14 +153,13 @@ TEST_P(BoxValueCodec, WritesAndReadsTheExactBytes)
     EXPECT_TRUE(reader.atEnd());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTag, BoxValueCodec, ::testing::ValuesIn(valueCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryTag, BoxValueCodec, ::testing::ValuesIn(valueCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(BoxValueReader, IntegersReadBackByTruncationWithinRange)
 {
@@ -92,13 +168,27 @@ TEST(BoxValueReader, IntegersReadBackByTruncationWithinRange)
         const char* hex;
         std::optional<qint64> expected; // std::nullopt: the value is refused
     } cases[] = {
-        {"01" "0000000000000c40", 3},            // 3.5 truncates to 3
-        {"01" "0000000000000cc0", -3},           // -3.5 truncates to -3
-        {"01" "000000000000e0c3", std::numeric_limits<qint64>::min()},
-        {"01" "000000000000e043", std::nullopt}, // 2^63 does not fit
-        {"01" "000000000000f07f", std::nullopt}, // infinity
-        {"01" "000000000000f87f", std::nullopt}, // NaN
-        {"01" "0000", std::nullopt},             // short
+        {"01"
+         "0000000000000c40",
+         3}, // 3.5 truncates to 3
+        {"01"
+         "0000000000000cc0",
+         -3}, // -3.5 truncates to -3
+        {"01"
+         "000000000000e0c3",
+         std::numeric_limits<qint64>::min()},
+        {"01"
+         "000000000000e043",
+         std::nullopt}, // 2^63 does not fit
+        {"01"
+         "000000000000f07f",
+         std::nullopt}, // infinity
+        {"01"
+         "000000000000f87f",
+         std::nullopt}, // NaN
+        {"01"
+         "0000",
+         std::nullopt}, // short
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
@@ -115,15 +205,30 @@ TEST(BoxValueReader, CountsAreCheckedBeforeAnythingIsAllocated)
 {
     BoxAdapterRegistry registry;
     const char* cases[] = {
-        "05" "ffffffff",                   // byte list
-        "06" "ffffffff" "00",              // integer list
-        "08" "02000000" "01",              // boolean list one short
-        "09" "ffffff0f",                   // text list
-        "0a" "ffffffff",                   // list
-        "0b" "ffffff7f" "00",              // map
-        "0c" "ffffffff" "00",              // references
-        "0c" "01000000" "05" "62",         // box name past the end
-        "04" "01000000",                   // text without its byte
+        "05"
+        "ffffffff", // byte list
+        "06"
+        "ffffffff"
+        "00", // integer list
+        "08"
+        "02000000"
+        "01", // boolean list one short
+        "09"
+        "ffffff0f", // text list
+        "0a"
+        "ffffffff", // list
+        "0b"
+        "ffffff7f"
+        "00", // map
+        "0c"
+        "ffffffff"
+        "00", // references
+        "0c"
+        "01000000"
+        "05"
+        "62", // box name past the end
+        "04"
+        "01000000", // text without its byte
     };
     for (const char* hex : cases) {
         SCOPED_TRACE(hex);

@@ -22,7 +22,8 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 const QString kDateText = "2024-03-05T14:07:09";
 
@@ -54,7 +55,8 @@ BoxValue decode(const QByteArray& hex, BoxReader::Mode mode = BoxReader::Mode::b
 }
 
 // Switches the process time zone for one test.
-class ScopedTimeZone final {
+class ScopedTimeZone final
+{
 public:
     explicit ScopedTimeZone(const char* zone) : previous_(qgetenv("TZ"))
     {
@@ -120,12 +122,49 @@ TEST(DbRecords, ReadersTolerateWhatTheKindAllows)
         const char* hex;
         AssignmentDb expected;
     } cases[] = {
-        {"no sensor name", "25" "02" "02" "040200000061" "31" "03" "00", {"", "a1", std::nullopt}},
-        {"no athlete id", "25" "01" "01" "04020000005331", {"S1", "", std::nullopt}},
-        {"absent texts", "25" "02" "01" "00" "02" "00", {"", "", std::nullopt}},
-        {"nothing at all", "25" "00", {"", "", std::nullopt}},
-        {"extra index 9 ignored", "25" "02" "01" "04020000005331" "09" "0a0100000003 01", {"S1", "", std::nullopt}},
-        {"repeated index keeps the last", "25" "02" "01" "04010000004e" "01" "04010000004d", {"M", "", std::nullopt}},
+        {"no sensor name",
+         "25"
+         "02"
+         "02"
+         "040200000061"
+         "31"
+         "03"
+         "00",
+         {"", "a1", std::nullopt}},
+        {"no athlete id",
+         "25"
+         "01"
+         "01"
+         "04020000005331",
+         {"S1", "", std::nullopt}},
+        {"absent texts",
+         "25"
+         "02"
+         "01"
+         "00"
+         "02"
+         "00",
+         {"", "", std::nullopt}},
+        {"nothing at all",
+         "25"
+         "00",
+         {"", "", std::nullopt}},
+        {"extra index 9 ignored",
+         "25"
+         "02"
+         "01"
+         "04020000005331"
+         "09"
+         "0a0100000003 01",
+         {"S1", "", std::nullopt}},
+        {"repeated index keeps the last",
+         "25"
+         "02"
+         "01"
+         "04010000004e"
+         "01"
+         "04010000004d",
+         {"M", "", std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,17 +182,70 @@ TEST(DbRecords, UnreadablePayloadsAreRefused)
         const char* name;
         const char* hex;
     } cases[] = {
-        {"firmware info without file name", "27" "01" "00" "0401000000" "31"},
-        {"firmware info field of another kind", "27" "02" "00" "0401000000" "31" "01" "03" "01"},
-        {"payload shorter than announced", "27" "02" "00" "0401000000" "31"},
-        {"assignment name of another kind", "25" "01" "01" "03" "01"},
-        {"extra index that does not decode", "25" "01" "09" "15"},
-        {"athlete tags not a list", "22" "05" "00" "0400000000" "01" "0400000000" "02" "0400000000" "03" "0400000000"
-                                    "04" "0400000000"},
-        {"athlete tag list holding a text", "22" "05" "00" "0400000000" "01" "0400000000" "02" "0400000000" "03"
-                                            "0400000000" "04" "0a01000000" "0400000000"},
-        {"upload without status", "26" "05" "00" "0400000000" "02" "0400000000" "03" "0400000000" "04" "0400000000"
-                                  "05" "0400000000"},
+        {"firmware info without file name", "27"
+                                            "01"
+                                            "00"
+                                            "0401000000"
+                                            "31"},
+        {"firmware info field of another kind", "27"
+                                                "02"
+                                                "00"
+                                                "0401000000"
+                                                "31"
+                                                "01"
+                                                "03"
+                                                "01"},
+        {"payload shorter than announced", "27"
+                                           "02"
+                                           "00"
+                                           "0401000000"
+                                           "31"},
+        {"assignment name of another kind", "25"
+                                            "01"
+                                            "01"
+                                            "03"
+                                            "01"},
+        {"extra index that does not decode", "25"
+                                             "01"
+                                             "09"
+                                             "15"},
+        {"athlete tags not a list", "22"
+                                    "05"
+                                    "00"
+                                    "0400000000"
+                                    "01"
+                                    "0400000000"
+                                    "02"
+                                    "0400000000"
+                                    "03"
+                                    "0400000000"
+                                    "04"
+                                    "0400000000"},
+        {"athlete tag list holding a text", "22"
+                                            "05"
+                                            "00"
+                                            "0400000000"
+                                            "01"
+                                            "0400000000"
+                                            "02"
+                                            "0400000000"
+                                            "03"
+                                            "0400000000"
+                                            "04"
+                                            "0a01000000"
+                                            "0400000000"},
+        {"upload without status", "26"
+                                  "05"
+                                  "00"
+                                  "0400000000"
+                                  "02"
+                                  "0400000000"
+                                  "03"
+                                  "0400000000"
+                                  "04"
+                                  "0400000000"
+                                  "05"
+                                  "0400000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +262,8 @@ TEST(DbRecords, RegistryRefusesTakenAndOutOfRangeTypeIds)
     struct Other {
         bool operator==(const Other&) const = default;
     };
-    class OtherAdapter final : public BoxAdapter<Other> {
+    class OtherAdapter final : public BoxAdapter<Other>
+    {
     public:
         explicit OtherAdapter(int id) : BoxAdapter(id) {}
         Other readRecord(BoxReader&) const override { return {}; }
@@ -196,8 +289,10 @@ TEST(DbRecords, DateTextsAreUtcWithoutFraction)
     EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(read, utc.addMSecs(-999));
 
-    const char* bad[] = {"2024-03-05 14:07:09", "2024/03/05T14:07:09", "2024-03-05T14:07", "24-03-05T14:07:09",
-                         "2024-13-05T14:07:09", "2024-02-30T14:07:09", "2024-03-05T24:00:00", "2024-03-05T14:07:6x",
+    const char* bad[] = {"2024-03-05 14:07:09",     "2024/03/05T14:07:09",
+                         "2024-03-05T14:07",        "24-03-05T14:07:09",
+                         "2024-13-05T14:07:09",     "2024-02-30T14:07:09",
+                         "2024-03-05T24:00:00",     "2024-03-05T14:07:6x",
                          "２０２４-03-05T14:07:09", ""};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -225,8 +320,8 @@ TEST(DbRecords, AMomentReadsBackTheSameInAnyTimeZone)
 TEST(DbRecords, MappingsToAndFromDomainRecords)
 {
     const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone::utc());
-    const Upload upload{"u1", "S1", "a1", "u1.asi", moment.addMSecs(250), UploadStatus::cancelled,
-                        Athlete{"a1", "m", "F", "L", {}}};
+    const Upload upload{
+        "u1", "S1", "a1", "u1.asi", moment.addMSecs(250), UploadStatus::cancelled, Athlete{"a1", "m", "F", "L", {}}};
     const UploadDb stored = UploadDb::fromUpload(upload);
     EXPECT_EQ(stored, (UploadDb{"u1", "S1", "a1", "u1.asi", kDateText, "cancelled"}));
     const Upload back = stored.map();

@@ -11,12 +11,14 @@
 
 using namespace Samples;
 
-namespace {
+namespace
+{
 
 const QString keyItem = QStringLiteral("key.encryption.store.key");
 
 // A store that was used once: signed in, with an assignment, then closed.
-class KeyTest : public ::testing::Test {
+class KeyTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -44,7 +46,7 @@ bool isWellFormedKey(const QString& text)
 {
     static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{43}=$"));
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding |
-                                                                            QByteArray::AbortOnBase64DecodingErrors);
+                                                                             QByteArray::AbortOnBase64DecodingErrors);
     return shape.match(text).hasMatch() && decoded && decoded.decoded.size() == 32;
 }
 

@@ -18,10 +18,17 @@
 
 using namespace Samples;
 
-namespace {
+namespace
+{
 
-BoxValue stored(const Assignment& a) { return BoxValue::record(AssignmentDb::fromAssignment(a)); }
-BoxValue stored(const Upload& u) { return BoxValue::record(UploadDb::fromUpload(u)); }
+BoxValue stored(const Assignment& a)
+{
+    return BoxValue::record(AssignmentDb::fromAssignment(a));
+}
+BoxValue stored(const Upload& u)
+{
+    return BoxValue::record(UploadDb::fromUpload(u));
+}
 
 struct Snapshot {
     Entries assignments, uploads, other;
@@ -68,7 +75,8 @@ Snapshot snapshotOf(LocalStoreHarness& harness)
     return Snapshot{raw.entries("assignments"), raw.entries("uploads"), raw.entries("other")};
 }
 
-class MigrationTest : public ::testing::Test {
+class MigrationTest : public ::testing::Test
+{
 protected:
     void SetUp() override { writeOldInstallation(harness.dir()); }
     Snapshot snapshot() { return snapshotOf(harness); }
@@ -87,8 +95,7 @@ TEST_F(MigrationTest, MovesTheOldEntriesToTheSignedInUserAndLeavesPerUserKeysAlo
     EXPECT_EQ(store.getAssignments(),
               (QList<Assignment>{assignment("S1", "a1", utc(2025, 6, 1, 8)), assignment("S2", "a7"),
                                  assignment("S3", "a3"), assignment("S5", "a5")}));
-    EXPECT_EQ(store.getUploads(),
-              (QList<Upload>{upload("up-1", "S1", UploadStatus::success), upload("up-2")}));
+    EXPECT_EQ(store.getUploads(), (QList<Upload>{upload("up-1", "S1", UploadStatus::success), upload("up-2")}));
 
     const Snapshot after = snapshot();
     QStringList assignmentKeys, uploadKeys, otherKeys;

@@ -8,10 +8,12 @@
 
 using namespace Samples;
 
-namespace {
+namespace
+{
 
 // Records every emission of the three streams.
-class StreamsTest : public ::testing::Test {
+class StreamsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -34,7 +36,8 @@ protected:
 };
 
 // Collects the log lines of one logger while it lives.
-class LogCapture final {
+class LogCapture final
+{
 public:
     explicit LogCapture(QString loggerName) : name_(std::move(loggerName))
     {
@@ -148,7 +151,8 @@ TEST_F(StreamsTest, ADisconnectedListenerHearsNothingMore)
     EXPECT_TRUE(log.lines.filter("no signed-in user").isEmpty());
 }
 
-namespace {
+namespace
+{
 
 struct ReplaceCase {
     const char* name;
@@ -158,9 +162,14 @@ struct ReplaceCase {
     int emissions; // one per written key, none for the deletions
 };
 
-void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ReplaceAssignments : public StreamsTest, public ::testing::WithParamInterface<ReplaceCase> {};
+class ReplaceAssignments : public StreamsTest, public ::testing::WithParamInterface<ReplaceCase>
+{
+};
 
 const QList<Assignment> bobsAssignments{assignment("S1", "b1"), assignment("S2", "b2")};
 
@@ -189,24 +198,24 @@ TEST_P(ReplaceAssignments, MakesTheUsersListEqualAndEmitsOnlyForTheWrites)
 
 INSTANTIATE_TEST_SUITE_P(
     LocalStore, ReplaceAssignments,
-    ::testing::Values(
-        ReplaceCase{"KeepDropAdd",
-                    {assignment("S1", "a1"), assignment("S2", "a2")},
-                    {assignment("S3", "a3"), assignment("S1", "a1")},
-                    {assignment("S1", "a1"), assignment("S3", "a3")},
-                    2},
-        ReplaceCase{"EmptyListDeletesAll", {assignment("S1", "a1"), assignment("S2", "a2")}, {}, {}, 0},
-        ReplaceCase{"IntoEmpty", {}, {assignment("S1", "a1")}, {assignment("S1", "a1")}, 1},
-        ReplaceCase{"LastOfOneSensorWins",
-                    {assignment("S1", "a1")},
-                    {assignment("S1", "a7"), assignment("S2", "a2"), assignment("S1", "a9", utc(2026, 1, 1))},
-                    {assignment("S1", "a9", utc(2026, 1, 1)), assignment("S2", "a2")},
-                    2},
-        ReplaceCase{"ChangedAthleteOfAKeptSensor",
-                    {assignment("S1", "a1"), assignment("S2", "a2")},
-                    {assignment("S2", "a5"), assignment("S1", "a1")},
-                    {assignment("S1", "a1"), assignment("S2", "a5")},
-                    2}),
+    ::testing::Values(ReplaceCase{"KeepDropAdd",
+                                  {assignment("S1", "a1"), assignment("S2", "a2")},
+                                  {assignment("S3", "a3"), assignment("S1", "a1")},
+                                  {assignment("S1", "a1"), assignment("S3", "a3")},
+                                  2},
+                      ReplaceCase{"EmptyListDeletesAll", {assignment("S1", "a1"), assignment("S2", "a2")}, {}, {}, 0},
+                      ReplaceCase{"IntoEmpty", {}, {assignment("S1", "a1")}, {assignment("S1", "a1")}, 1},
+                      ReplaceCase{
+                          "LastOfOneSensorWins",
+                          {assignment("S1", "a1")},
+                          {assignment("S1", "a7"), assignment("S2", "a2"), assignment("S1", "a9", utc(2026, 1, 1))},
+                          {assignment("S1", "a9", utc(2026, 1, 1)), assignment("S2", "a2")},
+                          2},
+                      ReplaceCase{"ChangedAthleteOfAKeptSensor",
+                                  {assignment("S1", "a1"), assignment("S2", "a2")},
+                                  {assignment("S2", "a5"), assignment("S1", "a1")},
+                                  {assignment("S1", "a1"), assignment("S2", "a5")},
+                                  2}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StreamsTest, AReplacementThatCannotBeWrittenKeepsTheOldList)

@@ -13,9 +13,11 @@
 
 using namespace Samples;
 
-namespace {
+namespace
+{
 
-class LocalStoreTest : public ::testing::Test {
+class LocalStoreTest : public ::testing::Test
+{
 protected:
     LocalStoreHarness harness;
     LocalStore& store = harness.open();
@@ -74,8 +76,7 @@ TEST_F(LocalStoreTest, DefaultsWhenNothingIsStored)
         QString expected;
     } cases[] = {
         {"numDaysKeepUploads", [&] { return TextForm::of(store.numDaysKeepUploads()); }, "14"},
-        {"lastRefreshActivities",
-         [&] { return store.lastRefreshActivities().toString(Qt::ISODate); },
+        {"lastRefreshActivities", [&] { return store.lastRefreshActivities().toString(Qt::ISODate); },
          QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime).toString(Qt::ISODate)},
         {"currentAutorunAction", [&] { return toString(store.currentAutorunAction()); }, "AutorunAction.none"},
         {"shownCloudAssignments", [&] { return TextForm::of(store.shownCloudAssignments()); }, "false"},
@@ -213,7 +214,8 @@ TEST_F(LocalStoreTest, AssignmentsAndUploadsAreListedInKeyOrder)
 TEST_F(LocalStoreTest, AnUploadIsStoredWithoutItsAthleteAndWithoutFractionsOfASecond)
 {
     store.saveUser(ann);
-    const Upload shown = upload("u").withAthlete(athlete("a1", "Zoe", "Moss"))
+    const Upload shown = upload("u")
+                             .withAthlete(athlete("a1", "Zoe", "Moss"))
                              .withUploadDateTime(utc(2026, 2, 3, 4, 5, 6).addMSecs(789));
     store.saveUpload(shown);
     EXPECT_EQ(store.getUploads(), QList<Upload>{upload("u")});

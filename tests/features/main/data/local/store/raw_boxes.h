@@ -10,12 +10,10 @@
 using Entries = QList<std::pair<BoxKey, BoxValue>>;
 
 // The boxes of a directory opened directly, the way an older version of the app left them.
-class RawBoxes final {
+class RawBoxes final
+{
 public:
-    explicit RawBoxes(const QString& dir) : store_(dir)
-    {
-        registerDbAdapters(store_.adapters());
-    }
+    explicit RawBoxes(const QString& dir) : store_(dir) { registerDbAdapters(store_.adapters()); }
     Box& operator[](const char* name) { return store_.open(QString::fromLatin1(name)); }
     Entries entries(const char* name)
     {

@@ -12,7 +12,8 @@
 #include <QTimeZone>
 
 // Records for the local store's tests. Times are whole seconds: the store keeps no fractions.
-namespace Samples {
+namespace Samples
+{
 
 inline QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {

@@ -8,9 +8,13 @@
 
 using json = nlohmann::ordered_json;
 
-void PrintTo(const AssignmentDto& dto, std::ostream* os) { *os << dto.toString().toStdString(); }
+void PrintTo(const AssignmentDto& dto, std::ostream* os)
+{
+    *os << dto.toString().toStdString();
+}
 
-namespace {
+namespace
+{
 
 const QByteArray key = AssignmentsKey::fernetKey(QStringLiteral("coach@example.com"), QStringLiteral("user-1"));
 constexpr qint64 now = 1709647620;
@@ -21,7 +25,10 @@ DocumentSnapshot documentWith(const QByteArray& plaintext, qint64 time = now, co
     const QByteArray token = Fernet(withKey).encrypt(plaintext, time);
     return {true, {{"assignments", {{"stringValue", token.toBase64().toStdString()}}}}, QStringLiteral("t1")};
 }
-DocumentSnapshot documentWithValue(const json& value) { return {true, {{"assignments", value}}, QStringLiteral("t1")}; }
+DocumentSnapshot documentWithValue(const json& value)
+{
+    return {true, {{"assignments", value}}, QStringLiteral("t1")};
+}
 
 struct ReadCase {
     const char* name;
@@ -29,9 +36,14 @@ struct ReadCase {
     QList<AssignmentDto> expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AssignmentsCodecReads : public testing::TestWithParam<ReadCase> {};
+class AssignmentsCodecReads : public testing::TestWithParam<ReadCase>
+{
+};
 
 struct FailCase {
     const char* name;
@@ -39,9 +51,14 @@ struct FailCase {
     const char* error;
 };
 
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AssignmentsCodecFails : public testing::TestWithParam<FailCase> {};
+class AssignmentsCodecFails : public testing::TestWithParam<FailCase>
+{
+};
 
 } // namespace
 
@@ -77,18 +94,21 @@ TEST_P(AssignmentsCodecFails, ThrowsAFormatError)
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshots, AssignmentsCodecFails,
-    testing::Values(
-        FailCase{"NumberAsAthleteId", documentWith(R"([{"A1":"x"},{"B2":7}])"), "The athlete id of an assignment is not a text"},
-        FailCase{"NotAList", documentWith(R"({"A1":"x"})"), "The assignments are not a JSON list"},
-        FailCase{"NotJson", documentWith("[{"), "The assignments are not a JSON list"},
-        FailCase{"ListOfTexts", documentWith(R"(["A1"])"), "An assignment is not an object with an entry"},
-        FailCase{"EmptyObject", documentWith(R"([{}])"), "An assignment is not an object with an entry"},
-        FailCase{"WrongKey", documentWith("[]", now, QByteArray(32, 'k')), "Invalid token"},
-        FailCase{"TokenFromTheFuture", documentWith("[]", now + 61), "Invalid token"},
-        FailCase{"NumericField", documentWithValue({{"integerValue", "5"}}), "The assignments field is not a text"},
-        FailCase{"DamagedBase64", documentWithValue({{"stringValue", "gAAA$$"}}), "The assignments field is not Base64 text"},
-        FailCase{"UrlSafeAlphabet", documentWithValue({{"stringValue", "gAAA-_"}}), "The assignments field is not Base64 text"},
-        FailCase{"TruncatedToken", documentWithValue({{"stringValue", "gAAAAAAdwJ6w"}}), "Invalid token"}),
+    testing::Values(FailCase{"NumberAsAthleteId", documentWith(R"([{"A1":"x"},{"B2":7}])"),
+                             "The athlete id of an assignment is not a text"},
+                    FailCase{"NotAList", documentWith(R"({"A1":"x"})"), "The assignments are not a JSON list"},
+                    FailCase{"NotJson", documentWith("[{"), "The assignments are not a JSON list"},
+                    FailCase{"ListOfTexts", documentWith(R"(["A1"])"), "An assignment is not an object with an entry"},
+                    FailCase{"EmptyObject", documentWith(R"([{}])"), "An assignment is not an object with an entry"},
+                    FailCase{"WrongKey", documentWith("[]", now, QByteArray(32, 'k')), "Invalid token"},
+                    FailCase{"TokenFromTheFuture", documentWith("[]", now + 61), "Invalid token"},
+                    FailCase{"NumericField", documentWithValue({{"integerValue", "5"}}),
+                             "The assignments field is not a text"},
+                    FailCase{"DamagedBase64", documentWithValue({{"stringValue", "gAAA$$"}}),
+                             "The assignments field is not Base64 text"},
+                    FailCase{"UrlSafeAlphabet", documentWithValue({{"stringValue", "gAAA-_"}}),
+                             "The assignments field is not Base64 text"},
+                    FailCase{"TruncatedToken", documentWithValue({{"stringValue", "gAAAAAAdwJ6w"}}), "Invalid token"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AssignmentsCodec, EncodesTheListAsOneEntryObjectsInStandardBase64)

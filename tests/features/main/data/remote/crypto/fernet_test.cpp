@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The published Fernet test vector: key, time 1985-10-26T01:20:00-07:00, IV 00..0f, "hello".
 const QByteArray vectorKey =
@@ -33,7 +34,10 @@ QByteArray resigned(const QByteArray& keyBytes, QByteArray body)
     body += QMessageAuthenticationCode::hash(body, keyBytes.first(16), QCryptographicHash::Sha256);
     return body;
 }
-QByteArray withoutMac(const QByteArray& token) { return token.first(token.size() - 32); }
+QByteArray withoutMac(const QByteArray& token)
+{
+    return token.first(token.size() - 32);
+}
 
 } // namespace
 
@@ -79,9 +83,14 @@ struct Rejection {
     QByteArray token;
 };
 
-void PrintTo(const Rejection& rejection, std::ostream* os) { *os << rejection.name; }
+void PrintTo(const Rejection& rejection, std::ostream* os)
+{
+    *os << rejection.name;
+}
 
-class FernetRejection : public testing::TestWithParam<Rejection> {};
+class FernetRejection : public testing::TestWithParam<Rejection>
+{
+};
 
 TEST_P(FernetRejection, FailsWithInvalidToken)
 {
@@ -155,11 +164,12 @@ for line in sys.stdin.read().splitlines():
                                        QStringLiteral(u"[{\"\u00c41\":\"007\"}]").toUtf8()};
     QByteArray input;
     for (const QByteArray& plaintext : plaintexts)
-        input += fernet.encrypt(plaintext, now).toBase64(QByteArray::Base64UrlEncoding) + ' ' + plaintext.toHex() + '\n';
+        input +=
+            fernet.encrypt(plaintext, now).toBase64(QByteArray::Base64UrlEncoding) + ' ' + plaintext.toHex() + '\n';
 
     QProcess process;
-    process.start(python, {QStringLiteral("-c"), script, QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding)),
-                           QString::number(now)});
+    process.start(python, {QStringLiteral("-c"), script,
+                           QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding)), QString::number(now)});
     process.write(input);
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(60'000));

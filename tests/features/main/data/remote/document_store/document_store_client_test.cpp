@@ -11,15 +11,22 @@
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 const QString collection = QStringLiteral("tavrick-users");
 const QString path = QStringLiteral("tavrick-users/u1");
 const QStringList mask{QStringLiteral("assignments")};
 
-json text(const char* value) { return {{"stringValue", value}}; }
+json text(const char* value)
+{
+    return {{"stringValue", value}};
+}
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20'000); }
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 20'000);
+}
 
 // Everything a subscription emitted, in order.
 struct Recorder {
@@ -35,7 +42,8 @@ struct Recorder {
     int reads = 0;
 };
 
-class DocumentStoreClientTest : public testing::Test {
+class DocumentStoreClientTest : public testing::Test
+{
 protected:
     void SetUp() override
     {

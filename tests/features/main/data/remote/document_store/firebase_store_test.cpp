@@ -16,15 +16,20 @@
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-void PrintTo(const AssignmentDto& dto, std::ostream* os) { *os << dto.toString().toStdString(); }
+void PrintTo(const AssignmentDto& dto, std::ostream* os)
+{
+    *os << dto.toString().toStdString();
+}
 
-namespace {
+namespace
+{
 
 const QString email = QStringLiteral("coach@example.com");
 const QString userId = QStringLiteral("user-1");
 const QString path = QStringLiteral("tavrick-users/user-1");
 
-class FirebaseStoreTest : public testing::Test {
+class FirebaseStoreTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -57,7 +62,8 @@ protected:
     QByteArray storedToken()
     {
         const auto fields = server.fields(path);
-        return QByteArray::fromBase64(QByteArray::fromStdString(fields->at("assignments").at("stringValue").get<std::string>()));
+        return QByteArray::fromBase64(
+            QByteArray::fromStdString(fields->at("assignments").at("stringValue").get<std::string>()));
     }
 
     json encryptedField(const QByteArray& plaintext, qint64 time)
@@ -85,7 +91,8 @@ TEST_F(FirebaseStoreTest, SavesEncryptedListMergedIntoTheDocumentAndReadsItBack)
     EXPECT_EQ(quint8(token.at(0)), 0x80);
     // The token's time is the clock's, and nothing but sensor name and athlete id is stored.
     EXPECT_EQ(token.mid(1, 8).toHex(), QByteArray::number(1709647620, 16).rightJustified(16, '0'));
-    EXPECT_EQ(Fernet(AssignmentsKey::fernetKey(email, userId)).decrypt(token, 1709647620), R"([{"B2":"y"},{"A1":"007"}])");
+    EXPECT_EQ(Fernet(AssignmentsKey::fernetKey(email, userId)).decrypt(token, 1709647620),
+              R"([{"B2":"y"},{"A1":"007"}])");
 
     const auto update = firstUpdate();
     ASSERT_TRUE(update);
@@ -160,7 +167,8 @@ TEST_F(FirebaseStoreTest, FailedWriteIsLoggedAndReturnedWithDetails)
     ASSERT_TRUE(std::holds_alternative<FirebaseStoreFailure>(result));
     const auto& failure = std::get<FirebaseStoreFailure>(result);
     EXPECT_FALSE(failure.errorMsg);
-    EXPECT_TRUE(failure.errorDetails.startsWith(QStringLiteral("The document store answered 403"))) << failure.errorDetails.toStdString();
+    EXPECT_TRUE(failure.errorDetails.startsWith(QStringLiteral("The document store answered 403")))
+        << failure.errorDetails.toStdString();
     EXPECT_TRUE(failure.errorDetails.contains(QStringLiteral("\n\n")));
     ASSERT_FALSE(logs.empty());
     EXPECT_EQ(logs.back().loggerName, "FirebaseStore");
