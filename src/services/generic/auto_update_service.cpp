@@ -5,7 +5,6 @@
 #include "services/generic/logger.h"
 #include "services/generic/update_prompt.h"
 #include "services/generic/url_opener.h"
-#include "start/build_settings.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -3,7 +3,6 @@
 #include "services/generic/file_dialogs.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
-#include "services/generic/qt_file_dialogs.h"
 #include "services/generic/url_opener.h"
 
 #include <QCoreApplication>

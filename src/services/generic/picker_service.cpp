@@ -3,7 +3,6 @@
 #include "services/generic/file_dialogs.h"
 #include "services/generic/image_picker.h"
 #include "services/generic/logger.h"
-#include "services/generic/qt_file_dialogs.h"
 
 namespace
 {
