@@ -100,10 +100,10 @@ void RecordingStartUpServices::replaceAssignments(const QList<Assignment>& assig
     record(QStringLiteral("replaceAssignments(%1)").arg(assignments.size()));
 }
 
-QCoro::Task<> RecordingStartUpServices::syncAssignments()
+QCoro::Task<std::optional<QString>> RecordingStartUpServices::syncAssignments()
 {
     record(QStringLiteral("syncAssignments"));
-    co_return;
+    co_return std::nullopt;
 }
 
 bool RecordingStartUpServices::hasUserCredentials()

@@ -80,9 +80,11 @@ void AssignmentsFeed::onDocument(const DocumentResult& result)
         return;
     }
     const qint64 now = clock_.now().toSecsSinceEpoch();
+    const auto& snapshot = std::get<DocumentSnapshot>(result);
     AssignmentsUpdate update;
     try {
-        update = AssignmentsCodec::decode(std::get<DocumentSnapshot>(result), fernetKey_, now);
+        update = AssignmentsCodec::decode(snapshot, fernetKey_, now);
+        lastUpdateTime_ = snapshot.exists ? snapshot.updateTime : QString();
     } catch (const std::exception& error) {
         update = AssignmentsError{QString::fromUtf8(error.what())};
     }

@@ -26,10 +26,12 @@ struct DocumentSnapshot {
 };
 
 // A failed read or write. `transient` failures (no connection, time-out, 408, 429, 5xx) are
-// worth retrying; the others (refused, malformed answer) are not.
+// worth retrying; the others (refused, malformed answer) are not. `conflict`: a conditional write
+// found the document changed since it was read, so nothing was written.
 struct DocumentStoreError {
     QString details;
     bool transient = false;
+    bool conflict = false;
     bool operator==(const DocumentStoreError&) const = default;
 };
 

@@ -31,7 +31,8 @@ FirebaseStore::FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock&
 FirebaseStore::~FirebaseStore() = default;
 
 QCoro::Task<FirebaseStoreResult> FirebaseStore::saveAssignments(QList<Assignment> assignments, QString emailAddress,
-                                                                QString userId)
+                                                                QString userId,
+                                                                std::optional<QString> expectedUpdateTime)
 {
     nlohmann::ordered_json fields;
     try {
@@ -45,11 +46,34 @@ QCoro::Task<FirebaseStoreResult> FirebaseStore::saveAssignments(QList<Assignment
     } catch (const std::exception& error) {
         co_return failure(QString::fromUtf8(error.what()));
     }
-    const DocumentResult result = co_await client_->mergeFields(collection, userId, std::move(fields));
+    const DocumentResult result =
+        co_await client_->mergeFields(collection, userId, std::move(fields), std::move(expectedUpdateTime));
+    // `this` is not touched from here on: the store may be gone.
+    if (const auto* error = std::get_if<DocumentStoreError>(&result)) {
+        FirebaseStoreFailure failed = failure(error->details);
+        failed.changedMeanwhile = error->conflict;
+        co_return failed;
+    }
+    co_return FirebaseStoreSuccess{std::get<DocumentSnapshot>(result).updateTime};
+}
+
+QCoro::Task<CloudRead> FirebaseStore::readAssignments(QString emailAddress, QString userId,
+                                                      std::chrono::milliseconds timeout)
+{
+    const QByteArray key = AssignmentsKey::fernetKey(emailAddress, userId);
+    Clock& clock = clock_;
+    const QStringList fieldMask(QString::fromLatin1(AssignmentsCodec::fieldName));
+    const DocumentResult result = co_await client_->read(collection, userId, fieldMask, timeout);
     // `this` is not touched from here on: the store may be gone.
     if (const auto* error = std::get_if<DocumentStoreError>(&result))
-        co_return failure(error->details);
-    co_return FirebaseStoreSuccess{};
+        co_return AssignmentsError{error->details};
+    const auto& snapshot = std::get<DocumentSnapshot>(result);
+    try {
+        co_return CloudAssignments{AssignmentsCodec::decode(snapshot, key, clock.now().toSecsSinceEpoch()),
+                                   snapshot.exists ? snapshot.updateTime : QString()};
+    } catch (const std::exception& error) {
+        co_return AssignmentsError{QString::fromUtf8(error.what())};
+    }
 }
 
 std::unique_ptr<AssignmentsFeed> FirebaseStore::assignmentsChanges(const QString& emailAddress, const QString& userId)

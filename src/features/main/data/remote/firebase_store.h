@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class Clock;
 class DocumentStoreClient;
@@ -22,9 +24,14 @@ public:
     FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock& clock);
     ~FirebaseStore();
 
-    // Writes the list (set-merge) and waits for the store's confirmation. Never throws.
+    // Writes the list (set-merge) and waits for the store's confirmation. With
+    // `expectedUpdateTime` (a read's CloudAssignments::updateTime) it writes only if the document
+    // is still as read, else fails with `changedMeanwhile`. Never throws.
     QCoro::Task<FirebaseStoreResult> saveAssignments(QList<Assignment> assignments, QString emailAddress,
-                                                     QString userId);
+                                                     QString userId,
+                                                     std::optional<QString> expectedUpdateTime = std::nullopt);
+    // Reads the user's cloud list once, giving up after `timeout`. Never throws.
+    QCoro::Task<CloudRead> readAssignments(QString emailAddress, QString userId, std::chrono::milliseconds timeout);
     // A feed of the user's cloud lists; it reads nothing until started.
     std::unique_ptr<AssignmentsFeed> assignmentsChanges(const QString& emailAddress, const QString& userId);
 

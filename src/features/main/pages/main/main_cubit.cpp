@@ -216,9 +216,10 @@ void MainCubit::onOnlineStatus(const OnlineStatus& status)
     mainCubitLog.fine(QStringLiteral("Online update: isInternetConnected: ") +
                       (status.isConnected ? QStringLiteral("true") : QStringLiteral("false")));
     safeEmit(state().withInternetConnected(status.isConnected));
-    if (status.isConnected)
+    if (status.isConnected) {
         retryPendingUploads();
-    else
+        services_.syncAssignments.pushPending();
+    } else
         services_.messenger.showErrorSnackBar(AppTexts::noInternetMsg(), AppTexts::limitedFunctionalityDesktop());
 }
 
@@ -282,7 +283,7 @@ void MainCubit::listenToCloudAssignmentChanges()
     connect(cloudFeed_, &AssignmentsFeed::changed, this,
             [this, generation, user = *user](const AssignmentsUpdate& update) {
                 if (generation == cloudGeneration_ && !isClosed())
-                    applyCloudAssignments(user, update);
+                    applyCloudAssignments(user, update, cloudFeed_->lastUpdateTime());
             });
     cloudFeed_->start();
 }
@@ -296,7 +297,7 @@ void MainCubit::stopListeningToCloudAssignmentChanges()
         std::exchange(cloudFeed_, nullptr)->deleteLater();
 }
 
-void MainCubit::applyCloudAssignments(const User& user, const AssignmentsUpdate& update)
+void MainCubit::applyCloudAssignments(const User& user, const AssignmentsUpdate& update, const QString& updateTime)
 {
     if (const auto* error = std::get_if<AssignmentsError>(&update)) {
         mainCubitLog.warning(QStringLiteral("Cloud assignments not readable: ") + error->message);
@@ -304,12 +305,13 @@ void MainCubit::applyCloudAssignments(const User& user, const AssignmentsUpdate&
         return;
     }
     try {
-        services_.syncAssignments.followedListArrived(user, std::get<QList<AssignmentDto>>(update));
+        services_.syncAssignments.followedListArrived(
+            user, CloudAssignments{std::get<QList<AssignmentDto>>(update), updateTime});
         // At once and also for an empty list, which the store does not report (it only deleted).
         emit assignmentsReplaced(services_.localStore.getAssignments());
-    } catch (const std::exception& error) {
-        mainCubitLog.warning(QStringLiteral("Cloud assignments not stored: ") + QString::fromUtf8(error.what()));
-        services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QString::fromUtf8(error.what()));
+    } catch (const std::runtime_error& error) {
+        EnvironmentFailure::show(services_.messenger, mainCubitLog, QStringLiteral("Cloud assignments not stored"),
+                                 error);
     }
 }
 

@@ -29,10 +29,11 @@ struct OnlineStatus;
 
 // The main page's state holder: the selected tab and the page-wide refresh state, plus the
 // page's background work: renewing a long-expired token, refreshing athletes and activity types,
-// retrying failed uploads when the Internet returns, following the user's cloud assignment list
-// while the app is active (each list goes through SyncAssignments, which merges it with local
-// changes until the cloud holds them), the one-time cloud-assignments notice and the
-// clean-up of old uploads. QtCore only; UI thread; one per opening of the main route.
+// retrying failed uploads and pending assignment changes when the Internet returns, following
+// the user's cloud assignment list while the app is active (each list goes through
+// SyncAssignments, which merges it with the local changes the cloud does not hold yet), the
+// one-time cloud-assignments notice and the clean-up of old uploads. QtCore only; UI thread; one per opening of the
+// main route.
 class MainCubit final : public Cubit<MainState>
 {
     Q_OBJECT
@@ -91,7 +92,7 @@ private:
     QCoro::Task<> silentRefreshActivities();
     void listenToCloudAssignmentChanges();
     void stopListeningToCloudAssignmentChanges();
-    void applyCloudAssignments(const User& user, const AssignmentsUpdate& update);
+    void applyCloudAssignments(const User& user, const AssignmentsUpdate& update, const QString& updateTime);
     void showCloudAssignmentsDialogIfNeeded();
     void showFetchError(const std::optional<QString>& message, const QString& details);
 
