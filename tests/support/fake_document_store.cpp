@@ -281,6 +281,8 @@ void FakeDocumentStore::handle(const QByteArray& method, const QUrl& url, const 
 void FakeDocumentStore::handle(Request request, const Responder& respond)
 {
     requests_.append(request);
+    if (requestHook_)
+        requestHook_(request);
     if (failureStatus_ != 0) {
         respond(failureStatus_, errorBody(failureStatus_, QStringLiteral("Injected failure")));
         return;

@@ -71,6 +71,8 @@ public:
     // Applies and answers the held write at `index` (by default the oldest); false if none is.
     bool releaseHeldWrite(int index = 0);
 
+    // Called as each request arrives, before it is handled.
+    void setRequestHook(std::function<void(const Request&)> hook) { requestHook_ = std::move(hook); }
     const QList<Request>& requests() const { return requests_; }
     int count(const QByteArray& method) const;
     void clearRequests() { requests_.clear(); }
@@ -100,6 +102,7 @@ private:
     QHash<QString, Document> documents_;
     QList<Pending> held_;
     QList<Request> requests_;
+    std::function<void(const Request&)> requestHook_;
     int failureStatus_ = 0;
     bool holdWrites_ = false;
     int writeCounter_ = 0;

@@ -102,7 +102,10 @@ void RecordingStartUpServices::replaceAssignments(const QList<Assignment>& assig
 
 QCoro::Task<std::optional<QString>> RecordingStartUpServices::syncAssignments()
 {
-    record(QStringLiteral("syncAssignments"));
+    // The sync returns a store that could not keep the merge rather than throwing it.
+    calls << QStringLiteral("syncAssignments");
+    if (failingCall == QLatin1String("syncAssignments"))
+        co_return failureText.isEmpty() ? failingCall + QStringLiteral(" failed") : failureText;
     co_return std::nullopt;
 }
 

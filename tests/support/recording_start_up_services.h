@@ -6,8 +6,8 @@
 
 // Start-up services over plain fields: records every call in order ("saveAppInfo(2300)") and
 // throws std::runtime_error("<call> failed") from the call named in `failingCall` (or with
-// `failureText` when that is set). Saving or deleting firmware information changes what a later
-// read finds.
+// `failureText` when that is set); syncAssignments returns that text instead of throwing it. Saving or deleting
+// firmware information changes what a later read finds.
 class RecordingStartUpServices final : public StartUpServices
 {
 public:

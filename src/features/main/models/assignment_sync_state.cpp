@@ -9,6 +9,16 @@ QString AssignmentSyncState::Base::toString() const
     return TextForm::Builder(QStringLiteral("Base")).field("entries", entries).field("updateTime", updateTime).str();
 }
 
+QString AssignmentSyncState::Write::toString() const
+{
+    return TextForm::Builder(QStringLiteral("Write"))
+        .field("number", number)
+        .field("change", change)
+        .field("readUpdateTime", readUpdateTime)
+        .field("entries", entries)
+        .str();
+}
+
 QString AssignmentSyncState::toString() const
 {
     QStringList changes;
@@ -18,5 +28,8 @@ QString AssignmentSyncState::toString() const
         .field("base", base)
         .field("pending", QLatin1Char('{') + changes.join(QStringLiteral(", ")) + QLatin1Char('}'))
         .field("lastChange", lastChange)
+        .field("writerId", writerId)
+        .field("lastWrite", lastWrite)
+        .field("unanswered", unanswered)
         .str();
 }

@@ -14,6 +14,9 @@
 // with it. `pending` holds each sensor whose local change no confirmed cloud write holds yet,
 // with the number of the change that made it; `lastChange` is the number of the latest change
 // (one number per user action, so a write confirms exactly the changes made before it).
+// `unanswered` holds the writes sent whose answer was not had (the app ended, the connection
+// broke): each marks the document with `writerId` and its number, so a later read tells whether
+// it landed.
 struct AssignmentSyncState {
     struct Base {
         QList<Assignment> entries;
@@ -21,10 +24,21 @@ struct AssignmentSyncState {
         bool operator==(const Base&) const = default;
         QString toString() const;
     };
+    struct Write {
+        qint64 number = 0;
+        qint64 change = 0;         // the latest change it holds
+        QString readUpdateTime;    // the document's update time it was written over
+        QList<Assignment> entries; // what it wrote
+        bool operator==(const Write&) const = default;
+        QString toString() const;
+    };
 
     std::optional<Base> base;
     QMap<QString, qint64> pending;
     qint64 lastChange = 0;
+    QString writerId;
+    qint64 lastWrite = 0;
+    QList<Write> unanswered;
 
     bool operator==(const AssignmentSyncState&) const = default;
     QString toString() const;

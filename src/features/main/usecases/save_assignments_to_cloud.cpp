@@ -6,14 +6,19 @@
 #include "services/generic/logger.h"
 
 QCoro::Task<SaveAssignmentsToCloud::Outcome> SaveAssignmentsToCloud::call(User user, QList<Assignment> assignments,
-                                                                          QString readUpdateTime, bool report)
+                                                                          QString readUpdateTime,
+                                                                          FirebaseStore::WriteMark mark, bool report)
 {
     const Logger log(QStringLiteral("SaveAssignmentsToCloud"));
     log.fine(QStringLiteral("Save assignments to cloud"));
     // Both collaborators live as long as the registry.
     AppMessenger& messenger = messenger_;
-    const FirebaseStoreResult result = co_await firebaseStore_.saveAssignments(
-        std::move(assignments), user.emailAddress, user.id, std::move(readUpdateTime));
+    // Named before they are awaited: the compiler destroys temporaries of an awaited call twice.
+    std::optional<QString> expectedUpdateTime = std::move(readUpdateTime);
+    std::optional<FirebaseStore::WriteMark> writeMark = std::move(mark);
+    QCoro::Task<FirebaseStoreResult> saving = firebaseStore_.saveAssignments(
+        std::move(assignments), user.emailAddress, user.id, std::move(expectedUpdateTime), std::move(writeMark));
+    const FirebaseStoreResult result = co_await std::move(saving);
     if (const auto* success = std::get_if<FirebaseStoreSuccess>(&result))
         co_return Outcome{Outcome::Kind::written, success->updateTime};
     const auto& failure = std::get<FirebaseStoreFailure>(result);
@@ -24,5 +29,5 @@ QCoro::Task<SaveAssignmentsToCloud::Outcome> SaveAssignmentsToCloud::call(User u
     if (report)
         messenger.showErrorSnackBar(failure.errorMsg.value_or(AppTexts::failureSyncAssignments()),
                                     failure.errorDetails);
-    co_return Outcome{Outcome::Kind::failed, {}};
+    co_return Outcome{Outcome::Kind::failed, {}, failure.unanswered};
 }

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 // Whether a push runs, and what was asked of it meanwhile.
@@ -76,6 +77,33 @@ AssignmentSyncState::Base baseOf(const QList<AssignmentDto>& cloud, const QStrin
 bool isStale(const CloudAssignments& cloud, const AssignmentSyncState& state)
 {
     return state.base && DocumentTime::isBefore(cloud.updateTime, state.base->updateTime);
+}
+
+// Writes without an answer this computer keeps track of; older ones are forgotten (their changes
+// stay pending and are written again).
+constexpr qsizetype maxUnanswered = 8;
+
+// What a read tells of the writes this computer had no answer to: the one the document's mark
+// names landed, so its changes are done and the cloud held its list (the list to merge against);
+// one older than the mark, or written over another update time than the document's now, can no
+// longer land.
+void settleUnanswered(AssignmentSyncState& state, const CloudAssignments& cloud)
+{
+    QList<AssignmentSyncState::Write> open;
+    for (const AssignmentSyncState::Write& write : std::as_const(state.unanswered)) {
+        if (write.number == cloud.writeMark) {
+            state.pending.removeIf([&](const auto& change) { return change.value() <= write.change; });
+            state.base = AssignmentSyncState::Base{write.entries, QString()};
+        } else if (write.number > cloud.writeMark && write.readUpdateTime == cloud.updateTime) {
+            open.append(write);
+        }
+    }
+    state.unanswered = open;
+}
+
+QString newWriterId()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
 } // namespace
@@ -149,14 +177,19 @@ void SyncAssignments::changeLocally(const QList<Assignment>& assignments)
         requestPush(*user, Report::always);
 }
 
-void SyncAssignments::followedListArrived(const User& user, const CloudAssignments& cloud)
+bool SyncAssignments::followedListArrived(const User& user, const CloudAssignments& cloud)
 {
     if (!isSignedIn(user))
-        return;
+        return false;
     const AssignmentSyncState state = syncState();
+    if (!state.unanswered.isEmpty()) {
+        // Whether those writes landed shows in the document's marks, which a push reads first.
+        requestPush(user, Report::unlessFailing);
+        return true;
+    }
     if (isStale(cloud, state)) {
         syncLog.info(QStringLiteral("Skipped a cloud list older than the one kept"));
-        return;
+        return !state.pending.isEmpty();
     }
     const QList<Assignment> local = localStore_.getAssignments();
     // With nothing pending the cloud list replaces the local one; otherwise they meet.
@@ -164,9 +197,12 @@ void SyncAssignments::followedListArrived(const User& user, const CloudAssignmen
         state.base && state.pending.isEmpty()
             ? AssignmentMerge::cloudWithLocalSyncTimes(AssignmentMerge::perSensor(cloud.entries), local)
             : AssignmentMerge::meet(cloud.entries, local, state, user.id);
-    keep(user, cloud, merged, local, state);
-    if (!AssignmentMerge::differingSensors(merged, cloud.entries).isEmpty())
-        requestPush(user, Report::unlessFailing);
+    const AssignmentSyncState kept = keep(user, cloud, merged, local, state);
+    save(kept, state);
+    if (kept.pending.isEmpty())
+        return false;
+    requestPush(user, Report::unlessFailing);
+    return true;
 }
 
 void SyncAssignments::pushPending()
@@ -237,7 +273,16 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
 {
     const QPointer<AssignmentPushes> alive = pushes_.get();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        const CloudRead read = co_await firebaseStore_.readAssignments(user.emailAddress, user.id, readTimeout);
+        QString writerId;
+        try {
+            if (!isSignedIn(user))
+                co_return Round{};
+            writerId = syncState().writerId;
+        } catch (const std::runtime_error& error) {
+            co_return Round{false, QString::fromUtf8(error.what())};
+        }
+        const CloudRead read =
+            co_await firebaseStore_.readAssignments(user.emailAddress, user.id, writerId, readTimeout);
         if (!alive)
             co_return Round{};
         if (const auto* error = std::get_if<AssignmentsError>(&read)) {
@@ -248,89 +293,114 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
         }
         const auto& cloud = std::get<CloudAssignments>(read);
         QList<Assignment> merged;
-        qint64 change = 0;
+        AssignmentSyncState kept;
         try {
             if (!isSignedIn(user)) {
                 syncLog.info(QStringLiteral("The user changed while the cloud assignments were read; nothing synced"));
                 co_return Round{};
             }
-            const AssignmentSyncState state = syncState();
+            AssignmentSyncState state = syncState();
+            const AssignmentSyncState before = state;
+            settleUnanswered(state, cloud);
             if (isStale(cloud, state))
                 continue; // read again
             syncLog.info(cloud.entries.isEmpty() ? QStringLiteral("No assignments in the cloud")
                                                  : QStringLiteral("Assignments in the cloud"));
             const QList<Assignment> local = localStore_.getAssignments();
             merged = AssignmentMerge::meet(cloud.entries, local, state, user.id);
-            change = keep(user, cloud, merged, local, state);
+            kept = keep(user, cloud, merged, local, state);
+            if (!kept.pending.isEmpty()) {
+                // Recorded before it leaves: an answer that never comes is settled by a later read.
+                if (kept.writerId.isEmpty())
+                    kept.writerId = newWriterId();
+                kept.unanswered.append({++kept.lastWrite, kept.lastChange, cloud.updateTime, merged});
+                if (kept.unanswered.size() > maxUnanswered)
+                    kept.unanswered.removeFirst();
+            }
+            save(kept, before);
         } catch (const std::runtime_error& error) {
             syncLog.warning(QStringLiteral("The merged assignments cannot be stored: ") +
                             QString::fromUtf8(error.what()));
             co_return Round{false, QString::fromUtf8(error.what())};
         }
-        if (AssignmentMerge::differingSensors(merged, cloud.entries).isEmpty())
+        if (kept.pending.isEmpty())
             co_return Round{};
 
-        const SaveAssignmentsToCloud::Outcome written =
-            co_await saveToCloud_.call(user, merged, cloud.updateTime, report);
+        const AssignmentSyncState::Write write = kept.unanswered.last();
+        // Named before it is awaited: the compiler destroys temporaries of an awaited call twice.
+        const FirebaseStore::WriteMark mark{kept.writerId, write.number};
+        QCoro::Task<SaveAssignmentsToCloud::Outcome> writing =
+            saveToCloud_.call(user, merged, cloud.updateTime, mark, report);
+        const SaveAssignmentsToCloud::Outcome written = co_await std::move(writing);
         if (!alive)
             co_return Round{};
-        if (written.kind == SaveAssignmentsToCloud::Outcome::Kind::changedMeanwhile)
-            continue;
-        if (written.kind == SaveAssignmentsToCloud::Outcome::Kind::failed)
-            co_return Round{true, std::nullopt};
         try {
-            confirm(user, merged, written.updateTime, change);
+            if (written.kind == SaveAssignmentsToCloud::Outcome::Kind::written)
+                confirm(user, write, written.updateTime);
+            else if (!written.unanswered)
+                forget(user, write.number);
         } catch (const std::runtime_error& error) {
-            // Still pending: the next push finds the cloud holding it and ends there.
+            // Still pending: a later push finds out whether the write landed.
             co_return Round{false, QString::fromUtf8(error.what())};
         }
-        co_return Round{};
+        if (written.kind == SaveAssignmentsToCloud::Outcome::Kind::changedMeanwhile)
+            continue;
+        co_return Round{written.kind == SaveAssignmentsToCloud::Outcome::Kind::failed, std::nullopt};
     }
     syncLog.warning(QStringLiteral("The cloud assignments kept changing while they were pushed; pushed again later"));
     co_return Round{true, std::nullopt};
 }
 
-qint64 SyncAssignments::keep(const User& user, const CloudAssignments& cloud, const QList<Assignment>& merged,
-                             const QList<Assignment>& local, AssignmentSyncState state)
+AssignmentSyncState SyncAssignments::keep(const User& user, const CloudAssignments& cloud,
+                                          const QList<Assignment>& merged, const QList<Assignment>& local,
+                                          AssignmentSyncState state)
 {
     const QList<Assignment> kept = storable(user.id, merged);
     if (bySensor(kept) != bySensor(local))
         localStore_.replaceAssignments(kept);
 
-    const AssignmentSyncState before = state;
-    // A pending change the cloud now holds is done; a sensor the merge keeps apart from the cloud
-    // without being pending (met without a base) becomes a change of its own.
-    QMap<QString, qint64> pending;
+    // A sensor the merge keeps apart from the cloud without being pending (met without a base)
+    // becomes a change of its own. A pending change stays pending even where the cloud already
+    // shows it, until a write holding it is confirmed: a write of an earlier run may still land.
     qint64 added = 0;
     for (const QString& sensorName : AssignmentMerge::differingSensors(merged, cloud.entries)) {
-        if (state.pending.contains(sensorName)) {
-            pending.insert(sensorName, state.pending.value(sensorName));
-        } else {
+        if (!state.pending.contains(sensorName)) {
             if (added == 0)
                 added = ++state.lastChange;
-            pending.insert(sensorName, added);
+            state.pending.insert(sensorName, added);
         }
     }
-    state.pending = pending;
     state.base = baseOf(cloud.entries, cloud.updateTime);
-    if (state != before)
-        localStore_.saveAssignmentSyncState(state);
-    return state.lastChange;
+    return state;
 }
 
-void SyncAssignments::confirm(const User& user, const QList<Assignment>& written, const QString& updateTime,
-                              qint64 change)
+void SyncAssignments::confirm(const User& user, const AssignmentSyncState::Write& write, const QString& updateTime)
 {
     if (!isSignedIn(user))
         return;
     AssignmentSyncState state = syncState();
     const AssignmentSyncState before = state;
-    // The write held every change made up to `change`; later ones stay pending.
-    for (auto it = state.pending.begin(); it != state.pending.end();)
-        it = it.value() <= change ? state.pending.erase(it) : std::next(it);
+    // The write held every change made up to its change; later ones stay pending.
+    state.pending.removeIf([&](const auto& change) { return change.value() <= write.change; });
+    state.unanswered.removeIf([&](const AssignmentSyncState::Write& open) { return open.number <= write.number; });
     // Unless a later list was kept meanwhile, the cloud now holds what was written.
     if (!state.base || !DocumentTime::isBefore(updateTime, state.base->updateTime))
-        state.base = baseOf(cloudFormOf(written), updateTime);
+        state.base = AssignmentSyncState::Base{write.entries, updateTime};
+    save(state, before);
+}
+
+void SyncAssignments::forget(const User& user, qint64 writeNumber)
+{
+    if (!isSignedIn(user))
+        return;
+    AssignmentSyncState state = syncState();
+    const AssignmentSyncState before = state;
+    state.unanswered.removeIf([&](const AssignmentSyncState::Write& open) { return open.number == writeNumber; });
+    save(state, before);
+}
+
+void SyncAssignments::save(const AssignmentSyncState& state, const AssignmentSyncState& before)
+{
     if (state != before)
         localStore_.saveAssignmentSyncState(state);
 }

@@ -51,10 +51,11 @@ public:
     // store's error (std::runtime_error) when it cannot keep the change.
     void changeLocally(const QList<Assignment>& assignments);
     // A cloud list that arrived while the main page follows the user's document: it replaces the
-    // local list when nothing is pending, else it is merged and the merge pushed when it differs
-    // from the cloud. A list older than the base is skipped. Throws the store's error
+    // local list when nothing is pending, else it is merged and the merge pushed. A list older
+    // than the base is skipped. True while changes are pending: the next read is to be handed
+    // over too, changed or not, so they are pushed again. Throws the store's error
     // (std::runtime_error) when it cannot keep the result: nothing changed then.
-    void followedListArrived(const User& user, const CloudAssignments& cloud);
+    bool followedListArrived(const User& user, const CloudAssignments& cloud);
     // Pushes the pending changes again, if any (the store is reachable again).
     void pushPending();
     // Whether a push is under way.
@@ -72,13 +73,16 @@ private:
     QCoro::Task<> pushShowingStoreFailure(User user, bool report);
     QCoro::Task<std::optional<QString>> push(User user, bool report);
     QCoro::Task<Round> round(User user, bool report);
-    // Stores `merged` as the local list, then `cloud` as the base with the pending changes the
-    // merge keeps apart from the cloud; returns the number of the latest change. Throws the
-    // store's error.
-    qint64 keep(const User& user, const CloudAssignments& cloud, const QList<Assignment>& merged,
-                const QList<Assignment>& local, AssignmentSyncState state);
-    // A write of `written` holding the changes up to `change` was confirmed.
-    void confirm(const User& user, const QList<Assignment>& written, const QString& updateTime, qint64 change);
+    // Stores `merged` as the local list and returns the state to store after it: `cloud` as the
+    // base, every sensor the merge keeps apart from the cloud pending. Throws the store's error.
+    AssignmentSyncState keep(const User& user, const CloudAssignments& cloud, const QList<Assignment>& merged,
+                             const QList<Assignment>& local, AssignmentSyncState state);
+    // `write` was confirmed: the document's update time is now `updateTime`.
+    void confirm(const User& user, const AssignmentSyncState::Write& write, const QString& updateTime);
+    // `writeNumber` was refused: it never lands.
+    void forget(const User& user, qint64 writeNumber);
+    // Stores `state` when it differs from `before`.
+    void save(const AssignmentSyncState& state, const AssignmentSyncState& before);
     AssignmentSyncState syncState() const;
     bool isSignedIn(const User& user) const;
 

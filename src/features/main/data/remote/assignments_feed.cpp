@@ -73,6 +73,12 @@ QCoro::Task<std::optional<AssignmentsUpdate>> AssignmentsFeed::first(std::chrono
     co_return waiter.result();
 }
 
+void AssignmentsFeed::deliverNextRead()
+{
+    if (subscription_)
+        subscription_->deliverNextRead();
+}
+
 void AssignmentsFeed::onDocument(const DocumentResult& result)
 {
     if (const auto* error = std::get_if<DocumentStoreError>(&result)) {

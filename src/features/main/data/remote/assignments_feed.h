@@ -25,11 +25,13 @@ struct AssignmentsError {
 
 using AssignmentsUpdate = std::variant<QList<AssignmentDto>, AssignmentsError>;
 
-// One state of a user's cloud list: its entries and the update time of the document that held
-// them ("" when there was no document).
+// One state of a user's cloud list: its entries, the update time of the document that held
+// them ("" when there was no document) and the number of the last write of the reading
+// computer the document shows (0: none; see FirebaseStore::WriteMark).
 struct CloudAssignments {
     QList<AssignmentDto> entries;
     QString updateTime;
+    qint64 writeMark = 0;
     bool operator==(const CloudAssignments&) const = default;
 };
 
@@ -54,6 +56,9 @@ public:
     QCoro::Task<std::optional<AssignmentsUpdate>> first(std::chrono::milliseconds timeout);
     // The update time of the document behind the last list emitted ("" when there was none).
     const QString& lastUpdateTime() const { return lastUpdateTime_; }
+    // Emits the next list read even if the document did not change: the last one could not be
+    // kept.
+    void deliverNextRead();
 
 signals:
     void changed(const AssignmentsUpdate& update);

@@ -85,7 +85,8 @@ DocumentStoreClient::~DocumentStoreClient()
             read->reply->disconnect(this);
             read->reply->abort();
         }
-        read->promise.addResult(DocumentStoreError{QStringLiteral("The document store client was closed"), true});
+        read->promise.addResult(
+            DocumentStoreError{QStringLiteral("The document store client was closed"), true, false, true});
         read->promise.finish();
     }
     for (DocumentState& state : documents_) {
@@ -94,7 +95,8 @@ DocumentStoreClient::~DocumentStoreClient()
                 write->reply->disconnect(this);
                 write->reply->abort();
             }
-            write->promise.addResult(DocumentStoreError{QStringLiteral("The document store client was closed"), true});
+            write->promise.addResult(
+                DocumentStoreError{QStringLiteral("The document store client was closed"), true, false, true});
             write->promise.finish();
         }
     }
@@ -270,7 +272,7 @@ void DocumentStoreClient::markFailed(const QString& path)
     if (it == documents_.constEnd())
         return;
     for (DocumentSubscription* subscription : it->subscriptions)
-        subscription->deliverNextRead_ = true;
+        subscription->deliverNextRead();
 }
 
 bool DocumentStoreClient::isWritePending(const QString& path) const
@@ -304,8 +306,10 @@ DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply.readAll();
-    if (status == 0)
-        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + reply.errorString(), true};
+    if (status == 0) {
+        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + reply.errorString(), true,
+                                  false, true};
+    }
     if (status == 404 && errorStatus(body) == QLatin1String("NOT_FOUND"))
         return DocumentSnapshot{};
     if (status < 200 || status >= 300) {
@@ -317,8 +321,8 @@ DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
                                   isTransientStatus(status), conflict};
     }
     if (reply.error() != QNetworkReply::NoError)
-        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + reply.errorString(),
-                                  true};
+        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + reply.errorString(), true,
+                                  false, true};
     const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (!json.is_object())
         return DocumentStoreError{QStringLiteral("The document store's answer is not a document"), false};

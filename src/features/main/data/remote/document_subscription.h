@@ -26,6 +26,8 @@ public:
 
     // Reads at once and starts polling. Nothing is read before.
     void start();
+    // Emits the next read even if the document did not change (what was emitted last was lost).
+    void deliverNextRead() { deliverNextRead_ = true; }
 
 signals:
     void changed(const DocumentResult& result);

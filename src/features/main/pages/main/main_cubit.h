@@ -2,7 +2,6 @@
 
 #include "app/navigator_host.h"
 #include "features/common/utils/cubit.h"
-#include "features/main/data/remote/assignments_feed.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/upload.h"
@@ -15,6 +14,7 @@
 
 class AppMessenger;
 class AppNavigator;
+class AssignmentsFollower;
 class Clock;
 class DeleteOldUploads;
 class FirebaseStore;
@@ -75,7 +75,7 @@ public:
     void close() override;
 
     // Whether the cloud assignment list is being followed now.
-    bool isFollowingCloudAssignments() const { return cloudFeed_ != nullptr; }
+    bool isFollowingCloudAssignments() const;
 
 signals:
     // For the sensors tab (the route connects them). Athletes: before they are stored.
@@ -91,16 +91,12 @@ private:
     void retryPendingUploads();
     QCoro::Task<> silentRefreshActivities();
     void listenToCloudAssignmentChanges();
-    void stopListeningToCloudAssignmentChanges();
-    void applyCloudAssignments(const User& user, const AssignmentsUpdate& update, const QString& updateTime);
     void showCloudAssignmentsDialogIfNeeded();
     void showFetchError(const std::optional<QString>& message, const QString& details);
 
     Services services_;
     std::unique_ptr<OnlineStatusStream> onlineSubscription_;
-    AssignmentsFeed* cloudFeed_ = nullptr; // a child of this holder
-    // Bumped on every start and stop of following, so an update of an earlier feed is ignored.
-    quint64 cloudGeneration_ = 0;
+    AssignmentsFollower* follower_; // a child of this holder
 };
 
 // Orders uploads newest first and attaches their athletes; uploads whose athlete is not among

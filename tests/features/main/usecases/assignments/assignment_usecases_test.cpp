@@ -1,3 +1,4 @@
+#include "features/main/usecases/assignments_follower.h"
 #include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/export_assignments.h"
 #include "features/main/usecases/import_assignments.h"
@@ -87,7 +88,7 @@ protected:
     // A new run of the app over the same local store.
     void build(const QString& documentStoreUrl)
     {
-        feed.reset();
+        follower.reset();
         firebaseStore = std::make_unique<FirebaseStore>(
             std::make_unique<DocumentStoreClient>(
                 DocumentStoreSettings{documentStoreUrl, FakeDocumentStore::projectId, QStringLiteral("key"), 20s},
@@ -128,22 +129,16 @@ protected:
         return AssignmentsCodec::decode({fields.has_value(), fields.value_or(json::object()), QString()},
                                         AssignmentsKey::fernetKey(user.emailAddress, user.id), nowSeconds);
     }
-    // Follows the document as the main page does while the window has the focus.
+    // Follows the document as the main page does while the window has the focus; returns once
+    // the first list was handled.
     void follow()
     {
-        feed = firebaseStore->assignmentsChanges(user.emailAddress, user.id);
-        QObject::connect(feed.get(), &AssignmentsFeed::changed, feed.get(), [this](const AssignmentsUpdate& update) {
-            try {
-                if (const auto* list = std::get_if<QList<AssignmentDto>>(&update))
-                    sync->followedListArrived(user, {*list, feed->lastUpdateTime()});
-            } catch (const std::runtime_error&) {
-                ++followedListsNotKept;
-            }
-            ++listsFollowed;
-        });
-        const int before = listsFollowed;
-        feed->start();
-        ASSERT_TRUE(waitFor([&] { return listsFollowed > before; }));
+        follower = std::make_unique<AssignmentsFollower>(*firebaseStore, *sync, store(), messenger);
+        QObject::connect(follower.get(), &AssignmentsFollower::listHandled, [this] { ++listsHandled; });
+        const size_t shown = messages.requests.size();
+        const int handled = listsHandled;
+        follower->start(user);
+        ASSERT_TRUE(waitFor([&] { return listsHandled > handled || messages.requests.size() > shown; }));
     }
     // Writes a CSV file and lets the file dialog choose it.
     void pickFile(const QByteArray& bytes)
@@ -196,9 +191,8 @@ protected:
     std::unique_ptr<DeleteAssignment> deleteAssignment;
     std::unique_ptr<ImportAssignments> importAssignments;
     std::unique_ptr<ExportAssignments> exportAssignments;
-    std::unique_ptr<AssignmentsFeed> feed;
-    int listsFollowed = 0;
-    int followedListsNotKept = 0;
+    std::unique_ptr<AssignmentsFollower> follower;
+    int listsHandled = 0;
 };
 
 } // namespace
@@ -373,7 +367,7 @@ TEST_F(AssignmentUseCases, ReproAChangeWhoseWriteFailedOutlivesTheNextCloudListA
         EXPECT_TRUE(messages.requests[0].details.value_or("").startsWith("The document store answered 503"));
 
         if (c.restartBefore) {
-            feed.reset();
+            follower.reset();
             sync.reset();
             harness.open();
             build(server.baseUrl());
@@ -406,9 +400,9 @@ TEST_F(AssignmentUseCases, ReproAnEarlierWritesEchoLeavesALaterChangeInPlace)
     QCoro::waitFor(saveAssignment->call(a("C", "z")));
 
     // B's write is confirmed and echoed while C's push waits for it.
-    const int listsBefore = listsFollowed;
+    const int listsBefore = listsHandled;
     server.releaseHeldWrite();
-    ASSERT_TRUE(waitFor([&] { return listsFollowed > listsBefore; }));
+    ASSERT_TRUE(waitFor([&] { return listsHandled > listsBefore; }));
     EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "x"), a("B", "y"), a("C", "z")}));
 
     QCoro::waitFor(saveAssignment->call(a("D", "w")));
@@ -430,7 +424,7 @@ TEST_F(AssignmentUseCases, ReproAMergeTheStoreCouldNotKeepLeavesTheTeamsListToBe
         FullDisk full;
         follow();
     }
-    EXPECT_EQ(followedListsNotKept, 1);
+    expectOneGenericError();
     EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("L1", "l1")});
     EXPECT_EQ(store().getAssignmentSyncState(), std::nullopt) << "nothing was kept of the cloud list";
     EXPECT_EQ(server.count("PATCH"), 0);

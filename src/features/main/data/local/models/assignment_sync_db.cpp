@@ -7,104 +7,94 @@
 namespace
 {
 
-const QList<BoxValue>& listField(const DbPayloadReader& fields, quint8 index)
+[[noreturn]] void refuse(const char* problem)
 {
-    const BoxValue& value = fields.required(index);
-    if (value.kind() != BoxValue::Kind::list || value.items()->size() % 2 != 0)
-        throw BoxFormatError("AssignmentSyncDb field " + std::to_string(index) + " is not a list of pairs");
+    throw BoxFormatError(std::string("AssignmentSyncDb ") + problem);
+}
+
+const QList<BoxValue>& listOf(const BoxValue& value, qsizetype multipleOf)
+{
+    if (value.kind() != BoxValue::Kind::list || value.items()->size() % multipleOf != 0)
+        refuse("holds a list of the wrong shape");
     return *value.items();
 }
 
-QString textItem(const BoxValue& value)
+QString textOf(const BoxValue& value)
 {
     if (value.kind() != BoxValue::Kind::text)
-        throw BoxFormatError("AssignmentSyncDb holds a sensor or athlete that is not a text");
+        refuse("holds a sensor, athlete or time that is not a text");
     return *value.toText();
+}
+
+qint64 integerOf(const BoxValue& value)
+{
+    if (value.kind() != BoxValue::Kind::integer)
+        refuse("holds a number that is not an integer");
+    return *value.toInteger();
+}
+
+BoxValue assignmentsValue(const QList<Assignment>& assignments)
+{
+    QList<BoxValue> texts;
+    for (const Assignment& assignment : assignments)
+        texts << BoxValue::text(assignment.sensorName) << BoxValue::text(assignment.athleteId);
+    return BoxValue::list(std::move(texts));
+}
+
+QList<Assignment> assignmentsOf(const BoxValue& value)
+{
+    const QList<BoxValue>& texts = listOf(value, 2);
+    QList<Assignment> assignments;
+    for (qsizetype i = 0; i < texts.size(); i += 2)
+        assignments.append(Assignment{textOf(texts[i]), textOf(texts[i + 1]), std::nullopt});
+    return assignments;
 }
 
 } // namespace
 
-AssignmentSyncDb AssignmentSyncDb::fromState(const AssignmentSyncState& state)
-{
-    AssignmentSyncDb record;
-    record.lastChange = state.lastChange;
-    if (state.base) {
-        record.base.emplace();
-        for (const Assignment& entry : state.base->entries)
-            *record.base << entry.sensorName << entry.athleteId;
-        record.baseUpdateTime = state.base->updateTime;
-    }
-    for (auto it = state.pending.cbegin(); it != state.pending.cend(); ++it)
-        record.pending.append({it.key(), it.value()});
-    return record;
-}
-
-AssignmentSyncState AssignmentSyncDb::map() const
-{
-    AssignmentSyncState state;
-    state.lastChange = lastChange;
-    if (base) {
-        state.base.emplace();
-        for (qsizetype i = 0; i + 1 < base->size(); i += 2)
-            state.base->entries.append(Assignment{base->at(i), base->at(i + 1), std::nullopt});
-        state.base->updateTime = baseUpdateTime;
-    }
-    for (const auto& [sensorName, change] : pending)
-        state.pending.insert(sensorName, change);
-    return state;
-}
-
 QString AssignmentSyncDb::toString() const
 {
-    QStringList changes;
-    for (const auto& [sensorName, change] : pending)
-        changes << sensorName + QLatin1Char(':') + QString::number(change);
-    return TextForm::Builder(QStringLiteral("AssignmentSyncDb"))
-        .field("lastChange", lastChange)
-        .field("base", base ? QLatin1Char('[') + base->join(QStringLiteral(", ")) + QLatin1Char(']')
-                            : QStringLiteral("null"))
-        .field("baseUpdateTime", baseUpdateTime)
-        .field("pending", QLatin1Char('[') + changes.join(QStringLiteral(", ")) + QLatin1Char(']'))
-        .str();
+    return QStringLiteral("AssignmentSyncDb(") + state.toString() + QLatin1Char(')');
 }
 
 AssignmentSyncDb AssignmentSyncDbAdapter::readRecord(BoxReader& reader) const
 {
     const DbPayloadReader fields(reader, "AssignmentSyncDb");
-    AssignmentSyncDb record;
-    const std::optional<qint64> lastChange = fields.required(0).toInteger();
-    if (!lastChange)
-        throw BoxFormatError("AssignmentSyncDb field 0 is not an integer");
-    record.lastChange = *lastChange;
-    if (!fields.required(1).isNull()) {
-        record.base.emplace();
-        for (const BoxValue& item : listField(fields, 1))
-            *record.base << textItem(item);
+    AssignmentSyncState state;
+    state.lastChange = integerOf(fields.required(0));
+    if (!fields.required(1).isNull())
+        state.base = AssignmentSyncState::Base{assignmentsOf(fields.required(1)), fields.textOrEmpty(2)};
+    const QList<BoxValue>& pending = listOf(fields.required(3), 2);
+    for (qsizetype i = 0; i < pending.size(); i += 2)
+        state.pending.insert(textOf(pending[i]), integerOf(pending[i + 1]));
+    state.writerId = fields.textOrEmpty(4);
+    state.lastWrite = integerOf(fields.required(5));
+    for (const BoxValue& write : listOf(fields.required(6), 1)) {
+        const QList<BoxValue>& parts = listOf(write, 4);
+        if (parts.size() != 4)
+            refuse("holds an unanswered write of the wrong shape");
+        state.unanswered.append({integerOf(parts[0]), integerOf(parts[1]), textOf(parts[2]), assignmentsOf(parts[3])});
     }
-    record.baseUpdateTime = fields.textOrEmpty(2);
-    const QList<BoxValue>& pending = listField(fields, 3);
-    for (qsizetype i = 0; i < pending.size(); i += 2) {
-        const std::optional<qint64> change = pending[i + 1].toInteger();
-        if (!change)
-            throw BoxFormatError("AssignmentSyncDb holds a change number that is not an integer");
-        record.pending.append({textItem(pending[i]), *change});
-    }
-    return record;
+    return {state};
 }
 
 void AssignmentSyncDbAdapter::writeRecord(BoxWriter& writer, const AssignmentSyncDb& record) const
 {
-    QList<BoxValue> base;
-    if (record.base) {
-        for (const QString& text : *record.base)
-            base.append(BoxValue::text(text));
-    }
+    const AssignmentSyncState& state = record.state;
     QList<BoxValue> pending;
-    for (const auto& [sensorName, change] : record.pending)
-        pending << BoxValue::text(sensorName) << BoxValue::integer(change);
-    DbPayloadWriter(writer, 4)
-        .field(0, BoxValue::integer(record.lastChange))
-        .field(1, record.base ? BoxValue::list(std::move(base)) : BoxValue())
-        .field(2, BoxValue::text(record.baseUpdateTime))
-        .field(3, BoxValue::list(std::move(pending)));
+    for (auto it = state.pending.cbegin(); it != state.pending.cend(); ++it)
+        pending << BoxValue::text(it.key()) << BoxValue::integer(it.value());
+    QList<BoxValue> unanswered;
+    for (const AssignmentSyncState::Write& write : state.unanswered) {
+        unanswered << BoxValue::list({BoxValue::integer(write.number), BoxValue::integer(write.change),
+                                      BoxValue::text(write.readUpdateTime), assignmentsValue(write.entries)});
+    }
+    DbPayloadWriter(writer, 7)
+        .field(0, BoxValue::integer(state.lastChange))
+        .field(1, state.base ? assignmentsValue(state.base->entries) : BoxValue())
+        .field(2, BoxValue::text(state.base ? state.base->updateTime : QString()))
+        .field(3, BoxValue::list(std::move(pending)))
+        .field(4, BoxValue::text(state.writerId))
+        .field(5, BoxValue::integer(state.lastWrite))
+        .field(6, BoxValue::list(std::move(unanswered)));
 }
