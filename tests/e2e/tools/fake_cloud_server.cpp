@@ -25,6 +25,9 @@
 // to <env-file> and then serves until it is killed. Control routes on the REST port:
 //   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST connections are
 //                                        dropped unanswered, but recorded) and comes back
+//   POST /e2e/documents/unavailable,     the document store answers every request 503, and answers
+//   POST /e2e/documents/available        again
+//   GET /e2e/assignments                 the account's cloud assignments, one a line: sensor, athlete
 //   GET /e2e/requests                    every request so far, one a line: method, path, body size and
 //                                        the body's SHA-256
 // Usage: fake_cloud_server <seed.json> <env-file>
@@ -93,9 +96,33 @@ void setOnline(FakeCloud& cloud, bool online)
     }
 }
 
-void installRoutes(FakeCloud& cloud)
+QByteArray cloudAssignments(const FakeDocumentStore& documents, const FakeCloud::Account& account)
+{
+    const QString userId = QString::fromStdString(account.account.value("accountId", ""));
+    const auto fields = documents.fields(FirebaseStore::collection + QLatin1Char('/') + userId);
+    QByteArray lines;
+    const QList<AssignmentDto> list =
+        AssignmentsCodec::decode({fields.has_value(), fields.value_or(json::object()), QString()},
+                                 AssignmentsKey::fernetKey(account.email, userId), QDateTime::currentSecsSinceEpoch());
+    for (const AssignmentDto& entry : list)
+        lines += entry.sensorName.toUtf8() + ' ' + entry.athleteId.toUtf8() + '\n';
+    return lines;
+}
+
+void installRoutes(FakeCloud& cloud, FakeDocumentStore& documents)
 {
     cloud.installRestRoutes();
+    cloud.route("POST", QStringLiteral("/e2e/documents/unavailable"), [&documents](const FakeCloud::Request&) {
+        documents.setFailureStatus(503);
+        return FakeCloud::Reply::empty();
+    });
+    cloud.route("POST", QStringLiteral("/e2e/documents/available"), [&documents](const FakeCloud::Request&) {
+        documents.setFailureStatus(0);
+        return FakeCloud::Reply::empty();
+    });
+    cloud.route("GET", QStringLiteral("/e2e/assignments"), [&cloud, &documents](const FakeCloud::Request&) {
+        return FakeCloud::Reply::text(200, cloudAssignments(documents, cloud.account()));
+    });
     cloud.route("HEAD", probePath, [](const FakeCloud::Request&) { return FakeCloud::Reply::empty(204); });
     cloud.route("POST", QStringLiteral("/e2e/offline"), [&cloud](const FakeCloud::Request&) {
         setOnline(cloud, false);
@@ -163,7 +190,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
-    installRoutes(cloud);
+    installRoutes(cloud, documents);
     seed(cloud, seedJson);
     seedAssignments(documents, cloud.account(), seedJson);
     if (!writeEnvironment(QString::fromLocal8Bit(argv[2]), cloud, documents)) {
