@@ -63,9 +63,9 @@ QString text(const QHash<QString, QString>& list)
 
 ConvergenceSequence::ConvergenceSequence(ConvergenceComputer& first, ConvergenceComputer& second,
                                          FakeDocumentStore& documents, FakeClock& clock)
-    : computers_{&first, &second}, documents_(documents), clock_(clock),
-      user_{QStringLiteral("user-1"), QStringLiteral("coach@example.com"), QStringLiteral("Cora"),
-            QStringLiteral("Coach")}
+    : computers_{&first, &second}, documents_(documents),
+      clock_(clock), user_{QStringLiteral("user-1"), QStringLiteral("coach@example.com"), QStringLiteral("Cora"),
+                           QStringLiteral("Coach")}
 {
 }
 
@@ -118,7 +118,8 @@ QString ConvergenceSequence::randomStep()
             return c + QLatin1Char(' ') + fullDisk + QStringLiteral("remove ") + sensor();
         if (kind < 80 && !local.isEmpty()) {
             const QString from = sensorsOf(local).at(pick(int(local.size())));
-            return c + QLatin1Char(' ') + fullDisk + QStringLiteral("move %1 %2 %3").arg(local.value(from), from, sensor());
+            return c + QLatin1Char(' ') + fullDisk +
+                   QStringLiteral("move %1 %2 %3").arg(local.value(from), from, sensor());
         }
         QStringList rows;
         QSet<QString> named;
@@ -128,9 +129,8 @@ QString ConvergenceSequence::randomStep()
                 continue;
             named.insert(sensorName);
             // Now and then an athlete already on a sensor here: the import skips or takes it.
-            const QString athlete = !local.isEmpty() && chance(25)
-                                        ? local.value(sensorsOf(local).at(pick(int(local.size()))))
-                                        : fresh();
+            const QString athlete =
+                !local.isEmpty() && chance(25) ? local.value(sensorsOf(local).at(pick(int(local.size())))) : fresh();
             rows << sensorName + QLatin1Char(':') + athlete;
         }
         return c + QLatin1Char(' ') + fullDisk + QStringLiteral("import ") +
@@ -223,7 +223,8 @@ std::optional<QString> ConvergenceSequence::edit(int c, const QStringList& words
     } else if (verb == QLatin1String("import")) {
         QByteArray csv = "Sensor name,Athlete ID\n";
         for (const QString& row : words.mid(2))
-            csv += row.section(QLatin1Char(':'), 0, 0).toUtf8() + ',' + row.section(QLatin1Char(':'), 1).toUtf8() + '\n';
+            csv +=
+                row.section(QLatin1Char(':'), 0, 0).toUtf8() + ',' + row.section(QLatin1Char(':'), 1).toUtf8() + '\n';
         computer.prepareImport(csv); // before a full disk strikes
         action = [&computer, overwrite = words.value(1) == QLatin1String("overwrite")] { computer.import(overwrite); };
     } else {
@@ -351,7 +352,8 @@ std::optional<QString> ConvergenceSequence::checkEdits()
         if (!mine || !theirs) {
             const Edit& only = mine ? *mine : *theirs;
             if (value != only.athlete)
-                return QStringLiteral("%1 ends as %2, not as its last edit %3").arg(sensorName, text(value), describe(only));
+                return QStringLiteral("%1 ends as %2, not as its last edit %3")
+                    .arg(sensorName, text(value), describe(only));
             continue;
         }
         if (value != mine->athlete && value != theirs->athlete)
