@@ -80,25 +80,20 @@ DocumentStoreClient::DocumentStoreClient(DocumentStoreSettings settings, Clock& 
 DocumentStoreClient::~DocumentStoreClient()
 {
     // Answer every waiting reader and writer; their coroutines resume later on the event loop.
-    for (const auto& read : std::as_const(reads_)) {
-        if (read->reply) {
-            read->reply->disconnect(this);
-            read->reply->abort();
+    const auto close = [this](QNetworkReply* reply, QPromise<DocumentResult>& promise) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
         }
-        read->promise.addResult(
+        promise.addResult(
             DocumentStoreError{QStringLiteral("The document store client was closed"), true, false, true});
-        read->promise.finish();
-    }
+        promise.finish();
+    };
+    for (const auto& read : std::as_const(reads_))
+        close(read->reply, read->promise);
     for (DocumentState& state : documents_) {
-        for (const auto& write : state.writes) {
-            if (write->reply) {
-                write->reply->disconnect(this);
-                write->reply->abort();
-            }
-            write->promise.addResult(
-                DocumentStoreError{QStringLiteral("The document store client was closed"), true, false, true});
-            write->promise.finish();
-        }
+        for (const auto& write : state.writes)
+            close(write->reply, write->promise);
     }
 }
 
