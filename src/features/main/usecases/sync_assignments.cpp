@@ -266,6 +266,16 @@ QCoro::Task<std::optional<QString>> SyncAssignments::push(User user, bool report
             co_return storeFailure;
         report = pushes->reportAgain || !end.failed;
         pushes->reportAgain = false;
+        // Asked again, maybe for whoever signed in meanwhile.
+        std::optional<User> signedIn;
+        try {
+            signedIn = localStore_.getUser();
+        } catch (const std::runtime_error& error) {
+            syncLog.warning(QStringLiteral("Cannot read the signed-in user: ") + QString::fromUtf8(error.what()));
+        }
+        if (!signedIn)
+            co_return storeFailure;
+        user = *signedIn;
     }
 }
 
