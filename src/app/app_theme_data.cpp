@@ -1,6 +1,9 @@
 #include "app/app_theme_data.h"
 
 #include "app/app_colors.h"
+#include "features/common/ui/generic/button_keys.h"
+#include "features/common/ui/generic/focus_ring.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 
 #include <QWidget>
 
@@ -89,6 +92,9 @@ void AppThemeData::apply(QWidget& root, const AppTheme& theme)
     root.setPalette(palette());
     root.setFont(font());
     root.setStyleSheet(styleSheet(theme));
+    FocusRing::attach(root);
+    ButtonKeys::attach(root);
+    KitAccessibility::install();
 }
 
 AppThemeExtension AppThemeExt::appThemeExtension(const QWidget* widget)

@@ -161,14 +161,14 @@ TEST_F(ModalKeyboard, DropdownEntriesAreNamedInTheWindowsTreeAndPickedFromTheKey
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
     EXPECT_TRUE(accessibleNamed(root, QStringLiteral("Sales & Marketing")).isEmpty()) << "closed: no entries";
     EXPECT_EQ(dropdown->widget()->shownLabel(), "R&D");
-    EXPECT_EQ(dropdown->widget()->accessibleName(), "R&D");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dropdown->widget())->text(QAccessible::Value), "R&D");
 
     dropdown->widget()->setFocus();
     press(Qt::Key_Space);
     PlainDropdownMenu* menu = dropdown->widget()->menu();
     ASSERT_NE(menu, nullptr);
     for (const Item& item : items) {
-        // The face of the drop-down carries the chosen label too, but is no button.
+        // The face of the drop-down carries the chosen label too (as its value), but is no button.
         const auto named = accessibleNamed(root, item.label);
         EXPECT_EQ(std::count_if(named.begin(), named.end(),
                                 [](QAccessibleInterface* node) { return node->role() == QAccessible::Button; }),

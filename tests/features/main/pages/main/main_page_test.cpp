@@ -2,6 +2,7 @@
 
 #include "app/app_lifecycle_listener.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
+#include "features/common/ui/generic/navigation_rail_tab.h"
 #include "features/main/pages/main/cloud_assignments_dialog.h"
 #include "features/main/pages/main/main_navigation_rail.h"
 #include "main_cubit_fixture.h"
@@ -85,8 +86,8 @@ TEST_F(MainPageTest, RailDestinationsSwitchTabsAndKeepEveryPage)
     QTest::mouseClick(page().rail()->destination(MainTab::uploadsTab.index), Qt::LeftButton);
     EXPECT_EQ(cubit->state().currentTab, MainTab::uploadsTab);
     EXPECT_EQ(page().tabs()->currentWidget(), tabPages[1]);
-    EXPECT_TRUE(page().rail()->destination(1)->isChecked());
-    EXPECT_FALSE(page().rail()->destination(0)->isChecked());
+    EXPECT_TRUE(page().rail()->destination(1)->isSelected());
+    EXPECT_FALSE(page().rail()->destination(0)->isSelected());
 
     QTest::mouseClick(page().rail()->destination(MainTab::sensorsTab.index), Qt::LeftButton);
     EXPECT_EQ(page().tabs()->currentWidget(), sensorsPage.data());

@@ -80,11 +80,11 @@ TEST_F(Screens, SettingsTabIsWalkedTopToBottomWithTheKeyboard)
     cubit.pageStarted();
     show(new SettingsPage(&cubit));
     const QString version = QStringLiteral("Version ") + cubit.state().versionName;
-    // The drop-down is named by its choice.
-    EXPECT_EQ(
-        tabOrderFrom(button(QStringLiteral("Log out"))),
-        (QStringList{"Log out", "Edit team logo", "2 weeks", "Delete all uploaded .asi files", "Export assignments",
-                     "Import assignments", "Overwrite in case of conflict", "Check for updates ...", version}));
+    // The drop-down keeps its own name whatever its choice.
+    EXPECT_EQ(tabOrderFrom(button(QStringLiteral("Log out"))),
+              (QStringList{"Log out", "Edit team logo", "Keep uploaded .asi files", "Delete all uploaded .asi files",
+                           "Export assignments", "Import assignments", "Overwrite in case of conflict",
+                           "Check for updates ...", version}));
 }
 
 } // namespace
