@@ -49,6 +49,9 @@ QString AppThemeData::styleSheet(const AppTheme& theme)
 {
     const auto px = [&](double length) { return QString::number(std::lround(length * theme.scaleFactor)) + "px"; };
     QString s;
+    // The kit's focus ring marks the focused button; the style's own faint rectangle would be a
+    // second mark inside it.
+    s += "QAbstractButton { outline: none; }\n";
     // Filled buttons.
     s += "QPushButton[kit=\"elevated\"] { background: " + css(AppColors::primary) +
          "; color: white; border: none; "

@@ -27,6 +27,16 @@ NavigatorView::~NavigatorView()
     }
 }
 
+void NavigatorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window may have turned active while the navigator was still hidden: the focus its page
+    // chose takes effect now.
+    QWidget* focus = window()->focusWidget();
+    if (focus && isAncestorOf(focus) && !focus->hasFocus() && isActiveWindow())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
 void NavigatorView::addRoute(const QString& name, RouteBuilder builder)
 {
     table_.insert(name, std::move(builder));

@@ -51,6 +51,9 @@ public:
     void showErrorDetails(const QString& message, const QString& details) override;
     void afterCurrentFrame(std::function<void()> action) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Entry {
         QString name;

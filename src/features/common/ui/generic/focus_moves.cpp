@@ -7,11 +7,30 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-bool FocusMoves::canTake(const QWidget* widget)
+bool FocusMoves::canTake(const QWidget* widget, const QWidget* area)
 {
     return widget && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
-           widget->isEnabled() && widget->isVisibleTo(widget->window()) && !ModalBarrier::isCovered(widget);
+           widget->isEnabled() && (widget == area ? !widget->isHidden() : widget->isVisibleTo(area)) &&
+           !ModalBarrier::isCovered(widget);
 }
+
+namespace
+{
+
+// The first control inside `scope` (itself included) that shows when `area` shows.
+QWidget* firstControlIn(QWidget* scope, const QWidget* area, const FocusMoves::Filter& accept)
+{
+    QWidget* widget = scope;
+    do {
+        if ((widget == scope || scope->isAncestorOf(widget)) && FocusMoves::canTake(widget, area) &&
+            (!accept || accept(widget)))
+            return widget;
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != scope);
+    return nullptr;
+}
+
+} // namespace
 
 bool FocusMoves::takesText(const QWidget* widget)
 {
@@ -24,15 +43,7 @@ bool FocusMoves::takesText(const QWidget* widget)
 
 QWidget* FocusMoves::firstControl(QWidget* area, const Filter& accept)
 {
-    if (!area)
-        return nullptr;
-    QWidget* widget = area;
-    do {
-        if ((widget == area || area->isAncestorOf(widget)) && canTake(widget) && (!accept || accept(widget)))
-            return widget;
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != area);
-    return nullptr;
+    return area ? firstControlIn(area, area, accept) : nullptr;
 }
 
 bool FocusMoves::giveBack(QWidget* preferred, QWidget* area, const Filter& accept)
@@ -40,7 +51,7 @@ bool FocusMoves::giveBack(QWidget* preferred, QWidget* area, const Filter& accep
     QWidget* control = nullptr;
     if (preferred && (preferred == area || area->isAncestorOf(preferred))) {
         for (QWidget* near = preferred; near && !control; near = near == area ? nullptr : near->parentWidget())
-            control = firstControl(near, accept);
+            control = firstControlIn(near, area, accept);
     } else {
         control = firstControl(area, accept);
     }

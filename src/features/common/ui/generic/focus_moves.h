@@ -11,8 +11,9 @@ namespace FocusMoves
 {
 using Filter = std::function<bool(const QWidget*)>;
 
-// A shown, enabled Tab stop of its window that no showing modal barrier covers.
-bool canTake(const QWidget* widget);
+// An enabled Tab stop that shows when `area` shows and that no showing modal barrier covers. (The
+// focus may go to a window that does not show yet: it takes it when it does.)
+bool canTake(const QWidget* widget, const QWidget* area);
 // A field that takes typed text.
 bool takesText(const QWidget* widget);
 // The first widget of `area` (area itself included) in Tab order that can take the focus and
