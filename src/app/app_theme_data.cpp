@@ -3,7 +3,6 @@
 #include "app/app_colors.h"
 #include "features/common/ui/generic/button_keys.h"
 #include "features/common/ui/generic/focus_ring.h"
-#include "features/common/ui/generic/kit_accessibility.h"
 
 #include <QWidget>
 
@@ -97,7 +96,6 @@ void AppThemeData::apply(QWidget& root, const AppTheme& theme)
     root.setStyleSheet(styleSheet(theme));
     FocusRing::attach(root);
     ButtonKeys::attach(root);
-    KitAccessibility::install();
 }
 
 AppThemeExtension AppThemeExt::appThemeExtension(const QWidget* widget)

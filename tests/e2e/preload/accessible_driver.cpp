@@ -1,10 +1,11 @@
 #include "accessible_driver.h"
 
+#include "support/accessible_summary.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMetaEnum>
 #include <QStringList>
 #include <QWidget>
 
@@ -80,21 +81,9 @@ QString AccessibleDriver::focus()
     }
     if (!node || !QApplication::focusWidget() || node->object() != QApplication::focusWidget())
         return QStringLiteral("none");
-    const QAccessible::State state = node->state();
-    QStringList states;
-    const std::pair<bool, const char*> flags[] = {{state.checkable, "checkable"},
-                                                  {state.checked, "checked"},
-                                                  {state.selected, "selected"},
-                                                  {state.disabled, "disabled"}};
-    for (const auto& [set, name] : flags) {
-        if (set)
-            states << QString::fromLatin1(name);
-    }
-    const QString role = listedUnderItsWindow(node) && !state.invisible
-                             ? QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(node->role()))
-                             : QStringLiteral("detached");
-    return QStringList{role, node->text(QAccessible::Name), node->text(QAccessible::Value), states.join(' ')}.join(
-        QLatin1Char('|'));
+    if (!listedUnderItsWindow(node) || node->state().invisible)
+        return QStringLiteral("detached|") + node->text(QAccessible::Name);
+    return accessibleSummary(node);
 }
 
 QString AccessibleDriver::answer(const QString& request) const

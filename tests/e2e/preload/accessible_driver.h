@@ -14,9 +14,9 @@ class QWidget;
 //   count <name> -> how many visible controls have that exact name
 //   names        -> every visible accessible name, separated by " | "
 //   focus        -> the control with the keyboard focus, found from the active window through the
-//                   accessibility tree as a screen reader finds it: "<role>|<name>|<value>|<states>"
-//                   (states among checkable checked selected disabled, space-separated), or "none";
-//                   "detached|..." when the tree does not list it under its window
+//                   accessibility tree as a screen reader finds it, as accessibleSummary writes it
+//                   ("<role>|<name>|<value>|<states>"), or "none"; "detached|<name>" when the
+//                   tree does not list it under its window or holds it invisible
 //   alerts       -> the names of the alerts announced so far, separated by " | " (while a screen
 //                   reader is on: e2e_screen_reader_on; the driver takes the announcements)
 // The test then clicks and types with real X input (xdotool). Runs on the UI thread.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/ui/generic/kit_accessibility.h"
+
 #include <QAccessible>
 #include <QString>
 
@@ -9,6 +11,7 @@
 class AccessibleControl
 {
 public:
+    AccessibleControl() { KitAccessibility::install(); }
     virtual ~AccessibleControl() = default;
 
     virtual QAccessible::Role accessibleRole() const = 0;

@@ -10,7 +10,7 @@ class QWidget;
 // through the notices below. UI thread.
 namespace KitAccessibility
 {
-// Registers the kit with Qt's accessibility, once per process.
+// Registers the kit with Qt's accessibility, once per process (the first AccessibleControl does).
 void install();
 // The state flags set in `changed` have changed on `control`.
 void stateChanged(QWidget* control, QAccessible::State changed);

@@ -98,6 +98,12 @@ TEST_F(OnboardingPageTest, GotItTurnsThePagesAndGetStartedOnTheLastOneOpensTheMa
     }
     EXPECT_EQ(buttons(), lastPage);
     EXPECT_TRUE(host.log.isEmpty());
+    for (QAbstractButton* control : window.findChildren<QAbstractButton*>()) {
+        if (!control->isVisible())
+            continue;
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
+            << "no unnamed button on the last page";
+    }
 
     const QPoint whereSkipWas = page->skipButton()->mapTo(&window, page->skipButton()->rect().center());
     EXPECT_EQ(window.childAt(whereSkipWas), page) << "nothing to tap where Skip was";
