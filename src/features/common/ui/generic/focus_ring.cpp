@@ -59,6 +59,11 @@ FocusRing::FocusRing(QWidget& window) : QObject(&window), window_(window)
                : nullptr);
 }
 
+FocusRing::~FocusRing()
+{
+    delete frame_; // it lives on the control's parent, which may outlast the window's ring
+}
+
 void FocusRing::follow(QWidget* focus)
 {
     // A barrier that holds the focus (a busy screen) is no control to point at.

@@ -16,6 +16,7 @@ class FocusRing final : public QObject
 public:
     // Gives `window` its ring, once.
     static void attach(QWidget& window);
+    ~FocusRing() override;
     // The control the ring of `window` is drawn around now; null while it is hidden.
     static QWidget* shownAround(const QWidget& window);
 
