@@ -2,6 +2,7 @@
 
 #include "features/common/data/remote/file_upload_exchange.h"
 #include "features/common/data/remote/secret_mask.h"
+#include "features/common/utils/json_read.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 
@@ -21,16 +22,20 @@ namespace
 
 constexpr int maxRedirects = 5;
 
+bool isJson(const QByteArray& contentType)
+{
+    return contentType.toLower().contains("json");
+}
+
 // JSON answers become their document; any other body its text; no body null. A JSON answer that
 // does not parse is kept as text.
 nlohmann::ordered_json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
 {
     if (bytes.isEmpty())
         return nullptr;
-    if (contentType.toLower().contains("json")) {
-        auto document = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (!document.is_discarded())
-            return document;
+    if (isJson(contentType)) {
+        if (std::optional<nlohmann::ordered_json> document = JsonRead::parse(bytes))
+            return std::move(*document);
     }
     return QString::fromUtf8(bytes).toStdString();
 }
@@ -59,8 +64,16 @@ std::variant<HttpResponse, HttpError> judged(const RequestOptions& request, int 
     HttpResponse response;
     response.request = request;
     response.statusCode = status;
-    response.body = decodeBody(body, headers.value("content-type"));
+    const QByteArray contentType = headers.value("content-type");
     response.headers = std::move(headers);
+    // Refused unread (the body stays null): nothing may walk a document that deep.
+    if (isJson(contentType) && JsonRead::nestsTooDeep(body)) {
+        const QString message = QStringLiteral("The answer (status %1) nests lists and objects deeper than %2 levels")
+                                    .arg(status)
+                                    .arg(JsonRead::maxDepth);
+        return HttpError(HttpError::Kind::badResponse, request, std::move(response), message);
+    }
+    response.body = decodeBody(body, contentType);
     if (status < 200 || status > 299) {
         const QString message = QStringLiteral("The answer has the status %1, outside 200-299").arg(status);
         return HttpError(HttpError::Kind::badResponse, request, std::move(response), message);
@@ -185,23 +198,25 @@ QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options)
         answered = false;
     }
 
+    // The answer and the failure move from link to link: an answer is never copied whole.
     if (answered && std::holds_alternative<HttpResponse>(outcome)) {
         for (Link* link : links) {
             if (!std::holds_alternative<HttpResponse>(outcome))
                 break;
-            const HttpResponse current = std::get<HttpResponse>(outcome);
+            const RequestOptions request = std::get<HttpResponse>(outcome).request;
             auto turn = co_await link->responses.next();
             try {
-                Interceptor::ResponseStep next = co_await link->interceptor->onResponse(current);
+                Interceptor::ResponseStep next =
+                    co_await link->interceptor->onResponse(std::get<HttpResponse>(std::move(outcome)));
                 if (auto* failed = std::get_if<HttpError>(&next))
                     outcome = std::move(*failed);
                 else
                     outcome = std::get<HttpResponse>(std::move(next));
             } catch (...) {
-                outcome = programError(current.request, std::current_exception());
+                outcome = programError(request, std::current_exception());
             }
             if (!self)
-                throw clientGone(current.request);
+                throw clientGone(request);
         }
         if (auto* response = std::get_if<HttpResponse>(&outcome))
             co_return std::move(*response);
@@ -211,17 +226,18 @@ QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options)
     for (Link* link : links) {
         if (!link->interceptor->takesError(error))
             continue;
+        const RequestOptions request = error.request();
         auto turn = co_await link->errors.next();
         try {
-            Interceptor::ErrorStep next = co_await link->interceptor->onError(error);
+            Interceptor::ErrorStep next = co_await link->interceptor->onError(std::move(error));
             if (auto* response = std::get_if<HttpResponse>(&next))
                 co_return std::move(*response);
             error = std::get<HttpError>(std::move(next));
         } catch (...) {
-            error = programError(error.request(), std::current_exception());
+            error = programError(request, std::current_exception());
         }
         if (!self)
-            throw clientGone(error.request());
+            throw clientGone(request);
     }
     throw error;
 }

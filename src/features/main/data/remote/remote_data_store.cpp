@@ -4,9 +4,9 @@
 #include "features/common/data/remote/error_details.h"
 #include "features/common/data/remote/http_client.h"
 #include "features/common/data/remote/logging_interceptor.h"
+#include "features/common/utils/json_read.h"
 #include "features/main/data/remote/athlete_json.h"
 #include "features/main/data/remote/auth_interceptor.h"
-#include "features/main/data/remote/json_read.h"
 #include "features/main/data/remote/refresh_token_interceptor.h"
 #include "features/main/data/remote/sign_in_json.h"
 #include "services/generic/crash/crash_rules.h"
@@ -39,13 +39,7 @@ std::string utf8(const QString& text)
 // The service's message for the user, when the answer is an object that has one.
 std::optional<QString> userMessage(const HttpError& error)
 {
-    if (!error.response() || !error.response()->body.is_object())
-        return std::nullopt;
-    const auto& body = error.response()->body;
-    const auto found = body.find("userMessage");
-    if (found == body.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
+    return error.response() ? JsonRead::textMember(error.response()->body, "userMessage") : std::nullopt;
 }
 
 QList<Athlete> sortedUnique(QList<Athlete> athletes)
