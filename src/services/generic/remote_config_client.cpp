@@ -113,17 +113,23 @@ QHash<QString, QString> RemoteConfigClient::readFetchAnswer(QByteArrayView body,
 
 void RemoteConfigClient::saveCache() const
 {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
-    for (auto it = active_.cbegin(); it != active_.cend(); ++it)
-        entries[it.key().toStdString()] = it.value().toStdString();
-    const nlohmann::ordered_json json = {
-        {"fetchTime", lastFetch_->toUTC().toString(Qt::ISODateWithMs).toStdString()},
-        {"entries", entries},
-    };
+    const QByteArray bytes = writeCache(Cache{*lastFetch_, active_});
     QDir().mkpath(QFileInfo(cacheFile_).absolutePath());
     QSaveFile file(cacheFile_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(json.dump())) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
         throw std::runtime_error("Cannot store the remote configuration: " + file.errorString().toStdString());
+}
+
+QByteArray RemoteConfigClient::writeCache(const Cache& cache)
+{
+    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+    for (auto it = cache.entries.cbegin(); it != cache.entries.cend(); ++it)
+        entries[it.key().toStdString()] = it.value().toStdString();
+    const nlohmann::ordered_json json = {
+        {"fetchTime", cache.fetchTime.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+        {"entries", entries},
+    };
+    return QByteArray::fromStdString(json.dump());
 }
 
 QCoro::Task<bool> RemoteConfigClient::fetchAndActivate()

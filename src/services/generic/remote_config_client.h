@@ -49,6 +49,7 @@ public:
     };
     // None when the file is unreadable in any part.
     static std::optional<Cache> readCache(QByteArrayView bytes);
+    static QByteArray writeCache(const Cache& cache);
     // The values a fetch answer activates: its text entries, or `active` for "NO_CHANGE".
     // Throws std::runtime_error for an answer of another shape.
     static QHash<QString, QString> readFetchAnswer(QByteArrayView body, const QHash<QString, QString>& active);

@@ -2,7 +2,6 @@
 
 #include "features/common/data/remote/file_upload_exchange.h"
 #include "features/common/data/remote/secret_mask.h"
-#include "features/common/utils/json_read.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 
@@ -22,24 +21,6 @@ namespace
 
 constexpr int maxRedirects = 5;
 
-bool isJson(const QByteArray& contentType)
-{
-    return contentType.toLower().contains("json");
-}
-
-// JSON answers become their document; any other body its text; no body null. A JSON answer that
-// does not parse is kept as text.
-nlohmann::ordered_json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
-{
-    if (bytes.isEmpty())
-        return nullptr;
-    if (isJson(contentType)) {
-        if (std::optional<nlohmann::ordered_json> document = JsonRead::parse(bytes))
-            return std::move(*document);
-    }
-    return QString::fromUtf8(bytes).toStdString();
-}
-
 HttpError programError(const RequestOptions& request, std::exception_ptr error)
 {
     try {
@@ -55,30 +36,6 @@ HttpError programError(const RequestOptions& request, std::exception_ptr error)
 HttpError clientGone(const RequestOptions& request)
 {
     return HttpError(HttpError::Kind::unknown, request, std::nullopt, QStringLiteral("The HTTP client was closed"));
-}
-
-// An answer as the client's outcome: a response for a status of 200-299, else a bad response.
-std::variant<HttpResponse, HttpError> judged(const RequestOptions& request, int status, HttpHeaders headers,
-                                             const QByteArray& body)
-{
-    HttpResponse response;
-    response.request = request;
-    response.statusCode = status;
-    const QByteArray contentType = headers.value("content-type");
-    response.headers = std::move(headers);
-    // Refused unread (the body stays null): nothing may walk a document that deep.
-    if (isJson(contentType) && JsonRead::nestsTooDeep(body)) {
-        const QString message = QStringLiteral("The answer (status %1) nests lists and objects deeper than %2 levels")
-                                    .arg(status)
-                                    .arg(JsonRead::maxDepth);
-        return HttpError(HttpError::Kind::badResponse, request, std::move(response), message);
-    }
-    response.body = decodeBody(body, contentType);
-    if (status < 200 || status > 299) {
-        const QString message = QStringLiteral("The answer has the status %1, outside 200-299").arg(status);
-        return HttpError(HttpError::Kind::badResponse, request, std::move(response), message);
-    }
-    return response;
 }
 
 // A request body Qt cannot rewind. Qt sends a request again on its own when the connection
@@ -329,7 +286,7 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
     HttpHeaders headers;
     for (const auto& [name, value] : reply->rawHeaderPairs())
         headers.add(name, value);
-    co_return judged(options, status.toInt(), std::move(headers), reply->readAll());
+    co_return judgedAnswer(options, status.toInt(), std::move(headers), reply->readAll());
 }
 
 QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)
@@ -354,5 +311,5 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)
         co_return HttpError(HttpError::Kind::timeout, options, std::nullopt, exchange->failureMessage());
     }
     const FileUploadExchange::Answer& answer = *exchange->answer();
-    co_return judged(options, answer.statusCode, answer.headers, answer.body);
+    co_return judgedAnswer(options, answer.statusCode, answer.headers, answer.body);
 }
