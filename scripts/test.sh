@@ -21,8 +21,9 @@ run_tests() {
     fi
 }
 
-# Without debug information: it costs a fifth of the build time and nobody debugs a CI build.
-scripts/build.sh release -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+# Without debug information: it costs a fifth of the build time and nobody debugs a CI build. The
+# benchmarks are built here (not run), so that they keep compiling.
+scripts/build.sh release -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 run_tests release
 
 # Line tables are enough for the sanitizers' reports.
