@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the format, builds and runs every test: the full suite, then again in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, which leaves out only the programs that run under
-# umockdev. Every test runs once; the script exits non-zero when a test fails, is skipped or is
+# umockdev; then the fuzz targets (clang, both sanitizers) replay their seeds and the inputs of past
+# faults once. Every test runs once; the script exits non-zero when a test fails, is skipped or is
 # disabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,3 +32,5 @@ scripts/build.sh asan -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF -DTAVRICK_SANITIZE
     -DCMAKE_CXX_FLAGS_DEBUG=-g1
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 run_tests asan
+
+scripts/fuzz.sh --replay
