@@ -26,6 +26,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
+# The box and sensor targets write files for every input: in memory where the machine allows.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 status=0
 for name in "${targets[@]}"; do
     corpus="$build/corpus/$name"
@@ -34,6 +38,7 @@ for name in "${targets[@]}"; do
     inputs=("$corpus" "$build/tests/fuzz/seeds/$name")
     [ -d "tests/fuzz/regressions/$name" ] && inputs+=("tests/fuzz/regressions/$name")
     log="$findings.log"
+    started="$(date +%s)"
     # Inputs up to 64 KiB, none may take longer than 10 s; the first fault ends the run.
     if "$build/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
         -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1; then
@@ -43,6 +48,6 @@ for name in "${targets[@]}"; do
         status=1
     fi
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
-    echo "$name: ${runs:-?} inputs in ${seconds} s, $result"
+    echo "$name: ${runs:-?} inputs in $(($(date +%s) - started)) s, $result"
 done
 exit $status
