@@ -4,28 +4,25 @@
 // always match what this build writes.
 //   fuzz_seeds <folder>
 // With --damaged it writes, to <folder> itself, box target inputs of a signed-in store with one
-// damaged value each: a value of the wrong kind, an unknown status or action name, a date text
-// that cannot be read.
+// damaged entry each (DamagedBoxes): a value of another kind, an unknown status or action name, a
+// date text that cannot be read, and the like.
 //   fuzz_seeds --damaged <folder>
 #include "features/common/utils/csv_codec.h"
-#include "features/main/data/local/box/box_store.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/data/local/models/assignment_db.h"
-#include "features/main/data/local/models/db_adapters.h"
-#include "features/main/data/local/models/upload_db.h"
-#include "features/main/data/local/models/user_credentials_db.h"
 #include "features/main/data/remote/assignments_codec.h"
 #include "features/main/data/remote/document_store_records.h"
 #include "features/main/data/remote/fernet.h"
 #include "fuzz_support.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/remote_config_client.h"
+#include "support/damaged_boxes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cstdio>
@@ -121,38 +118,25 @@ void boxSeeds()
     write("box", "signed-out", char(1) + Fuzz::packBoxFiles(store.readBoxFiles()));
 }
 
-// The signed-in store with one value put straight into a box, as another version of the app
-// might have written it.
-void writeDamaged(const char* name, const char* box, const QString& key, const BoxValue& value)
+// File names of the damage texts: "an athlete that is a text" -> "an-athlete-that-is-a-text".
+QByteArray fileNameOf(const QString& damage)
 {
-    Fuzz::StoreFolder store;
-    writeSignedInStore(store);
-    {
-        BoxStore boxes(store.files().appSupportDir());
-        registerDbAdapters(boxes.adapters());
-        const bool encrypted = QLatin1String(box) == QLatin1String(Fuzz::boxNames[0]);
-        boxes.open(QString::fromLatin1(box), encrypted ? std::optional(Fuzz::boxKey()) : std::nullopt).put(key, value);
-    }
-    write("", name, char(1) + Fuzz::packBoxFiles(store.readBoxFiles()));
+    QString name = damage;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    return name.toUtf8();
 }
 
+// The signed-in store with one damaged entry put beside what it holds, one input per damage.
 void damagedStores()
 {
-    const QString user = Fuzz::userId + QLatin1Char('_');
-    writeDamaged("damaged-firmware-info-is-a-text", "other", QStringLiteral("firmwareInfo_key"),
-                 BoxValue::text(QStringLiteral("x")));
-    writeDamaged("damaged-unknown-upload-status", "uploads", user + QStringLiteral("rec-3"),
-                 BoxValue::record(UploadDb{QStringLiteral("rec-3"), QStringLiteral("A1B2"), QStringLiteral("ath-1"),
-                                           QStringLiteral("rec-3.asi"), QStringLiteral("2024-05-26T09:30:00"),
-                                           QStringLiteral("paused")}));
-    writeDamaged("damaged-unknown-autorun-action", "other", user + QStringLiteral("current_autorun_action_key"),
-                 BoxValue::text(QStringLiteral("syncTwice")));
-    writeDamaged("damaged-unreadable-sync-date", "assignments", user + QStringLiteral("A1B2"),
-                 BoxValue::record(AssignmentDb{QStringLiteral("A1B2"), QStringLiteral("ath-1"),
-                                               QStringLiteral("29.05.2024 09:30")}));
-    writeDamaged("damaged-token-expiry-in-the-year-56379", Fuzz::boxNames[0], QStringLiteral("user_credentials_key"),
-                 BoxValue::record(UserCredentialsDb{QStringLiteral("access"), QStringLiteral("refresh"),
-                                                    Fuzz::userEmail, QStringLiteral("56379-03-14T10:13:20")}));
+    QList<DamagedBoxes::Entry> damages = DamagedBoxes::entries(Fuzz::userId);
+    damages.append(DamagedBoxes::credentials());
+    for (const DamagedBoxes::Entry& damage : std::as_const(damages)) {
+        Fuzz::StoreFolder store;
+        writeSignedInStore(store);
+        DamagedBoxes::write(store.files().appSupportDir(), {damage}, Fuzz::boxKey());
+        write("", fileNameOf(damage.damage).constData(), char(1) + Fuzz::packBoxFiles(store.readBoxFiles()));
+    }
 }
 
 // ---- the sensor protocol: a sensor's answers, read by read

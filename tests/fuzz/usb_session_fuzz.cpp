@@ -5,7 +5,7 @@
 // Input: a command byte (sync, erase, firmware version), a shape byte (bits: open fails, claim
 // fails, no interface, no IN endpoint, no OUT endpoint, send fails), then one
 // [outcome byte][u16 count][bytes] per bulk read; the outcome is a completed read, a time-out
-// that moved the bytes, or a failed transfer.
+// that moved the bytes, or a failed transfer. Past the end of the input every read fails.
 #include "fuzz_support.h"
 #include "services/custom/usb_access/brant_usb_platform.h"
 #include "services/custom/usb_access/usb_access_error.h"
@@ -53,8 +53,8 @@ public:
     bool releaseInterface(const UsbInterface&) override { return true; }
     int bulkTransferIn(const UsbEndpoint&, char* data, int length, int) override
     {
-        if (script_.atEnd()) // a silent sensor
-            throw UsbAccessError(QStringLiteral("bulkTransferIn error: LIBUSB_ERROR_TIMEOUT"), 0);
+        if (script_.atEnd()) // the sensor is gone: the read fails at once
+            throw UsbAccessError(QStringLiteral("bulkTransferIn error: LIBUSB_ERROR_NO_DEVICE"));
         const quint8 outcome = script_.byte();
         const QByteArrayView bytes = script_.take(script_.u16());
         const int count = int(std::min<qsizetype>(bytes.size(), std::max(length, 0)));
