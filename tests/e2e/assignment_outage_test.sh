@@ -56,13 +56,14 @@ run_case() {
     e2e_expect_count "Ada Lovelace" 2 # her card and its title
     [ "$(cloud_assignments)" = "A1B2 ath-1" ] || e2e_fail "$name: the cloud does not start with A1B2 ath-1"
 
-    e2e_cloud POST /e2e/documents/unavailable
+    curl -sf -X POST -d '{"error": {"code": 503, "status": "UNAVAILABLE"}}' \
+        "$TAVRICK_E2E_CLOUD_URL/e2e/document-store-failure/503" || e2e_fail "the store stays up"
     "$change"
     e2e_expect_control "Failed to sync assignments in the cloud" 20
     e2e_expect_count "Ada Lovelace" "$ada_cards"
     e2e_screenshot "$name-changed-while-unavailable"
 
-    e2e_cloud POST /e2e/documents/available
+    e2e_cloud POST /e2e/document-store-failure/0
     refocus_app
     e2e_wait_for 20 sh -c "[ \"\$(curl -sf '$TAVRICK_E2E_CLOUD_URL/e2e/assignments')\" = '$cloud_after' ]" ||
         e2e_fail "$name: the cloud holds '$(cloud_assignments)', not '$cloud_after'"

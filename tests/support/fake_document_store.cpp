@@ -284,7 +284,7 @@ void FakeDocumentStore::handle(Request request, const Responder& respond)
     if (requestHook_)
         requestHook_(request);
     if (failureStatus_ != 0) {
-        respond(failureStatus_, errorBody(failureStatus_, QStringLiteral("Injected failure")));
+        respond(failureStatus_, failureBody_.value_or(errorBody(failureStatus_, QStringLiteral("Injected failure"))));
         return;
     }
     if (request.documentPath.isEmpty()) {

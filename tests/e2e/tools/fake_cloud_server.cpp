@@ -25,11 +25,13 @@
 // to <env-file> and then serves until it is killed. Control routes on the REST port:
 //   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST connections are
 //                                        dropped unanswered, but recorded) and comes back
-//   POST /e2e/documents/unavailable,     the document store answers every request 503, and answers
-//   POST /e2e/documents/available        again
 //   GET /e2e/assignments                 the account's cloud assignments, one a line: sensor, athlete
 //   GET /e2e/requests                    every request so far, one a line: method, path, body size and
 //                                        the body's SHA-256
+//   POST /e2e/document-store-failure/<status>  the document store answers every request with this
+//                                        status and the request's body as it is (status 0: normal again)
+//   GET /e2e/document-requests           every request of the document store so far, one a line:
+//                                        method and document path
 // Usage: fake_cloud_server <seed.json> <env-file>
 namespace
 {
@@ -112,14 +114,6 @@ QByteArray cloudAssignments(const FakeDocumentStore& documents, const FakeCloud:
 void installRoutes(FakeCloud& cloud, FakeDocumentStore& documents)
 {
     cloud.installRestRoutes();
-    cloud.route("POST", QStringLiteral("/e2e/documents/unavailable"), [&documents](const FakeCloud::Request&) {
-        documents.setFailureStatus(503);
-        return FakeCloud::Reply::empty();
-    });
-    cloud.route("POST", QStringLiteral("/e2e/documents/available"), [&documents](const FakeCloud::Request&) {
-        documents.setFailureStatus(0);
-        return FakeCloud::Reply::empty();
-    });
     cloud.route("GET", QStringLiteral("/e2e/assignments"), [&cloud, &documents](const FakeCloud::Request&) {
         return FakeCloud::Reply::text(200, cloudAssignments(documents, cloud.account()));
     });
@@ -139,6 +133,18 @@ void installRoutes(FakeCloud& cloud, FakeDocumentStore& documents)
                 lines += request.method + ' ' + request.path.toUtf8() + ' ' + QByteArray::number(request.bodySize) +
                          ' ' + request.bodySha256 + '\n';
         }
+        return FakeCloud::Reply::text(200, lines);
+    });
+    const QString failurePrefix = QStringLiteral("/e2e/document-store-failure/");
+    cloud.route("POST", failurePrefix + '*', [&documents, failurePrefix](const FakeCloud::Request& request) {
+        const int status = request.path.sliced(failurePrefix.size()).toInt();
+        documents.setFailureStatus(status, status == 0 ? std::nullopt : std::optional(request.json()));
+        return FakeCloud::Reply::empty();
+    });
+    cloud.route("GET", QStringLiteral("/e2e/document-requests"), [&documents](const FakeCloud::Request&) {
+        QByteArray lines;
+        for (const FakeDocumentStore::Request& request : documents.requests())
+            lines += request.method + ' ' + request.documentPath.toUtf8() + '\n';
         return FakeCloud::Reply::text(200, lines);
     });
 }

@@ -68,7 +68,7 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PlainScaffold(nullptr, body, QColor::fromRgba(AppColors::white)));
-    layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back)));
+    layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back), this));
 
     connect(cubit, &CubitBase::stateChanged, this, [this] {
         if (cubit_)
