@@ -56,7 +56,7 @@ struct FakeSensorLink {
     std::vector<Update> updates;
     std::vector<Sync> syncs;
     QStringList deletedAssignments;
-    int publishedVersionCode = 0;
+    bool newerVersionPublished = false;
     int updateChecks = 0;
 };
 
@@ -112,7 +112,7 @@ public:
         link_.deletedAssignments << sensorName;
         co_return;
     }
-    QCoro::Task<int> latestPublishedVersionCode() override { co_return int(link_.publishedVersionCode); }
+    QCoro::Task<bool> isNewerVersionPublished() override { co_return bool(link_.newerVersionPublished); }
     QCoro::Task<> checkForUpdates() override
     {
         ++link_.updateChecks;

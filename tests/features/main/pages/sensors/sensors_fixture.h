@@ -3,7 +3,6 @@
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
 #include "fake_sensors_gateway.h"
-#include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
@@ -97,7 +96,6 @@ protected:
         ServiceRegistry& registry = *services.registry;
         cubit = std::make_unique<SensorsCubit>(SensorsCubit::Services{*store,
                                                                       registry.get<FileStorageService>(),
-                                                                      registry.get<AppInfoStore>(),
                                                                       registry.get<AppNavigator>(),
                                                                       registry.get<AppMessenger>(),
                                                                       registry.get<CrashService>(),
