@@ -64,6 +64,8 @@ OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
     } else {
         frame_->setStyleSheet(QStringLiteral("#overlayFrame { background: white; }"));
     }
+    // Content that changes its size after showing (a line that appears once read) is framed anew.
+    content_->installEventFilter(this);
     place();
     show();
     raise();
@@ -74,6 +76,8 @@ bool OverlayRoute::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        place();
+    } else if (watched == content_ && event->type() == QEvent::LayoutRequest) {
         place();
     }
     return QWidget::eventFilter(watched, event);

@@ -6,9 +6,10 @@
 class ModalBarrier;
 
 // A dialog or bottom sheet shown over a screen inside the main window: a modal barrier over the
-// whole screen with the content framed on top. A tap outside the content closes it. Closing hides
-// it at once and deletes it later, so an action run after closing can open another overlay over
-// the screen. UI thread; owned by the screen it covers.
+// whole screen with the content framed on top, sized again whenever the content's size changes. A
+// tap outside the content closes it. Closing hides it at once and deletes it later, so an action
+// run after closing can open another overlay over the screen. UI thread; owned by the screen it
+// covers.
 class OverlayRoute final : public QWidget
 {
     Q_OBJECT
