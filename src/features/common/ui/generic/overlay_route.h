@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ModalBarrier;
+class QScrollArea;
 
 // A dialog or bottom sheet shown over a screen inside the main window: a modal barrier over the
 // whole screen with the content framed on top, sized again whenever the content's size changes. A
@@ -38,6 +39,7 @@ private:
     void place();
     ModalBarrier* barrier_;
     QWidget* frame_;
+    QScrollArea* view_;
     QWidget* content_;
     Kind kind_;
     bool closing_ = false;

@@ -7,7 +7,9 @@
 PlainRowList::PlainRowList(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this))
 {
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setAlignment(Qt::AlignTop);
+    // Rows at the top: a stretch below them, so rows whose height follows their width (wrapped
+    // texts) get all of it.
+    column_->addStretch(1);
 }
 
 void PlainRowList::setSpacing(int spacing)
@@ -75,6 +77,8 @@ QList<QWidget*> PlainRowList::controls() const
     QList<QWidget*> controls;
     for (int i = 0; i < column_->count(); ++i) {
         QWidget* row = column_->itemAt(i)->widget();
+        if (!row)
+            continue; // the stretch below the rows
         // Laid-out controls in screen order, then any placed outside the row's layouts.
         QList<QWidget*> inRow;
         addControls(row, inRow);

@@ -2,7 +2,6 @@
 
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
-#include "fake_sensors_gateway.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
@@ -10,6 +9,7 @@
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/file_storage_service.h"
 #include "start/service_registry.h"
+#include "support/fake_sensors_gateway.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/main/pages/sensors/sensors_gateway.h"
-#include "held_answer.h"
+#include "support/held_answer.h"
 
 #include <QHash>
 #include <QPointer>
