@@ -9,6 +9,17 @@
 namespace EnvironmentFailure
 {
 
+bool causedByEnvironment(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::runtime_error&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void show(AppMessenger& messenger, const Logger& log, const QString& what, const std::runtime_error& error)
 {
     const QString details = QString::fromStdString(error.what());

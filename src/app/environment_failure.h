@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 
@@ -18,6 +19,8 @@ class Logger;
 namespace EnvironmentFailure
 {
 
+// True for an error of the kind above; false for a programming error.
+bool causedByEnvironment(std::exception_ptr error);
 void show(AppMessenger& messenger, const Logger& log, const QString& what, const std::runtime_error& error);
 // Runs `work`; false when it failed as above (and was shown).
 bool showIfFailed(AppMessenger& messenger, const Logger& log, const QString& what, const std::function<void()>& work);

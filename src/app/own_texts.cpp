@@ -17,7 +17,7 @@ const std::vector<const LocalizedText*>& all()
                                                &days,         &hours,           &kilobytes,
                                                &megabytes,    &minutes,         &months,
                                                &moreFor,      &version,         &versionShort,
-                                               &years};
+                                               &years,        &notFirmware};
         std::sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->key() < b->key(); });
         return list;
     }();

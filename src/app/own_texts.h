@@ -36,6 +36,7 @@ inline constexpr Text1 megabytes{"megabytes", "{1} MB"};
 inline constexpr Text1 minutes{"minutes", "{1} minutes"};
 inline constexpr Text1 months{"months", "{1} months"};
 inline constexpr Text1 moreFor{"moreFor", "More for {1}"};
+inline constexpr Text1 notFirmware{"notFirmware", "{1} is not a firmware package"};
 inline constexpr Text1 version{"version", "Version {1}"};
 inline constexpr Text1 versionShort{"versionShort", "v{1}"};
 inline constexpr Text1 years{"years", "{1} years"};

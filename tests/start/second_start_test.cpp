@@ -27,6 +27,8 @@ TEST(SecondStart, IsNotAFirstRunAndKeepsTheKeychainKeyAndTheStoredData)
     const UserCredentials credentials{QStringLiteral("access"), QStringLiteral("refresh"),
                                       QStringLiteral("coach@example.com"),
                                       QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC)};
+    const User user{QStringLiteral("acc-1"), QStringLiteral("coach@example.com"), QStringLiteral("Cora"),
+                    QStringLiteral("Coach")};
     QString firstKey;
     {
         Start first;
@@ -41,11 +43,12 @@ TEST(SecondStart, IsNotAFirstRunAndKeepsTheKeychainKeyAndTheStoredData)
         EXPECT_FALSE(QFile::exists(first.keptPackage()));
         firstKey = first.get<SecureStore>().encryptionKey().value_or(QString());
         ASSERT_FALSE(firstKey.isEmpty());
-        first.get<LocalStore>().saveUserCredentials(credentials);
+        first.get<LocalStore>().signedIn(credentials, user, {});
     }
     Start second;
     EXPECT_EQ(second.get<SecureStore>().encryptionKey(), firstKey) << "the key of the encrypted box is kept";
     EXPECT_EQ(second.get<LocalStore>().getUserCredentials(), credentials);
+    EXPECT_EQ(second.get<LocalStore>().getUser(), user);
     EXPECT_EQ(second.routes(), QStringList{"Onboarding"}) << "signed in, onboarding not yet shown";
 }
 

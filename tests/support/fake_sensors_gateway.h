@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +57,8 @@ struct FakeSensorLink {
     std::vector<Update> updates;
     std::vector<Sync> syncs;
     QStringList deletedAssignments;
+    // When set, runs (and may throw) as a sync, erase or firmware update asks the sensor link.
+    std::function<void()> onAction;
     bool newerVersionPublished = false;
     int updateChecks = 0;
 };
@@ -85,18 +88,24 @@ public:
     }
     QCoro::Task<bool> erase(UsbDeviceDescription device) override
     {
+        if (link_.onAction)
+            link_.onAction();
         auto answer = std::make_shared<HeldAnswer<bool>>();
         link_.erases.push_back({device, answer});
         co_return co_await awaited(answer);
     }
     QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(UsbDeviceDescription device, QString packagePath) override
     {
+        if (link_.onAction)
+            link_.onAction();
         auto answer = std::make_shared<HeldAnswer<UsbUpdateFirmwareResult>>();
         link_.updates.push_back({device, packagePath, answer});
         co_return co_await awaited(answer);
     }
     QCoro::AsyncGenerator<SyncUploadResult> syncUpload(Sensor sensor) override
     {
+        if (link_.onAction)
+            link_.onAction();
         auto script = std::make_shared<SyncScript>();
         link_.syncs.push_back({sensor, script});
         while (true) {

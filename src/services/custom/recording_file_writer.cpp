@@ -1,16 +1,12 @@
 #include "services/custom/recording_file_writer.h"
 
-#include <QFileInfo>
+#include "services/generic/file_storage_service.h"
+
 #include <QSaveFile>
 
 #include <openssl/evp.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 RecordingFileWriter::RecordingFileWriter(const QString& filePath)
     : filePath_(filePath), file_(std::make_unique<QSaveFile>(filePath)), hash_(EVP_MD_CTX_new(), EVP_MD_CTX_free)
@@ -54,17 +50,5 @@ QByteArray RecordingFileWriter::digest()
 
 void RecordingFileWriter::commit()
 {
-    if (!file_->commit())
-        fail(QStringLiteral("commit"));
-    // The rename lives in the directory: until that is flushed too, a power loss can lose the file.
-    const QByteArray directory = QFile::encodeName(QFileInfo(filePath_).absolutePath());
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!flushed)
-        throw std::runtime_error(QStringLiteral("Failed to flush the directory of recording file %1: %2")
-                                     .arg(filePath_, QString::fromLocal8Bit(std::strerror(error)))
-                                     .toStdString());
+    FileStorageService::commitFile(*file_);
 }

@@ -273,7 +273,8 @@ QByteArray UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, int length, 
 int UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, char* data, int length, int timeoutMs, const Run& run)
 {
     // One read of `timeoutMs` as a series of short ones, so that the stop flag is seen soon; a
-    // slice that times out keeps what it read and the next asks for the rest.
+    // slice that times out keeps what it read and the next asks for the rest; one that carried
+    // every byte asked for ends the read.
     int received = 0;
     int left = timeoutMs;
     for (;;) {
@@ -282,10 +283,15 @@ int UsbCommandSession::bulkTransferIn(const UsbEndpoint& in, char* data, int len
         try {
             return received + BrantUsb::bulkTransferIn(in, data + received, length - received, slice);
         } catch (const UsbAccessError& e) {
-            left -= slice;
-            if (!e.transferredBeforeTimeout() || left <= 0)
+            const std::optional<int> carried = e.transferredBeforeTimeout();
+            if (!carried)
                 throw;
-            received += *e.transferredBeforeTimeout();
+            received += std::clamp(*carried, 0, length - received);
+            if (received == length)
+                return received;
+            left -= slice;
+            if (left <= 0)
+                throw;
         }
     }
 }

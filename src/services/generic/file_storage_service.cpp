@@ -1,15 +1,22 @@
 #include "services/generic/file_storage_service.h"
 
+#include "services/generic/logger.h"
 #include "start/build_settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <uuid/uuid.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,8 +31,23 @@ QString inDirectory(const QString& dir, const QString& name)
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    FileStorageService::commitFile(file);
+}
+
+void syncDirectoryOf(const QString& filePath)
+{
+    const QByteArray directory = QFile::encodeName(QFileInfo(filePath).absolutePath());
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!flushed)
+        throw std::runtime_error(QStringLiteral("Failed to flush the directory of %1: %2")
+                                     .arg(filePath, QString::fromLocal8Bit(std::strerror(error)))
+                                     .toStdString());
 }
 
 } // namespace
@@ -96,8 +118,20 @@ void FileStorageService::copyFile(const QString& source, const QString& target, 
         if (out.write(chunk.constData(), read) != read)
             throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
     }
-    if (!out.commit())
-        throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
+    commitFile(out);
+}
+
+void FileStorageService::commitFile(QSaveFile& file)
+{
+    // The write buffer first: commit() would lose the error of this last write and put a cut
+    // file in place.
+    if (!file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error("Cannot write " + file.fileName().toStdString() + ": " + reason.toStdString());
+    }
+    // The rename lives in the directory: until that is flushed too, a power loss can lose the file.
+    syncDirectoryOf(file.fileName());
 }
 
 QString FileStorageService::randomAppDocumentsFile() const
@@ -135,8 +169,15 @@ FileStorageService::keepAcceptedAsset(const QString& assetPath,
     if (accepts(asset)) {
         if (kept == asset)
             return KeptFile{path, false};
-        writeAtomically(path, asset);
-        return KeptFile{path, true};
+        try {
+            writeAtomically(path, asset);
+            return KeptFile{path, true};
+        } catch (const std::runtime_error& error) {
+            // A full disk must not stop the start: the copy already kept serves until a later try.
+            Logger(QStringLiteral("FileStorageService"))
+                .warning(QStringLiteral("Failed to keep the asset ") + assetPath + QStringLiteral(": ") +
+                         QString::fromStdString(error.what()));
+        }
     }
     if (kept && accepts(*kept))
         return KeptFile{path, false};

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QSaveFile;
+
 // Knows the app's directories and creates the files other classes write. On the desktop every
 // file lives in the application-support directory, which also serves as documents and downloads.
 // Immutable after init, so a worker's own copy may be used on its thread.
@@ -26,7 +28,8 @@ public:
     QString appDocumentsFile(const QString& name) const;
     // A new "<version-1 UUID>.asi" path in the documents directory.
     QString randomAppDocumentsFile() const;
-    // Writes `content` as UTF-8, replacing the file; returns its path.
+    // Writes `content` as UTF-8, replacing the file (written and put in place as copyFile does);
+    // returns its path.
     QString saveFileFromString(const QString& content, const QString& name) const;
     // Copies the asset to app-support under the asset path's last segment unless that file
     // already exists; returns its path. Written to a temporary file and renamed, so a crash
@@ -38,9 +41,9 @@ public:
         bool written = false; // the copy was made or replaced by this call
     };
     // Like saveFileFromAssets, for an asset that must pass `accepts` (given the bytes) to be kept:
-    // an accepted asset replaces a copy that differs from it; else an accepted copy already there
-    // stays, and a copy that `accepts` rejects is removed. None when no accepted copy is kept.
-    // Throws like saveFileFromAssets.
+    // an accepted asset replaces a copy that differs from it; else (or when the copy cannot be
+    // written, which is logged) an accepted copy already there stays, and a copy that `accepts`
+    // rejects is removed. None when no accepted copy is kept. Throws when the asset is missing.
     std::optional<KeptFile> keepAcceptedAsset(const QString& assetPath,
                                               const std::function<bool(const QByteArray&)>& accepts) const;
 
@@ -50,10 +53,15 @@ public:
     // A new version-1 UUID as lower-case text.
     static QString newTimeUuid();
     // Copies `source` to `target` in chunks, replacing any file there; written to a temporary
-    // file beside the target, flushed and renamed, so a failed copy leaves nothing behind. Throws
-    // std::runtime_error when the source cannot be read, the copy not written, or `stop` is set
-    // between two chunks. Safe on any thread.
+    // file beside the target, flushed, renamed and its directory flushed, so a failed copy leaves
+    // nothing behind and a finished one survives a power loss. Throws std::runtime_error when the
+    // source cannot be read, the copy not written, or `stop` is set between two chunks. Safe on
+    // any thread.
     static void copyFile(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
+    // Puts a file written through `file` in place: writes out what it still buffers, renames it
+    // over its target and flushes the directory, so that the whole file survives a power loss.
+    // Throws std::runtime_error (and leaves the target as it was) when any step fails.
+    static void commitFile(QSaveFile& file);
 
 private:
     static QByteArray loadAsset(const QString& assetPath);

@@ -1,6 +1,8 @@
 #include "services/generic/file_storage_service.h"
 
 #include "support/file_contents.h"
+#include "support/full_disk.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -126,6 +130,7 @@ TEST_F(FileStorageServiceTest, OnlyAnAcceptedAssetIsKeptAndADifferentOneReplaces
         QByteArray copyBefore;       // empty: no copy
         std::optional<bool> written; // none: nothing kept
         QByteArray copyAfter;
+        bool fullDisk = false; // the copy cannot be written
     } cases[] = {
         {"a rejected asset is not copied", "placeholder", "", std::nullopt, ""},
         {"a rejected copy is removed", "placeholder", "placeholder", std::nullopt, ""},
@@ -133,6 +138,8 @@ TEST_F(FileStorageServiceTest, OnlyAnAcceptedAssetIsKeptAndADifferentOneReplaces
         {"an equal copy is left as it is", "real 1", "real 1", false, "real 1"},
         {"a different accepted asset replaces the copy", "real 2", "real 1", true, "real 2"},
         {"an accepted copy stays beside a rejected asset", "placeholder", "real 1", false, "real 1"},
+        {"on a full disk the accepted copy stays", "real 2", "real 1", false, "real 1", true},
+        {"on a full disk a rejected copy still goes", "real 2", "placeholder", std::nullopt, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +148,13 @@ TEST_F(FileStorageServiceTest, OnlyAnAcceptedAssetIsKeptAndADifferentOneReplaces
         if (!c.copyBefore.isEmpty())
             writeFile(copy, c.copyBefore);
 
+        LogCapture logs;
+        std::optional<FullDisk> full;
+        if (c.fullDisk)
+            full.emplace();
         const std::optional<FileStorageService::KeptFile> kept = files_.keepAcceptedAsset(asset, accepts);
+        full.reset();
+        EXPECT_EQ(logs.lines(QStringLiteral("FileStorageService")).size(), c.fullDisk ? 1 : 0);
 
         ASSERT_EQ(kept.has_value(), c.written.has_value());
         if (kept) {
@@ -174,4 +187,31 @@ TEST(FileStorageCopy, CopiesEveryChunkAndAStoppedCopyKeepsTheOldFile)
 
     FileStorageService::copyFile(source, target);
     EXPECT_EQ(readFile(target), bytes);
+}
+
+TEST_F(FileStorageServiceTest, AWriteThatCannotReachTheDiskFailsAndLeavesTheOldFile)
+{
+    // Small enough to wait in the write buffer until the file is put in place.
+    const QString source = files_.appSupportFile("recording.asi");
+    writeFile(source, "a short recording");
+    const QString target = files_.appDocumentsFile("kept.csv");
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"a copy", [&] { FileStorageService::copyFile(source, target); }},
+        {"a text", [&] { files_.saveFileFromString("Sensor name,Athlete ID\n", "kept.csv"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, "old");
+        {
+            FullDisk full;
+            EXPECT_THROW(c.write(), std::runtime_error);
+        }
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(QDir(files_.appSupportDir()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"kept.csv", "recording.asi"}))
+            << "no temporary file is left";
+    }
 }

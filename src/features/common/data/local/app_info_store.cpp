@@ -1,6 +1,7 @@
 #include "features/common/data/local/app_info_store.h"
 
 #include "features/common/data/local/preferences_error.h"
+#include "services/generic/logger.h"
 #include "start/build_settings.h"
 
 #include <QSettings>
@@ -15,6 +16,15 @@ const QString keyEraseSensorData = QStringLiteral("erase_sensor_data");
 const QString keyTrackLogsInFile = QStringLiteral("track_logs_in_file");
 // Every key is kept under this prefix in the preferences file.
 const QString keyPrefix = QStringLiteral("prefs/");
+
+// A stored value of another type (another app, a hand-edited file) must not end the app or block
+// every sync: the default serves and the value stays until the next write replaces it.
+template <typename T> T fallBack(const QString& key, const char* type, T fallback)
+{
+    Logger(QStringLiteral("AppInfoStore"))
+        .warning(QStringLiteral("The preference %1 is not %2; using the default").arg(key, QLatin1String(type)));
+    return fallback;
+}
 
 } // namespace
 
@@ -104,7 +114,7 @@ bool AppInfoStore::readBool(const QString& key, bool fallback) const
     const QString text = value.toString();
     if (value.typeId() == QMetaType::QString && (text == "true" || text == "false"))
         return text == "true";
-    throw PreferencesError("The preference " + key.toStdString() + " is not a bool");
+    return fallBack(key, "a bool", fallback);
 }
 
 int AppInfoStore::readInt(const QString& key, int fallback) const
@@ -116,9 +126,7 @@ int AppInfoStore::readInt(const QString& key, int fallback) const
         return value.toInt();
     bool ok = false;
     const int number = value.typeId() == QMetaType::QString ? value.toString().toInt(&ok, 10) : 0;
-    if (!ok)
-        throw PreferencesError("The preference " + key.toStdString() + " is not an int");
-    return number;
+    return ok ? number : fallBack(key, "an int", fallback);
 }
 
 void AppInfoStore::write(const QString& key, const QVariant& value)

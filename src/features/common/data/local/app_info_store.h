@@ -16,8 +16,8 @@ struct AppInfo {
 };
 
 // The preferences store (QSettings, INI): first-run flag, last version code and the two developer
-// switches. Every write is synced to disk and checked; a value of the wrong type makes its read
-// throw PreferencesError. One instance per thread that uses it (UI thread, or a worker's own).
+// switches. Every write is synced to disk and checked. A value of the wrong type reads as the
+// key's default, with a warning. One instance per thread that uses it (UI thread, or a worker's own).
 class AppInfoStore final
 {
 public:

@@ -104,7 +104,10 @@ QCoro::Task<> RegistryStartUpServices::syncAssignments()
 
 bool RegistryStartUpServices::hasUserCredentials()
 {
-    return registry_.get<LocalStore>().getUserCredentials().has_value();
+    // Credentials without a readable user (a damaged stored user) reach none of the user's data:
+    // the user signs in again, and the data keyed by the user is there once more.
+    const LocalStore& store = registry_.get<LocalStore>();
+    return store.getUserCredentials().has_value() && store.getUser().has_value();
 }
 
 bool RegistryStartUpServices::shownOnboarding()

@@ -11,6 +11,7 @@
 #include "features/main/data/local/models/upload_db.h"
 #include "features/main/data/local/models/user_credentials_db.h"
 #include "features/main/data/local/models/user_db.h"
+#include "features/main/data/local/stored_entry_reader.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 
@@ -45,61 +46,6 @@ const QString legacyCurrentActivity = QStringLiteral("current_activity_key"); //
 
 constexpr int defaultNumDaysKeepUploads = 14;
 constexpr qsizetype encryptionKeyLength = 32;
-
-[[noreturn]] void throwWrongKind(const BoxKey& key, const char* expected)
-{
-    throw std::runtime_error("The stored value of " + key.toString().toStdString() + " is not " + expected);
-}
-
-// An absent entry and a stored absent value both read as none.
-std::optional<QString> readText(const Box& box, const BoxKey& key)
-{
-    const std::optional<BoxValue> value = box.get(key);
-    if (!value || value->isNull())
-        return std::nullopt;
-    std::optional<QString> text = value->toText();
-    if (!text)
-        throwWrongKind(key, "a text");
-    return text;
-}
-
-std::optional<bool> readBoolean(const Box& box, const BoxKey& key)
-{
-    const std::optional<BoxValue> value = box.get(key);
-    if (!value || value->isNull())
-        return std::nullopt;
-    const std::optional<bool> flag = value->toBoolean();
-    if (!flag)
-        throwWrongKind(key, "a boolean");
-    return flag;
-}
-
-std::optional<qint64> readInteger(const Box& box, const BoxKey& key)
-{
-    const std::optional<BoxValue> value = box.get(key);
-    if (!value || value->isNull())
-        return std::nullopt;
-    const std::optional<qint64> number = value->toInteger();
-    if (!number)
-        throwWrongKind(key, "an integer");
-    return number;
-}
-
-template <typename Db> const Db& recordOf(const BoxValue& value, const BoxKey& key)
-{
-    const Db* record = value.recordAs<Db>();
-    if (!record)
-        throwWrongKind(key, "the stored record its box holds");
-    return *record;
-}
-
-template <typename Db> std::optional<Db> readRecord(const Box& box, const BoxKey& key)
-{
-    const std::optional<BoxValue> value = box.get(key);
-    if (!value || value->isNull())
-        return std::nullopt;
-    return recordOf<Db>(*value, key);
-}
 
 // The box key is kept in the keychain as base64url with padding. Anything that does not decode
 // to exactly 32 bytes is unusable; the caller then treats the key as missing.
@@ -149,13 +95,18 @@ bool isPerUserKey(const BoxKey& key, const QString& id)
 // Moves the entries of `box` that are not yet under a per-user key to the user of `prefix`.
 // `toEntry` maps a stored record to its id and the value to store. Of several old entries with
 // one id, the last in key order wins. The copies are written first and the old keys deleted
-// after, so a crash in between loses nothing and the next run finishes the move.
-template <typename Db, typename ToEntry> void moveToUser(Box& box, const QString& prefix, ToEntry toEntry)
+// after, so a crash in between loses nothing and the next run finishes the move. An entry that
+// cannot be read stays where it is.
+template <typename Db, typename ToEntry>
+void moveToUser(const StoredEntryReader& reader, Box& box, const QString& prefix, ToEntry toEntry)
 {
     LastWins copies;
     QList<BoxKey> oldKeys;
     for (const BoxKey& key : box.keys()) {
-        auto [id, value] = toEntry(recordOf<Db>(*box.get(key), key));
+        auto entry = reader.record<Db>(box, key, toEntry);
+        if (!entry)
+            continue;
+        auto& [id, value] = *entry;
         if (isPerUserKey(key, id))
             continue;
         oldKeys << key;
@@ -165,6 +116,12 @@ template <typename Db, typename ToEntry> void moveToUser(Box& box, const QString
         return;
     box.putAll(copies.list());
     box.removeAll(oldKeys);
+}
+
+// Selects the keys of the user whose keys begin with `prefix`.
+auto keysOf(const QString& prefix)
+{
+    return [prefix](const BoxKey& key) { return !key.isInteger() && key.toText().startsWith(prefix); };
 }
 
 QDateTime defaultLastRefresh()
@@ -184,7 +141,8 @@ struct LocalStore::Boxes {
 };
 
 LocalStore::LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent)
-    : QObject(parent), secureStore_(secureStore), fileStorageService_(fileStorageService)
+    : QObject(parent), secureStore_(secureStore), fileStorageService_(fileStorageService),
+      reader_(std::make_unique<StoredEntryReader>(logger))
 {
 }
 
@@ -263,8 +221,7 @@ QString LocalStore::userPrefix() const
 
 std::optional<User> LocalStore::getUser() const
 {
-    const std::optional<UserDb> db = readRecord<UserDb>(boxes().other, Key::user);
-    return db ? std::optional(db->map()) : std::nullopt;
+    return reader_->record<UserDb>(boxes().other, Key::user);
 }
 
 void LocalStore::saveUser(const User& user)
@@ -274,8 +231,7 @@ void LocalStore::saveUser(const User& user)
 
 std::optional<UserCredentials> LocalStore::getUserCredentials() const
 {
-    const auto db = readRecord<UserCredentialsDb>(boxes().userCredentials, Key::userCredentials);
-    return db ? std::optional(db->map()) : std::nullopt;
+    return reader_->record<UserCredentialsDb>(boxes().userCredentials, Key::userCredentials);
 }
 
 void LocalStore::saveUserCredentials(const UserCredentials& credentials)
@@ -311,16 +267,13 @@ void LocalStore::signedOut()
 
 QList<Athlete> LocalStore::getAthletes() const
 {
-    const Box& box = boxes().athletes;
     struct Sortable {
         QString key;
         Athlete athlete;
     };
     std::vector<Sortable> sortable;
-    for (const BoxKey& key : box.keys())
-        sortable.push_back({{}, recordOf<AthleteDb>(*box.get(key), key).map()});
-    for (Sortable& s : sortable)
-        s.key = s.athlete.name().toLower();
+    for (Athlete& athlete : reader_->records<AthleteDb>(boxes().athletes, [](const BoxKey&) { return true; }))
+        sortable.push_back({athlete.name().toLower(), std::move(athlete)});
     std::stable_sort(sortable.begin(), sortable.end(),
                      [](const Sortable& a, const Sortable& b) { return a.key < b.key; });
     QList<Athlete> athletes;
@@ -344,8 +297,10 @@ QStringList LocalStore::getActivities() const
 {
     const Box& box = boxes().activities;
     QStringList names;
-    for (const BoxKey& key : box.keys())
-        names << readText(box, key).value_or(QString());
+    for (const BoxKey& key : box.keys()) {
+        if (std::optional<QString> name = reader_->text(box, key))
+            names << std::move(*name);
+    }
     return names;
 }
 
@@ -361,8 +316,13 @@ void LocalStore::saveActivities(const QStringList& activities)
 
 QDateTime LocalStore::lastRefreshActivities() const
 {
-    const std::optional<QString> text = readText(boxes().other, Key::lastRefreshActivities);
-    return text ? mapStringToDateTime(*text) : defaultLastRefresh();
+    return reader_
+        ->read<QDateTime>(boxes().other, Key::lastRefreshActivities,
+                          [](const BoxValue& value) {
+                              const std::optional<QString> text = value.toText();
+                              return text ? std::optional(mapStringToDateTime(*text)) : std::nullopt;
+                          })
+        .value_or(defaultLastRefresh());
 }
 
 void LocalStore::saveLastRefreshActivities(const QDateTime& dateTime)
@@ -374,7 +334,7 @@ void LocalStore::saveLastRefreshActivities(const QDateTime& dateTime)
 
 std::optional<QString> LocalStore::currentActivity() const
 {
-    return readText(boxes().other, userPrefix() + Key::currentActivity);
+    return reader_->text(boxes().other, userPrefix() + Key::currentActivity);
 }
 
 void LocalStore::saveCurrentActivity(const QString& activity)
@@ -384,20 +344,12 @@ void LocalStore::saveCurrentActivity(const QString& activity)
 
 QList<Assignment> LocalStore::getAssignments() const
 {
-    const Box& box = boxes().assignments;
-    const QString prefix = userPrefix();
-    QList<Assignment> assignments;
-    for (const BoxKey& key : box.keys()) {
-        if (!key.isInteger() && key.toText().startsWith(prefix))
-            assignments << recordOf<AssignmentDb>(*box.get(key), key).map();
-    }
-    return assignments;
+    return reader_->records<AssignmentDb>(boxes().assignments, keysOf(userPrefix()));
 }
 
 std::optional<Assignment> LocalStore::getAssignment(const QString& sensorName) const
 {
-    const auto db = readRecord<AssignmentDb>(boxes().assignments, userPrefix() + sensorName);
-    return db ? std::optional(db->map()) : std::nullopt;
+    return reader_->record<AssignmentDb>(boxes().assignments, userPrefix() + sensorName);
 }
 
 void LocalStore::saveAssignment(const Assignment& assignment)
@@ -418,9 +370,12 @@ void LocalStore::replaceAssignments(const QList<Assignment>& assignments)
     const QString prefix = userPrefix();
     for (const Assignment& assignment : assignments)
         entries.set(prefix + assignment.sensorName, BoxValue::record(AssignmentDb::fromAssignment(assignment)));
+    // An entry that cannot be read is not in any list the caller had, so it is not stale: it stays
+    // for the version of the app that wrote it.
     QList<BoxKey> stale;
     for (const BoxKey& key : box.keys()) {
-        if (!key.isInteger() && key.toText().startsWith(prefix) && !entries.contains(key.toText()))
+        if (!key.isInteger() && key.toText().startsWith(prefix) && !entries.contains(key.toText()) &&
+            reader_->record<AssignmentDb>(box, key))
             stale << key;
     }
     // Reset by a guard: a failure here must not leave the assignment stream silent for good.
@@ -432,14 +387,7 @@ void LocalStore::replaceAssignments(const QList<Assignment>& assignments)
 
 QList<Upload> LocalStore::getUploads() const
 {
-    const Box& box = boxes().uploads;
-    const QString prefix = userPrefix();
-    QList<Upload> uploads;
-    for (const BoxKey& key : box.keys()) {
-        if (!key.isInteger() && key.toText().startsWith(prefix))
-            uploads << recordOf<UploadDb>(*box.get(key), key).map();
-    }
-    return uploads;
+    return reader_->records<UploadDb>(boxes().uploads, keysOf(userPrefix()));
 }
 
 void LocalStore::saveUpload(const Upload& upload)
@@ -468,8 +416,13 @@ void LocalStore::deleteUploads(const QList<Upload>& uploads)
 
 AutorunAction LocalStore::currentAutorunAction() const
 {
-    const std::optional<QString> name = readText(boxes().other, userPrefix() + Key::currentAutorunAction);
-    return name ? AutorunActionDbExt::fromKey(*name) : AutorunAction::none;
+    return reader_
+        ->read<AutorunAction>(boxes().other, userPrefix() + Key::currentAutorunAction,
+                              [](const BoxValue& value) {
+                                  const std::optional<QString> name = value.toText();
+                                  return name ? std::optional(AutorunActionDbExt::fromKey(*name)) : std::nullopt;
+                              })
+        .value_or(AutorunAction::none);
 }
 
 void LocalStore::saveCurrentAutorunAction(AutorunAction action)
@@ -490,15 +443,15 @@ void LocalStore::migrateBelow213()
     const QString prefix = user->id + QLatin1Char('_');
     const Boxes& b = boxes();
 
-    if (const std::optional<QString> activity = readText(b.other, Key::legacyCurrentActivity)) {
+    if (const std::optional<QString> activity = reader_->text(b.other, Key::legacyCurrentActivity)) {
         b.other.put(prefix + Key::currentActivity, BoxValue::text(*activity));
         b.other.remove(Key::legacyCurrentActivity);
     }
-    moveToUser<AssignmentDb>(b.assignments, prefix, [](const AssignmentDb& db) {
+    moveToUser<AssignmentDb>(*reader_, b.assignments, prefix, [](const AssignmentDb& db) {
         const Assignment assignment = db.map();
         return std::pair(assignment.sensorName, BoxValue::record(AssignmentDb::fromAssignment(assignment)));
     });
-    moveToUser<UploadDb>(b.uploads, prefix, [](const UploadDb& db) {
+    moveToUser<UploadDb>(*reader_, b.uploads, prefix, [](const UploadDb& db) {
         const Upload upload = db.map();
         return std::pair(upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
     });
@@ -508,8 +461,7 @@ void LocalStore::migrateBelow213()
 
 std::optional<FirmwareInfo> LocalStore::getFirmwareInfo() const
 {
-    const auto db = readRecord<FirmwareInfoDb>(boxes().other, Key::firmwareInfo);
-    return db ? std::optional(db->map()) : std::nullopt;
+    return reader_->record<FirmwareInfoDb>(boxes().other, Key::firmwareInfo);
 }
 
 void LocalStore::saveFirmwareInfo(const FirmwareInfo& info)
@@ -524,7 +476,13 @@ void LocalStore::deleteFirmwareInfo()
 
 std::optional<QString> LocalStore::getCustomLogoFileName() const
 {
-    return readText(boxes().other, Key::customLogoFileName);
+    // The name is joined to the documents directory: one that would lead elsewhere is unreadable.
+    return reader_->read<QString>(boxes().other, Key::customLogoFileName, [](const BoxValue& value) {
+        std::optional<QString> name = value.toText();
+        if (name && !FileStorageService::isPlainFileName(*name))
+            throw DbFormatError("Not a plain file name: " + name->toStdString());
+        return name;
+    });
 }
 
 void LocalStore::saveCustomLogoFileName(const QString& fileName)
@@ -534,7 +492,7 @@ void LocalStore::saveCustomLogoFileName(const QString& fileName)
 
 int LocalStore::numDaysKeepUploads() const
 {
-    return int(readInteger(boxes().other, Key::numDaysKeepUploads).value_or(defaultNumDaysKeepUploads));
+    return int(reader_->integer(boxes().other, Key::numDaysKeepUploads).value_or(defaultNumDaysKeepUploads));
 }
 
 void LocalStore::saveNumDaysKeepUploads(int days)
@@ -544,7 +502,7 @@ void LocalStore::saveNumDaysKeepUploads(int days)
 
 bool LocalStore::shownCloudAssignments() const
 {
-    return readBoolean(boxes().other, Key::shownCloudAssignments).value_or(false);
+    return reader_->boolean(boxes().other, Key::shownCloudAssignments).value_or(false);
 }
 
 void LocalStore::saveShownCloudAssignments()
@@ -554,7 +512,7 @@ void LocalStore::saveShownCloudAssignments()
 
 bool LocalStore::shownOnboarding() const
 {
-    return readBoolean(boxes().other, Key::shownOnboarding).value_or(false);
+    return reader_->boolean(boxes().other, Key::shownOnboarding).value_or(false);
 }
 
 void LocalStore::saveShownOnboarding()
@@ -564,7 +522,7 @@ void LocalStore::saveShownOnboarding()
 
 bool LocalStore::migrated() const
 {
-    return readBoolean(boxes().other, Key::migrated).value_or(false);
+    return reader_->boolean(boxes().other, Key::migrated).value_or(false);
 }
 
 // ---- change streams

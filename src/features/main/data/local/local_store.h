@@ -24,6 +24,7 @@
 class BoxStore;
 class FileStorageService;
 class SecureStore;
+class StoredEntryReader;
 
 // A per-user operation while no user is stored.
 class NoSignedInUserError final : public std::runtime_error
@@ -35,7 +36,8 @@ public:
 // The app's data on disk: six boxes in the application-support directory (the credentials box
 // encrypted with a key kept in the keychain), the signed-in user's per-user entries (keys
 // prefixed with the user id and "_"), the installation's settings, and three change streams.
-// Reads come from memory; a write returns once it is on disk and throws when it is not. UI
+// Reads come from memory; a stored value that cannot be read as its kind is skipped with a
+// warning (StoredEntryReader). A write returns once it is on disk and throws when it is not. UI
 // thread only; owned by the service registry.
 class LocalStore final : public QObject, public CredentialsStore
 {
@@ -73,7 +75,8 @@ public:
     void saveAssignment(const Assignment& assignment);
     void deleteAssignment(const QString& sensorName);
     // Makes the user's assignments equal to `assignments` (the last of one sensor wins); the
-    // deletions it makes are not reported on assignmentsStream, its writes are.
+    // deletions it makes are not reported on assignmentsStream, its writes are. Unreadable
+    // entries stay unless the list replaces them.
     void replaceAssignments(const QList<Assignment>& assignments);
     // By upload id; never with an athlete.
     QList<Upload> getUploads() const;
@@ -120,5 +123,6 @@ private:
     FileStorageService& fileStorageService_;
     std::unique_ptr<BoxStore> boxStore_;
     std::unique_ptr<Boxes> boxes_;
+    std::unique_ptr<StoredEntryReader> reader_;
     bool isReplacingAssignments_ = false;
 };

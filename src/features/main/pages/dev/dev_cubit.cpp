@@ -3,9 +3,11 @@
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
+#include "app/own_texts.h"
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/utils/file_ext.h"
 #include "features/main/data/local/local_store.h"
+#include "features/main/data/utils/is_firmware_package.h"
 #include "services/generic/clock.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/launcher_service.h"
@@ -13,6 +15,7 @@
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -25,6 +28,18 @@ const Logger& devCubitLog()
 {
     static const Logger logger(QStringLiteral("DevCubit"));
     return logger;
+}
+
+// A firmware package of the sensors is well below this; a larger file is not read into memory.
+constexpr qint64 maxFirmwarePackageBytes = 64 << 20;
+
+// The check that start-up applies to the package that comes with the app.
+bool isPickedFirmwarePackage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    return file.size() <= maxFirmwarePackageBytes && isFirmwarePackage(file.readAll());
 }
 
 bool isPickedKeptCopy(const QString& a, const QString& b)
@@ -91,7 +106,7 @@ QCoro::Task<> DevCubit::loadFirmwareRequested()
     const auto* picked = std::get_if<PickResults::Success>(&result);
     if (!picked)
         co_return;
-    QString version;
+    std::optional<QString> version;
     try {
         version = keepFirmware(picked->file);
     } catch (const std::exception& e) {
@@ -100,11 +115,19 @@ QCoro::Task<> DevCubit::loadFirmwareRequested()
         messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), QString::fromStdString(e.what()));
         co_return;
     }
-    messenger_.showInfoSnackBar(AppTexts::firmwareLoaded(version));
+    if (!version) {
+        devCubitLog().warning(QStringLiteral("Refused to load firmware: ") + picked->file +
+                              QStringLiteral(" is not a firmware package"));
+        messenger_.showErrorSnackBar(OwnTexts::notFirmware(fileName(picked->file)));
+        co_return;
+    }
+    messenger_.showInfoSnackBar(AppTexts::firmwareLoaded(*version));
 }
 
-QString DevCubit::keepFirmware(const QString& pickedFile)
+std::optional<QString> DevCubit::keepFirmware(const QString& pickedFile)
 {
+    if (!isPickedFirmwarePackage(pickedFile))
+        return std::nullopt;
     const QString name = fileName(pickedFile);
     const QString target = files_.appSupportFile(name);
     // Picking the kept copy itself needs no copy (and must not truncate it).

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 class AppInfoStore;
 class AppMessenger;
 class Clock;
@@ -39,7 +41,8 @@ public:
     // Offers the log file in the save dialog as "Tavrick_Sync_desktop_logs_<yyMMdd_HH-mm-ss>.log";
     // a copy that cannot be made is shown as the generic message with the error under DETAILS.
     QCoro::Task<> sendLogsRequested();
-    // Copies a picked zip package into app-support and makes it the package of firmware updates.
+    // Copies a picked firmware package into app-support and makes it the package of firmware
+    // updates; a file that is no firmware package is refused with a message.
     QCoro::Task<> loadFirmwareRequested();
 
     // "appTavrick-0_16_1.zip" -> "0.16.1": the name up to its first "." split at "-", the second
@@ -47,8 +50,8 @@ public:
     static QString firmwareVersionFromFileName(const QString& fileName);
 
 private:
-    // Copies and records the package; returns its version.
-    QString keepFirmware(const QString& pickedFile);
+    // Copies and records the package; returns its version, or none when the file is no package.
+    std::optional<QString> keepFirmware(const QString& pickedFile);
 
     AppInfoStore& appInfo_;
     AppMessenger& messenger_;

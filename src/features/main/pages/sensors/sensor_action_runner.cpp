@@ -2,9 +2,11 @@
 
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/main/pages/sensors/sensors_gateway.h"
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/crash_service.h"
+#include "services/generic/crash/error_hooks.h"
 #include "services/generic/file_storage_service.h"
 
 #include <QPointer>
@@ -47,10 +49,11 @@ void SensorActionRunner::request(ActionKind kind, const Sensor& sensor)
     const QString tag = QString::number(++actionCount_);
     waiting_.append({&lane.queue, tag, target});
     const Perform perform = lane.perform;
+    const ActionStatus failed = lane.failed;
     lane.queue.add<void>(
-        [this, tag, target, perform] {
+        [this, tag, target, perform, failed] {
             waiting_.removeIf([&tag](const WaitingAction& action) { return action.tag == tag; });
-            return run(perform, target);
+            return run(perform, failed, target);
         },
         tag);
 }
@@ -84,17 +87,35 @@ std::optional<SensorLists::ActionTarget> SensorActionRunner::connected(ActionTar
     return target;
 }
 
-QCoro::Task<> SensorActionRunner::run(Perform perform, ActionTarget requested)
+QCoro::Task<> SensorActionRunner::run(Perform perform, ActionStatus failed, ActionTarget requested)
 {
+    QPointer self(this);
     // The sensor may have been plugged in again at a new address, or be gone, since the request.
     const auto target = connected(requested);
     if (!target) {
         tab_.setStatus(requested, Idle{});
         co_return;
     }
-    // Started outside the co_await: temporaries in a co_await expression are not safe with GCC 12.
-    auto performing = (this->*perform)(*target);
-    co_await performing;
+    // Every action ends in a final status: one that raised an error (the queue keeps nothing of
+    // it) ends as a failure with the generic message, and a programming error also goes to the
+    // crash rules.
+    std::exception_ptr error;
+    try {
+        // Started outside the co_await: temporaries in a co_await expression are not safe with GCC 12.
+        auto performing = (this->*perform)(*target);
+        co_await performing;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    if (self) {
+        const QString details = CrashRules::describe(error);
+        log_.warning(QStringLiteral("The action on ") + target->sensor.name + QStringLiteral(" failed: ") + details);
+        finish(*target, failed, AppTexts::genericErrorMsg(), details);
+    }
+    if (!EnvironmentFailure::causedByEnvironment(error))
+        ErrorHooks::handleAppError(error);
 }
 
 void SensorActionRunner::finish(const ActionTarget& target, const ActionStatus& status, std::optional<QString> errorMsg,
@@ -139,7 +160,7 @@ QCoro::Task<> SensorActionRunner::sync(ActionTarget target)
                        *it);
             co_await ++it;
         }
-    } catch (const std::exception& exception) {
+    } catch (const std::runtime_error& exception) {
         error = QString::fromUtf8(exception.what());
     }
     if (!self || ended)
@@ -158,7 +179,7 @@ QCoro::Task<> SensorActionRunner::erase(ActionTarget target)
     std::optional<QString> error;
     try {
         erased = co_await gateway_.erase(target.sensor.device);
-    } catch (const std::exception& exception) {
+    } catch (const std::runtime_error& exception) {
         error = QString::fromUtf8(exception.what());
     }
     if (!self)
@@ -175,11 +196,17 @@ QCoro::Task<> SensorActionRunner::updateFirmware(ActionTarget target)
     tab_.setStatus(target, InProgressUpdate{});
     UsbUpdateFirmwareResult result = UsbUpdateFirmwareFailure{};
     const std::optional<FirmwareInfo> package = tab_.firmwareInfo();
-    if (package) {
+    if (package && !FileStorageService::isPlainFileName(package->fileName)) {
+        // A damaged stored name never leads outside the application-support directory.
+        const QString details = QStringLiteral("The stored firmware package name \"") + package->fileName +
+                                QStringLiteral("\" is not a plain file name");
+        log_.warning(details);
+        result = UsbUpdateFirmwareFailure{std::nullopt, details};
+    } else if (package) {
         const QString path = files_.appSupportFile(package->fileName);
         try {
             result = co_await gateway_.updateFirmware(target.sensor.device, path);
-        } catch (const std::exception& exception) {
+        } catch (const std::runtime_error& exception) {
             result = UsbUpdateFirmwareFailure{std::nullopt, QString::fromUtf8(exception.what())};
         }
     }

@@ -21,8 +21,10 @@ class SensorsGateway;
 
 // Runs the syncs, erases and firmware updates of the sensors tab, each kind through its own queue
 // (5, 5 and 1 at a time): sets the queued, running and final statuses of the sensor an action was
-// asked for, shows failures, and withdraws waiting actions. All kinds share one run; what differs
-// is the queue, the queued status and the gateway call. UI thread; owned by the tab's state holder.
+// asked for, shows failures, and withdraws waiting actions. Every action that starts ends in a
+// final status, also one that raises an error. All kinds share one run; what differs is the
+// queue, the queued and failed statuses and the gateway call. UI thread; owned by the tab's state
+// holder.
 class SensorActionRunner final : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,7 @@ private:
     struct Lane {
         KXQueue queue;
         ActionStatus queued;
+        ActionStatus failed;
         Perform perform;
         bool oncePerSensor; // asking again while it waits or runs for the sensor adds nothing
     };
@@ -64,7 +67,8 @@ private:
     Lane& laneOf(ActionKind kind);
     // The target with the device it is connected at now, or none when it is not connected.
     std::optional<ActionTarget> connected(ActionTarget target) const;
-    QCoro::Task<> run(Perform perform, ActionTarget requested);
+    // Performs the action; one that raises an error ends with the `failed` status.
+    QCoro::Task<> run(Perform perform, ActionStatus failed, ActionTarget requested);
     // Sets the final status; a failure also shows its message.
     void finish(const ActionTarget& target, const ActionStatus& status, std::optional<QString> errorMsg = std::nullopt,
                 std::optional<QString> errorDetails = std::nullopt);
@@ -79,9 +83,12 @@ private:
     CrashService& crash_;
     Logger log_{QStringLiteral("SensorsCubit")}; // logs as its tab
 
-    Lane sync_{KXQueue(5), ActionStatusCase::QueuedSync{}, &SensorActionRunner::sync, false};
-    Lane erase_{KXQueue(5), ActionStatusCase::QueuedErase{}, &SensorActionRunner::erase, false};
-    Lane update_{KXQueue(1), ActionStatusCase::QueuedUpdate{}, &SensorActionRunner::updateFirmware, true};
+    Lane sync_{KXQueue(5), ActionStatusCase::QueuedSync{}, ActionStatusCase::FailureSync{}, &SensorActionRunner::sync,
+               false};
+    Lane erase_{KXQueue(5), ActionStatusCase::QueuedErase{}, ActionStatusCase::FailureErase{},
+                &SensorActionRunner::erase, false};
+    Lane update_{KXQueue(1), ActionStatusCase::QueuedUpdate{}, ActionStatusCase::FailureUpdate{},
+                 &SensorActionRunner::updateFirmware, true};
     QList<WaitingAction> waiting_;
     quint64 actionCount_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "features/common/data/local/app_info_store.h"
 #include "features/common/data/local/preferences_error.h"
+#include "support/log_capture.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -46,19 +47,29 @@ TEST_F(AppInfoStoreTest, WritesReachTheDiskAndSurviveANewInstance)
     EXPECT_TRUE(reopened.trackLogsInFile());
 }
 
-TEST_F(AppInfoStoreTest, AValueOfAnotherTypeMakesItsReadFail)
+TEST_F(AppInfoStoreTest, AValueOfAnotherTypeReadsAsTheDefaultWithAWarningAndStaysStored)
 {
     {
         QSettings raw(path(), QSettings::IniFormat);
         raw.setValue("prefs/isFirstTime", "maybe");
         raw.setValue("prefs/versionCode", "12a");
-        raw.setValue("prefs/erase_sensor_data", 1);
+        raw.setValue("prefs/erase_sensor_data", 0);
+        raw.setValue("prefs/track_logs_in_file", "yes");
     }
+    LogCapture logs;
     AppInfoStore store(path());
     store.init();
-    EXPECT_THROW(store.get(), PreferencesError);
-    EXPECT_THROW(store.eraseSensorData(), PreferencesError);
+
+    EXPECT_EQ(store.get(), (AppInfo{true, 1, store.currentVersionCode()}));
+    EXPECT_TRUE(store.eraseSensorData()) << "read strictly: 0 is not false";
     EXPECT_FALSE(store.trackLogsInFile());
+    EXPECT_EQ(logs.messages(QStringLiteral("AppInfoStore")),
+              (QStringList{"The preference isFirstTime is not a bool; using the default",
+                           "The preference versionCode is not an int; using the default",
+                           "The preference erase_sensor_data is not a bool; using the default",
+                           "The preference track_logs_in_file is not a bool; using the default"}));
+    EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("prefs/track_logs_in_file"), QVariant("yes"))
+        << "only a write replaces the value";
 }
 
 TEST_F(AppInfoStoreTest, AnUnwritableFileIsAnErrorNotASilentLoss)

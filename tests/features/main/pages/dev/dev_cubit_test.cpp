@@ -41,34 +41,54 @@ class DevCubitTest : public testing::Test
 {
 protected:
     std::optional<FirmwareInfo> kept() const { return services.store().getFirmwareInfo(); }
+    static QByteArray package()
+    {
+        return readFile(qEnvironmentVariable("TAVRICK_TEST_SOURCE_DIR") + QStringLiteral("/data/dfu_package.zip"));
+    }
 
     ScreenServices services;
 };
 
-TEST_F(DevCubitTest, LoadsAPickedPackageAndAnnouncesItsVersion)
+TEST_F(DevCubitTest, LoadsAPickedPackageAndAnnouncesItsVersionButRefusesAnythingElse)
 {
+    ASSERT_FALSE(package().isEmpty());
+    const FirmwareInfo before{QStringLiteral("0.9.0"), QStringLiteral("fw-0_9_0.zip")};
     struct Case {
         const char* fileName;
-        const char* version;
+        QByteArray bytes;
+        std::optional<const char*> version; // none: refused
+        QString message;
     };
-    for (const Case& c : QList<Case>{{"appTavrick-0_16_1.zip", "0.16.1"}, {"firmware.zip", "unknown"}}) {
+    const QList<Case> cases{
+        {"appTavrick-0_16_1.zip", package(), "0.16.1", "info: Successfully loaded firmware with version 0.16.1"},
+        {"firmware.zip", package(), "unknown", "info: Successfully loaded firmware with version unknown"},
+        {"fw-1_0_0.zip", "not a zip at all", std::nullopt, "error: fw-1_0_0.zip is not a firmware package"},
+        {"fw-2_0_0.zip", readFile(QStringLiteral(":/assets/firmware/appTavrick-0_16_1.zip")), std::nullopt,
+         "error: fw-2_0_0.zip is not a firmware package"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         services.messengerHost.requests.clear();
+        services.store().saveFirmwareInfo(before);
         const QString name = QString::fromUtf8(c.fileName);
-        services.pickNext(services.writeOutside(name, "package " + QByteArray(c.fileName)));
+        services.pickNext(services.writeOutside(name, c.bytes));
         LogCapture logs;
         DevCubit cubit(devServices(*services.registry));
 
         runTask(cubit.loadFirmwareRequested());
-        EXPECT_EQ(readFile(services.files().appSupportFile(name)), "package " + QByteArray(c.fileName));
-        EXPECT_EQ(kept(), (FirmwareInfo{QString::fromUtf8(c.version), name}));
-        EXPECT_EQ(services.messages(),
-                  QStringList{QStringLiteral("info: Successfully loaded firmware with version ") + c.version});
+        EXPECT_EQ(QFile::exists(services.files().appSupportFile(name)), c.version.has_value());
+        if (c.version) {
+            EXPECT_EQ(readFile(services.files().appSupportFile(name)), c.bytes);
+            EXPECT_EQ(kept(), (FirmwareInfo{QString::fromUtf8(*c.version), name}));
+        } else {
+            EXPECT_EQ(kept(), before) << "the kept package stays";
+        }
+        EXPECT_EQ(services.messages(), QStringList{c.message});
         const bool warned = logs.lines(QStringLiteral("DevCubit"))
                                 .contains(QStringLiteral("DevCubit WARNING Failed to extract firmware version from "
                                                          "file name firmware.zip: the name has no \"-\" before the "
                                                          "version"));
-        EXPECT_EQ(warned, QLatin1String(c.version) == QLatin1String("unknown"));
+        EXPECT_EQ(warned, c.version && QByteArray(*c.version) == "unknown");
         EXPECT_EQ(cubit.state(), DevState{}) << "loading does not change the switches";
     }
 }
@@ -76,12 +96,12 @@ TEST_F(DevCubitTest, LoadsAPickedPackageAndAnnouncesItsVersion)
 TEST_F(DevCubitTest, PickingTheKeptCopyItselfKeepsItIntact)
 {
     const QString kept = services.files().appSupportFile(QStringLiteral("fw-1_2_3.zip"));
-    writeFile(kept, "the kept package");
+    writeFile(kept, package());
     services.pickNext(kept);
     DevCubit cubit(devServices(*services.registry));
 
     runTask(cubit.loadFirmwareRequested());
-    EXPECT_EQ(readFile(kept), QByteArray("the kept package"));
+    EXPECT_EQ(readFile(kept), package());
     EXPECT_EQ(this->kept(), (FirmwareInfo{QStringLiteral("1.2.3"), QStringLiteral("fw-1_2_3.zip")}));
     EXPECT_EQ(services.messages(), QStringList{"info: Successfully loaded firmware with version 1.2.3"});
 }

@@ -1,5 +1,7 @@
 #include "sensors_fixture.h"
 #include "services/generic/file_storage_service.h"
+#include "support/log_capture.h"
+#include "support/recording_error_handler.h"
 
 #include <QDir>
 
@@ -237,6 +239,78 @@ TEST_F(SensorsActions, EraseAndUpdateFailuresTellTheUser)
     EXPECT_EQ(services.messengerHost.requests[0].details, std::nullopt);
     EXPECT_EQ(services.messengerHost.requests[1].details, QStringLiteral("claim failed"));
     EXPECT_EQ(services.messengerHost.requests[2].details, QStringLiteral("dfu exit 1"));
+}
+
+// What the sensor link does when an action asks it; a programming error (std::logic_error) also
+// reaches the crash rules.
+struct ThrowingCase {
+    const char* name;
+    void (SensorsCubit::*request)(const Sensor&);
+    std::optional<FirmwareInfo> package; // the stored firmware package
+    std::function<void()> onAction;
+    ActionStatus status;
+    QString message;
+    QString details;
+    bool reachesCrashRules;
+};
+
+TEST_F(SensorsActions, AnActionThatRaisesAnErrorEndsInItsFailureStatusWithAMessage)
+{
+    const QString generic = QStringLiteral("Something unexpected happened. Please try again.");
+    const auto throwing = [](auto error) { return [error] { throw error; }; };
+    const FirmwareInfo package{QStringLiteral("0.16.1"), QStringLiteral("fw-0_16_1.zip")};
+    const std::vector<ThrowingCase> cases{
+        {"sync: programming error", &SensorsCubit::syncRequested, package,
+         throwing(std::logic_error("bad variant access")), FailureSync{}, generic, "bad variant access", true},
+        {"erase: programming error", &SensorsCubit::eraseRequested, package,
+         throwing(std::logic_error("index out of range")), FailureErase{}, generic, "index out of range", true},
+        {"erase: environment error", &SensorsCubit::eraseRequested, package,
+         throwing(std::runtime_error("claim failed")), FailureErase{}, "Failed to erase sensor data", "claim failed",
+         false},
+        {"update: programming error", &SensorsCubit::updateFirmwareRequested, package,
+         throwing(std::logic_error("null device")), FailureUpdate{}, generic, "null device", true},
+        {"update: stored package name leads elsewhere",
+         &SensorsCubit::updateFirmwareRequested,
+         FirmwareInfo{QStringLiteral("0.16.1"), QStringLiteral("../fw-0_16_1.zip")},
+         {},
+         FailureUpdate{},
+         "Failed to update firmware",
+         "The stored firmware package name \"../fw-0_16_1.zip\" is not a plain file name",
+         false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ThrowingCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("T%1").arg(i);
+        assign(name, QStringLiteral("ath-1"));
+        store->saveFirmwareInfo(*c.package);
+        if (!cubit)
+            startCubit();
+        connect({name}, QStringLiteral("0.9.0"));
+        settle(); // the tab hears of the stored package
+        services.messengerHost.requests.clear();
+        link.onAction = c.onAction;
+        LogCapture logs;
+        RecordingErrorHandler crashRules;
+
+        (cubit.get()->*c.request)(sensor(name));
+        settle();
+
+        EXPECT_EQ(statusOf(name), c.status);
+        ASSERT_EQ(services.messengerHost.requests.size(), 1u);
+        EXPECT_EQ(services.messengerHost.requests[0].message, c.message);
+        EXPECT_EQ(services.messengerHost.requests[0].details, c.details);
+        EXPECT_EQ(crashRules.errors, c.reachesCrashRules ? QStringList{c.details} : QStringList{});
+        if (c.reachesCrashRules) {
+            EXPECT_EQ(logs.lines(QStringLiteral("SensorsCubit")).filter(QStringLiteral(" WARNING ")),
+                      QStringList{QStringLiteral("SensorsCubit WARNING The action on ") + name +
+                                  QStringLiteral(" failed: ") + c.details});
+        }
+        EXPECT_TRUE(link.updates.empty()) << "no package path outside the application-support directory";
+    }
+    // A failure leaves an assigned sensor's card once it is unplugged.
+    link.publish({});
+    EXPECT_EQ(statusOf(QStringLiteral("T0")), ActionStatus{Idle{}});
 }
 
 TEST_F(SensorsActions, ATaskWhoseSensorIsNoLongerConnectedGoesBackToIdle)

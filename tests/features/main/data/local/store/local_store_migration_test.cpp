@@ -192,20 +192,27 @@ TEST_F(MigrationTest, WithoutAStoredUserNothingChangesAndItIsLogged)
     EXPECT_EQ(lines.filter("no signed-in user").size(), 1) << lines.join('\n').toStdString();
 }
 
-TEST_F(MigrationTest, AnUnreadableOldUploadFailsBeforeAnyUploadIsTouched)
+TEST_F(MigrationTest, AnUnreadableOldEntryStaysWhereItIsAndTheOthersMove)
 {
+    UploadDb badStatus = UploadDb::fromUpload(upload("up-bad"));
+    badStatus.status = "Success"; // stored names are case-sensitive
+    UploadDb badDate = UploadDb::fromUpload(upload("up-late"));
+    badDate.uploadDateTime = "56379-05-29T07:46:40";
+    const Entries unreadable{{"up-bad", BoxValue::record(badStatus)},
+                             {"up-late", BoxValue::record(badDate)},
+                             {BoxKey::integer(9), BoxValue::text("x")}};
     {
         RawBoxes raw(harness.dir());
-        UploadDb bad = UploadDb::fromUpload(upload("up-bad"));
-        bad.status = "Success"; // stored names are case-sensitive
-        raw["uploads"].put("up-bad", BoxValue::record(bad));
+        raw["uploads"].putAll(unreadable);
+        raw["assignments"].put("old-8", BoxValue::integer(8));
     }
-    const Entries uploadsBefore = snapshot().uploads;
-    try {
-        harness.open().migrateBelow213();
-        FAIL() << "the migration went through";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Unknown UploadStatus key: Success");
-    }
-    EXPECT_EQ(snapshot().uploads, uploadsBefore);
+    LocalStore& store = harness.open();
+    store.migrateBelow213();
+
+    EXPECT_EQ(store.getUploads(), (QList<Upload>{upload("up-1", "S1", UploadStatus::success), upload("up-2")}));
+    EXPECT_EQ(store.getAssignments().size(), 4);
+    const Snapshot after = snapshot();
+    for (const auto& entry : unreadable)
+        EXPECT_TRUE(after.uploads.contains(entry)) << entry.first.toString().toStdString();
+    EXPECT_TRUE(after.assignments.contains(std::pair(BoxKey("old-8"), BoxValue::integer(8))));
 }

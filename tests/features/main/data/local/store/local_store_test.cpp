@@ -2,8 +2,11 @@
 #include "features/main/data/local/store/sample_records.h"
 
 #include "features/common/utils/text_form.h"
+#include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/user_db.h"
+#include "support/damaged_boxes.h"
 #include "support/local_store_harness.h"
+#include "support/log_capture.h"
 #include "support/record_printers.h"
 
 #include <gmock/gmock.h>
@@ -259,48 +262,64 @@ TEST(LocalStoreLifecycle, EveryOperationFailsBeforeInit)
     EXPECT_THROW(store.saveNumDaysKeepUploads(1), std::logic_error);
 }
 
-TEST(LocalStoreStoredValues, AValueOfAnotherKindFailsItsRead)
+TEST(LocalStoreStoredValues, AnUnreadableEntryIsSkippedWithOneWarningAndStaysInItsBox)
 {
     LocalStoreHarness harness;
+    const QList<Athlete> athletes{athlete("a1", "Zoe", "Moss"), athlete("a2", "Adam", "Kerr")};
     {
-        RawBoxes raw(harness.dir());
-        raw["other"].putAll({
-            {"user_key", BoxValue::record(UserDb::fromUser(ann))},
-            {"num_days_keep_uploads", BoxValue::text("14")},
-            {"shown_onboarding_key", BoxValue::integer(1)},
-            {"migrated_key", BoxValue::text("true")},
-            {"custom_logo_file_name_key", BoxValue::boolean(true)},
-            {"firmwareInfo_key", BoxValue::text("0.16.1")},
-            {"u1_current_activity_key", BoxValue::record(UserDb::fromUser(ann))},
-            {"u1_current_autorun_action_key", BoxValue::text("Erase")},
-            {"last_refresh_activities_key", BoxValue::text("14 May 2026")},
-            {"shown_cloud_assignments_key", BoxValue()}, // a stored absent value reads as nothing stored
-        });
+        LocalStore& store = harness.open();
+        store.signedIn(annCredentials, ann, athletes);
+        store.saveActivities({"Running", "Rowing"});
+        store.saveAssignment(assignment("S1", "a1"));
+        store.saveUpload(upload("up-1", "S1", UploadStatus::success));
+        store.saveShownOnboarding();
+        harness.close();
     }
+    const auto key = QByteArray::fromBase64Encoding(harness.secureStore().encryptionKey().value_or("").toLatin1(),
+                                                    QByteArray::Base64UrlEncoding);
+    ASSERT_TRUE(key);
+    const QList<DamagedBoxes::Entry> damaged = DamagedBoxes::entries(ann.id) << DamagedBoxes::credentials();
+    DamagedBoxes::write(harness.dir(), damaged, key.decoded);
+
+    LogCapture logs;
     LocalStore& store = harness.open();
-    const struct {
-        const char* name;
-        std::function<void()> read;
-        const char* message; // part of the error text
-    } cases[] = {
-        {"numDaysKeepUploads", [&] { store.numDaysKeepUploads(); }, "num_days_keep_uploads"},
-        {"shownOnboarding", [&] { store.shownOnboarding(); }, "shown_onboarding_key"},
-        {"migrated", [&] { store.migrated(); }, "migrated_key"},
-        {"getCustomLogoFileName", [&] { store.getCustomLogoFileName(); }, "custom_logo_file_name_key"},
-        {"getFirmwareInfo", [&] { store.getFirmwareInfo(); }, "firmwareInfo_key"},
-        {"currentActivity", [&] { store.currentActivity(); }, "u1_current_activity_key"},
-        {"currentAutorunAction", [&] { store.currentAutorunAction(); }, "Unknown AutorunAction key: Erase"},
-        {"lastRefreshActivities", [&] { store.lastRefreshActivities(); }, "14 May 2026"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            c.read();
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
-        }
+    QList<Upload> streamed;
+    QObject::connect(&store, &LocalStore::uploadsStream, [&](const QList<Upload>& uploads) { streamed = uploads; });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(store.getUserCredentials(), std::nullopt);
+        EXPECT_EQ(store.getUser(), ann);
+        EXPECT_EQ(store.getAthletes(), (QList<Athlete>{athletes[1], athletes[0]}));
+        EXPECT_EQ(store.getActivities(), (QStringList{"Running", "Rowing"}));
+        EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment("S1", "a1")});
+        EXPECT_EQ(store.getAssignment("S8"), std::nullopt);
+        EXPECT_EQ(store.getUploads(), QList<Upload>{upload("up-1", "S1", UploadStatus::success)});
+        EXPECT_EQ(store.currentActivity(), std::nullopt);
+        EXPECT_EQ(store.currentAutorunAction(), AutorunAction::none);
+        EXPECT_EQ(store.getFirmwareInfo(), std::nullopt);
+        EXPECT_EQ(store.getCustomLogoFileName(), std::nullopt);
+        EXPECT_EQ(store.numDaysKeepUploads(), 14);
+        EXPECT_EQ(store.lastRefreshActivities(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime));
+        EXPECT_FALSE(store.migrated());
+        EXPECT_TRUE(store.shownOnboarding());
     }
-    EXPECT_FALSE(store.shownCloudAssignments());
-    EXPECT_EQ(store.getUser(), ann);
+    store.saveUpload(upload("up-2"));
+    deliverNotices();
+    EXPECT_EQ(streamed, (QList<Upload>{upload("up-1", "S1", UploadStatus::success), upload("up-2")}));
+    const QStringList warnings = logs.lines(QStringLiteral("LocalStore")).filter(" WARNING ");
+    EXPECT_EQ(warnings.size(), damaged.size()) << "one warning per entry: " << warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.filter("uploads/u1_up-status: Unknown UploadStatus key: archived").size(), 1);
+
+    store.replaceAssignments({assignment("S2", "a2")});
+    EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment("S2", "a2")});
+    harness.close();
+    BoxStore files(harness.dir());
+    registerDbAdapters(files.adapters());
+    for (const DamagedBoxes::Entry& entry : damaged) {
+        SCOPED_TRACE(entry.damage.toStdString());
+        EXPECT_EQ(files.open(entry.box, entry.box == "user_credentials" ? std::optional(key.decoded) : std::nullopt)
+                      .get(entry.key),
+                  entry.value)
+            << "the entry stays for the version that wrote it";
+    }
 }

@@ -1,0 +1,73 @@
+#include "support/damaged_boxes.h"
+
+#include "features/main/data/local/box/box_store.h"
+#include "features/main/data/local/models/assignment_db.h"
+#include "features/main/data/local/models/db_adapters.h"
+#include "features/main/data/local/models/upload_db.h"
+#include "features/main/data/local/models/user_credentials_db.h"
+
+#include <stdexcept>
+
+namespace DamagedBoxes
+{
+
+namespace
+{
+
+// A year of five digits, as a token expiry read in milliseconds once gave.
+const QString farFuture = QStringLiteral("56379-05-29T07:46:40");
+
+BoxValue upload(const QString& id, const QString& date, const QString& status)
+{
+    return BoxValue::record(
+        UploadDb{id, QStringLiteral("S7"), QStringLiteral("a1"), id + QStringLiteral(".asi"), date, status});
+}
+
+} // namespace
+
+QList<Entry> entries(const QString& userId)
+{
+    const QString user = userId + QLatin1Char('_');
+    const QString goodDate = QStringLiteral("2024-03-05T14:07:09");
+    return {
+        {"athletes", BoxKey::integer(7), BoxValue::text("x"), "an athlete that is a text"},
+        {"activities", BoxKey::integer(7), BoxValue::integer(5), "an activity that is a number"},
+        {"assignments", user + "S9", BoxValue::text("x"), "an assignment that is a text"},
+        {"assignments", user + "S8",
+         BoxValue::record(
+             AssignmentDb{QStringLiteral("S8"), QStringLiteral("a1"), QStringLiteral("2024-13-45T99:00:00")}),
+         "an assignment with an impossible last-sync date"},
+        {"uploads", user + "up-kind", BoxValue::boolean(true), "an upload that is a flag"},
+        {"uploads", user + "up-status", upload("up-status", goodDate, "archived"), "an upload with an unknown status"},
+        {"uploads", user + "up-date", upload("up-date", farFuture, "success"), "an upload with a five-digit year"},
+        {"other", "firmwareInfo_key", BoxValue::text("x"), "firmware information that is a text"},
+        {"other", user + "current_autorun_action_key", BoxValue::text("eraseTwice"), "an unknown auto-run action"},
+        {"other", user + "current_activity_key", BoxValue::integer(3), "a current activity that is a number"},
+        {"other", "custom_logo_file_name_key", BoxValue::text("../logo.png"), "a logo file name leading elsewhere"},
+        {"other", "num_days_keep_uploads", BoxValue::text("14 days"), "days to keep uploads that are a text"},
+        {"other", "last_refresh_activities_key", BoxValue::text("yesterday"), "a refresh time off the date pattern"},
+        {"other", "migrated_key", BoxValue::text("yes"), "a marker that is a text"},
+    };
+}
+
+Entry credentials()
+{
+    return {"user_credentials", "user_credentials_key",
+            BoxValue::record(UserCredentialsDb{QStringLiteral("access"), QStringLiteral("refresh"),
+                                               QStringLiteral("coach@example.com"), farFuture}),
+            "credentials that expire in a five-digit year"};
+}
+
+void write(const QString& dir, const QList<Entry>& entries, const std::optional<QByteArray>& credentialsKey)
+{
+    BoxStore store(dir);
+    registerDbAdapters(store.adapters());
+    for (const Entry& entry : entries) {
+        const bool encrypted = entry.box == QLatin1String("user_credentials");
+        if (encrypted && !credentialsKey)
+            throw std::invalid_argument("The credentials box needs its key");
+        store.open(entry.box, encrypted ? credentialsKey : std::nullopt).put(entry.key, entry.value);
+    }
+}
+
+} // namespace DamagedBoxes
