@@ -4,6 +4,7 @@
 //   umockdev-wrapper build/bench/usb_scan_tick_bench
 #include "features/common/data/local/app_info_store.h"
 #include "services/custom/usb_service.h"
+#include "services/generic/file_storage_service.h"
 #include "start/service_registry.h"
 
 #include "support/fake_clock.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the format, builds and runs every test: the full suite, then again in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, which leaves out only the programs that run under
-# umockdev. Every test runs once; the script exits non-zero when a test fails, is skipped or is
+# umockdev; then the fuzz targets (clang, both sanitizers) replay their seeds and the inputs of past
+# faults once. Every test runs once; the script exits non-zero when a test fails, is skipped or is
 # disabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +22,9 @@ run_tests() {
     fi
 }
 
-# Without debug information: it costs a fifth of the build time and nobody debugs a CI build.
-scripts/build.sh release -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+# Without debug information: it costs a fifth of the build time and nobody debugs a CI build. The
+# benchmarks are built here (not run), so that they keep compiling.
+scripts/build.sh release -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 run_tests release
 
 # Line tables are enough for the sanitizers' reports.
@@ -30,3 +32,5 @@ scripts/build.sh asan -DTAVRICK_WERROR=ON -DTAVRICK_BENCH=OFF -DTAVRICK_SANITIZE
     -DCMAKE_CXX_FLAGS_DEBUG=-g1
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 run_tests asan
+
+scripts/fuzz.sh --replay

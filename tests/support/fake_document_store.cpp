@@ -174,7 +174,8 @@ void FakeDocumentStore::handle(QTcpSocket* socket, Request request)
 {
     requests_.append(request);
     if (failureStatus_ != 0) {
-        answer(socket, failureStatus_, errorBody(failureStatus_, QStringLiteral("Injected failure")));
+        answer(socket, failureStatus_,
+               failureBody_.value_or(errorBody(failureStatus_, QStringLiteral("Injected failure"))));
         return;
     }
     if (request.documentPath.isEmpty()) {

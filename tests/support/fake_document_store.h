@@ -49,8 +49,13 @@ public:
     void setRawField(const QString& documentPath, const QString& field, const nlohmann::ordered_json& value);
     void deleteDocument(const QString& documentPath);
 
-    // Every request is answered with this status and an error body until cleared (0).
-    void setFailureStatus(int status) { failureStatus_ = status; }
+    // Every request is answered with this status and an error body until cleared (0); with a
+    // `body`, that body instead of the store's own error answer.
+    void setFailureStatus(int status, std::optional<nlohmann::ordered_json> body = std::nullopt)
+    {
+        failureStatus_ = status;
+        failureBody_ = std::move(body);
+    }
     // While set, writes are held unapplied and unanswered until released, in arrival order.
     void setHoldWrites(bool hold) { holdWrites_ = hold; }
     int heldWriteCount() const { return int(held_.size()); }
@@ -85,6 +90,7 @@ private:
     QList<Pending> held_;
     QList<Request> requests_;
     int failureStatus_ = 0;
+    std::optional<nlohmann::ordered_json> failureBody_;
     bool holdWrites_ = false;
     int writeCounter_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "services/generic/remote_config_client.h"
 
+#include "features/common/utils/json_read.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/clock.h"
 #include "start/build_settings.h"
@@ -16,9 +17,25 @@
 #include <QStandardPaths>
 #include <QUrlQuery>
 
-#include <nlohmann/json.hpp>
-
 #include <stdexcept>
+
+namespace
+{
+
+// The text values of an "entries" object; values of other types are left out.
+QHash<QString, QString> entriesOf(const nlohmann::ordered_json& entries)
+{
+    QHash<QString, QString> result;
+    if (!entries.is_object())
+        return result;
+    for (const auto& [key, value] : entries.items()) {
+        if (value.is_string())
+            result.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+    }
+    return result;
+}
+
+} // namespace
 
 RemoteConfigClient::RemoteConfigClient(FireService& fire, Clock& clock, QString cacheFile)
     : fire_(fire), clock_(clock), cacheFile_(std::move(cacheFile))
@@ -61,36 +78,58 @@ void RemoteConfigClient::loadCache()
     QFile file(cacheFile_);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!json.is_object() || !json.contains("fetchTime") || !json["fetchTime"].is_string() ||
-        !json.contains("entries") || !json["entries"].is_object())
-        return; // unreadable cache: as if never fetched
-    const QDateTime fetchTime =
-        QDateTime::fromString(QString::fromStdString(json["fetchTime"].get<std::string>()), Qt::ISODateWithMs);
-    if (!fetchTime.isValid())
-        return;
-    QHash<QString, QString> entries;
-    for (const auto& [key, value] : json["entries"].items()) {
-        if (value.is_string())
-            entries.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+    if (std::optional<Cache> cache = readCache(file.readAll())) {
+        lastFetch_ = cache->fetchTime;
+        active_ = std::move(cache->entries);
     }
-    lastFetch_ = fetchTime;
-    active_ = entries;
+}
+
+std::optional<RemoteConfigClient::Cache> RemoteConfigClient::readCache(QByteArrayView bytes)
+{
+    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(bytes);
+    const std::optional<QString> fetchTime = json ? JsonRead::textMember(*json, "fetchTime") : std::nullopt;
+    const nlohmann::ordered_json* entries = json ? JsonRead::member(*json, "entries") : nullptr;
+    if (!fetchTime || !entries || !entries->is_object())
+        return std::nullopt;
+    Cache cache{QDateTime::fromString(*fetchTime, Qt::ISODateWithMs), entriesOf(*entries)};
+    if (!cache.fetchTime.isValid())
+        return std::nullopt;
+    return cache;
+}
+
+QHash<QString, QString> RemoteConfigClient::readFetchAnswer(QByteArrayView body, const QHash<QString, QString>& active)
+{
+    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(body);
+    if (!json || !json->is_object())
+        throw std::runtime_error("Remote configuration fetch failed: the answer is not a JSON object");
+    const nlohmann::ordered_json* state = JsonRead::member(*json, "state");
+    if (state && !state->is_string())
+        throw std::runtime_error("Remote configuration fetch failed: the answer's state is not a text");
+    if (state && state->get_ref<const std::string&>() == "NO_CHANGE")
+        return active;
+    const nlohmann::ordered_json* entries = JsonRead::member(*json, "entries");
+    return entries ? entriesOf(*entries) : QHash<QString, QString>();
 }
 
 void RemoteConfigClient::saveCache() const
 {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
-    for (auto it = active_.cbegin(); it != active_.cend(); ++it)
-        entries[it.key().toStdString()] = it.value().toStdString();
-    const nlohmann::ordered_json json = {
-        {"fetchTime", lastFetch_->toUTC().toString(Qt::ISODateWithMs).toStdString()},
-        {"entries", entries},
-    };
+    const QByteArray bytes = writeCache(Cache{*lastFetch_, active_});
     QDir().mkpath(QFileInfo(cacheFile_).absolutePath());
     QSaveFile file(cacheFile_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(json.dump())) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
         throw std::runtime_error("Cannot store the remote configuration: " + file.errorString().toStdString());
+}
+
+QByteArray RemoteConfigClient::writeCache(const Cache& cache)
+{
+    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+    for (auto it = cache.entries.cbegin(); it != cache.entries.cend(); ++it)
+        entries[it.key().toStdString()] = it.value().toStdString();
+    const nlohmann::ordered_json json = {
+        {"fetchTime", cache.fetchTime.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+        {"entries", entries},
+    };
+    return QByteArray::fromStdString(json.dump());
 }
 
 QCoro::Task<bool> RemoteConfigClient::fetchAndActivate()
@@ -128,20 +167,7 @@ QCoro::Task<bool> RemoteConfigClient::fetchAndActivate()
         throw std::runtime_error("Remote configuration fetch failed: " + reply->errorString().toStdString());
     if (status < 200 || status >= 300)
         throw std::runtime_error("Remote configuration fetch failed with HTTP status " + std::to_string(status));
-    const auto json = nlohmann::json::parse(reply->readAll().toStdString(), nullptr, false);
-    if (!json.is_object())
-        throw std::runtime_error("Remote configuration fetch failed: the answer is not a JSON object");
-    const std::string state = json.value("state", std::string("UPDATE"));
-
-    QHash<QString, QString> entries;
-    if (state == "NO_CHANGE") {
-        entries = active_;
-    } else if (json.contains("entries") && json["entries"].is_object()) {
-        for (const auto& [key, value] : json["entries"].items()) {
-            if (value.is_string())
-                entries.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
-        }
-    }
+    const QHash<QString, QString> entries = readFetchAnswer(reply->readAll(), active_);
     const bool changed = entries != active_;
     active_ = entries;
     lastFetch_ = now;

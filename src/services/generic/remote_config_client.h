@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -40,6 +41,18 @@ public:
     QCoro::Task<bool> fetchAndActivate();
     // The active value of `key`, else its default.
     std::optional<QString> value(const QString& key) const;
+
+    // What the cache file holds: {"fetchTime": "<ISO date>", "entries": {"key": "value", ...}}.
+    struct Cache {
+        QDateTime fetchTime;
+        QHash<QString, QString> entries;
+    };
+    // None when the file is unreadable in any part.
+    static std::optional<Cache> readCache(QByteArrayView bytes);
+    static QByteArray writeCache(const Cache& cache);
+    // The values a fetch answer activates: its text entries, or `active` for "NO_CHANGE".
+    // Throws std::runtime_error for an answer of another shape.
+    static QHash<QString, QString> readFetchAnswer(QByteArrayView body, const QHash<QString, QString>& active);
 
 private:
     void loadCache();

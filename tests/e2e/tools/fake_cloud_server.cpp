@@ -27,6 +27,10 @@
 //                                        dropped unanswered, but recorded) and comes back
 //   GET /e2e/requests                    every request so far, one a line: method, path, body size and
 //                                        the body's SHA-256
+//   POST /e2e/document-store-failure/<status>  the document store answers every request with this
+//                                        status and the request's body as it is (status 0: normal again)
+//   GET /e2e/document-requests           every request of the document store so far, one a line:
+//                                        method and document path
 // Usage: fake_cloud_server <seed.json> <env-file>
 namespace
 {
@@ -93,7 +97,7 @@ void setOnline(FakeCloud& cloud, bool online)
     }
 }
 
-void installRoutes(FakeCloud& cloud)
+void installRoutes(FakeCloud& cloud, FakeDocumentStore& documents)
 {
     cloud.installRestRoutes();
     cloud.route("HEAD", probePath, [](const FakeCloud::Request&) { return FakeCloud::Reply::empty(204); });
@@ -112,6 +116,18 @@ void installRoutes(FakeCloud& cloud)
                 lines += request.method + ' ' + request.path.toUtf8() + ' ' + QByteArray::number(request.bodySize) +
                          ' ' + request.bodySha256 + '\n';
         }
+        return FakeCloud::Reply::text(200, lines);
+    });
+    const QString failurePrefix = QStringLiteral("/e2e/document-store-failure/");
+    cloud.route("POST", failurePrefix + '*', [&documents, failurePrefix](const FakeCloud::Request& request) {
+        const int status = request.path.sliced(failurePrefix.size()).toInt();
+        documents.setFailureStatus(status, status == 0 ? std::nullopt : std::optional(request.json()));
+        return FakeCloud::Reply::empty();
+    });
+    cloud.route("GET", QStringLiteral("/e2e/document-requests"), [&documents](const FakeCloud::Request&) {
+        QByteArray lines;
+        for (const FakeDocumentStore::Request& request : documents.requests())
+            lines += request.method + ' ' + request.documentPath.toUtf8() + '\n';
         return FakeCloud::Reply::text(200, lines);
     });
 }
@@ -163,7 +179,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
-    installRoutes(cloud);
+    installRoutes(cloud, documents);
     seed(cloud, seedJson);
     seedAssignments(documents, cloud.account(), seedJson);
     if (!writeEnvironment(QString::fromLocal8Bit(argv[2]), cloud, documents)) {

@@ -127,6 +127,10 @@ TEST_F(RemoteConfigServiceTest, AFailedFetchLogsOneWarningAndKeepsTheValues)
         {"server down", {}, true},
         {"server error", LoopbackHttpServer::always(500, "{}"), false},
         {"not JSON", LoopbackHttpServer::always(200, "<html>"), false},
+        {"state that is not a text", LoopbackHttpServer::always(200, R"({"state":5,"entries":{}})"), false},
+        {"nested 100,000 deep",
+         LoopbackHttpServer::always(200, R"({"entries":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

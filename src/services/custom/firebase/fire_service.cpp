@@ -1,5 +1,7 @@
 #include "services/custom/firebase/fire_service.h"
 
+#include "features/common/utils/json_read.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -144,11 +144,7 @@ QCoro::Task<QString> FireService::registerInstallation(QString fid)
         throw std::runtime_error("Installation registration failed: " + reply->errorString().toStdString());
     if (status < 200 || status >= 300)
         throw std::runtime_error("Installation registration failed with HTTP status " + std::to_string(status));
-    const auto json = nlohmann::json::parse(reply->readAll().toStdString(), nullptr, false);
-    if (json.is_object() && json.contains("fid") && json["fid"].is_string()) {
-        const QString registered = QString::fromStdString(json["fid"].get<std::string>());
-        if (isInstallationId(registered))
-            co_return registered;
-    }
-    co_return fid;
+    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(reply->readAll());
+    const std::optional<QString> registered = json ? JsonRead::textMember(*json, "fid") : std::nullopt;
+    co_return registered&& isInstallationId(*registered) ? *registered : fid;
 }

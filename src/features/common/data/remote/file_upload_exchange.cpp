@@ -14,32 +14,6 @@ namespace
 // part, so an upload holds about one part of memory.
 constexpr qint64 uploadPartSize = 256 * 1024;
 
-// The body of a chunked answer once all of it arrived.
-std::optional<QByteArray> dechunked(QByteArrayView data)
-{
-    QByteArray body;
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype lineEnd = data.indexOf(QByteArrayView("\r\n"), at);
-        if (lineEnd < 0)
-            return std::nullopt;
-        QByteArrayView sizeText = data.sliced(at, lineEnd - at);
-        if (const qsizetype extension = sizeText.indexOf(';'); extension >= 0)
-            sizeText = sizeText.first(extension);
-        bool ok = false;
-        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0)
-            return std::nullopt;
-        at = lineEnd + 2;
-        if (size == 0)
-            return body;
-        if (data.size() - at < size + 2)
-            return std::nullopt;
-        body.append(data.sliced(at, size));
-        at += size + 2;
-    }
-}
-
 } // namespace
 
 FileUploadExchange::FileUploadExchange(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
@@ -144,8 +118,7 @@ void FileUploadExchange::onReadyRead()
         return;
     progress();
     received_ += socket_->readAll();
-    if (parseAnswer(false))
-        succeed();
+    takeAnswer(false);
 }
 
 void FileUploadExchange::onClosed()
@@ -153,56 +126,19 @@ void FileUploadExchange::onClosed()
     if (finished_)
         return;
     received_ += socket_->readAll();
-    if (parseAnswer(true))
-        succeed();
-    else
-        fail(Failure::connectionError, QStringLiteral("The connection closed before the whole answer"));
+    takeAnswer(true);
 }
 
-bool FileUploadExchange::parseAnswer(bool closed)
+void FileUploadExchange::takeAnswer(bool closed)
 {
-    while (true) {
-        const qsizetype headEnd = received_.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return false;
-        const QList<QByteArray> lines = received_.first(headEnd).split('\n');
-        const QList<QByteArray> statusLine = lines.front().trimmed().split(' ');
-        bool ok = statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/");
-        const int status = ok ? statusLine[1].toInt(&ok) : 0;
-        if (!ok)
-            return false;
-        const QByteArray rest = received_.mid(headEnd + 4);
-        if (status < 200) { // an interim answer: the real one follows
-            received_ = rest;
-            continue;
-        }
-        Answer answer{status, {}, {}};
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0)
-                answer.headers.add(lines[i].first(colon).trimmed(), lines[i].mid(colon + 1).trimmed());
-        }
-        if (method_ == "HEAD" || status == 204 || status == 304) {
-            answer_ = std::move(answer);
-            return true;
-        }
-        if (answer.headers.value("transfer-encoding").toLower().contains("chunked")) {
-            std::optional<QByteArray> body = dechunked(rest);
-            if (!body)
-                return false;
-            answer.body = std::move(*body);
-        } else if (const QByteArray length = answer.headers.value("content-length"); !length.isNull()) {
-            const qint64 expected = length.trimmed().toLongLong(&ok);
-            if (!ok || rest.size() < expected)
-                return false;
-            answer.body = rest.first(qsizetype(expected));
-        } else if (closed) {
-            answer.body = rest; // the answer ends with the connection
-        } else {
-            return false;
-        }
-        answer_ = std::move(answer);
-        return true;
+    HttpAnswerReader::Result result = HttpAnswerReader::read(received_, closed, method_ == "HEAD");
+    if (auto* answer = std::get_if<HttpAnswer>(&result)) {
+        answer_ = std::move(*answer);
+        succeed();
+    } else if (const auto* malformed = std::get_if<HttpAnswerReader::Malformed>(&result)) {
+        fail(Failure::connectionError, malformed->problem);
+    } else if (closed) {
+        fail(Failure::connectionError, QStringLiteral("The connection closed before the whole answer"));
     }
 }
 

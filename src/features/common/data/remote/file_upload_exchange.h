@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/data/remote/http_headers.h"
+#include "features/common/data/remote/http_answer_reader.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -25,11 +25,7 @@ class FileUploadExchange final : public QObject
 {
     Q_OBJECT
 public:
-    struct Answer {
-        int statusCode = 0;
-        HttpHeaders headers;
-        QByteArray body;
-    };
+    using Answer = HttpAnswer;
     enum class Failure { none, cannotReadFile, connectionError, timeout };
 
     FileUploadExchange(Clock& clock, QObject* parent = nullptr);
@@ -51,8 +47,9 @@ private:
     void pump();
     void onReadyRead();
     void onClosed();
-    // Parses what arrived; true once the whole answer is there (or, with `closed`, all there is).
-    bool parseAnswer(bool closed);
+    // Reads what arrived: succeeds once the whole answer is there, fails when it is malformed
+    // or, with `closed`, incomplete.
+    void takeAnswer(bool closed);
     void progress();
     void succeed();
     void fail(Failure failure, const QString& message);

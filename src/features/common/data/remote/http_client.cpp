@@ -21,20 +21,6 @@ namespace
 
 constexpr int maxRedirects = 5;
 
-// JSON answers become their document; any other body its text; no body null. A JSON answer that
-// does not parse is kept as text.
-nlohmann::ordered_json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
-{
-    if (bytes.isEmpty())
-        return nullptr;
-    if (contentType.toLower().contains("json")) {
-        auto document = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (!document.is_discarded())
-            return document;
-    }
-    return QString::fromUtf8(bytes).toStdString();
-}
-
 HttpError programError(const RequestOptions& request, std::exception_ptr error)
 {
     try {
@@ -50,22 +36,6 @@ HttpError programError(const RequestOptions& request, std::exception_ptr error)
 HttpError clientGone(const RequestOptions& request)
 {
     return HttpError(HttpError::Kind::unknown, request, std::nullopt, QStringLiteral("The HTTP client was closed"));
-}
-
-// An answer as the client's outcome: a response for a status of 200-299, else a bad response.
-std::variant<HttpResponse, HttpError> judged(const RequestOptions& request, int status, HttpHeaders headers,
-                                             const QByteArray& body)
-{
-    HttpResponse response;
-    response.request = request;
-    response.statusCode = status;
-    response.body = decodeBody(body, headers.value("content-type"));
-    response.headers = std::move(headers);
-    if (status < 200 || status > 299) {
-        const QString message = QStringLiteral("The answer has the status %1, outside 200-299").arg(status);
-        return HttpError(HttpError::Kind::badResponse, request, std::move(response), message);
-    }
-    return response;
 }
 
 // A request body Qt cannot rewind. Qt sends a request again on its own when the connection
@@ -185,23 +155,25 @@ QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options)
         answered = false;
     }
 
+    // The answer and the failure move from link to link: an answer is never copied whole.
     if (answered && std::holds_alternative<HttpResponse>(outcome)) {
         for (Link* link : links) {
             if (!std::holds_alternative<HttpResponse>(outcome))
                 break;
-            const HttpResponse current = std::get<HttpResponse>(outcome);
+            const RequestOptions request = std::get<HttpResponse>(outcome).request;
             auto turn = co_await link->responses.next();
             try {
-                Interceptor::ResponseStep next = co_await link->interceptor->onResponse(current);
+                Interceptor::ResponseStep next =
+                    co_await link->interceptor->onResponse(std::get<HttpResponse>(std::move(outcome)));
                 if (auto* failed = std::get_if<HttpError>(&next))
                     outcome = std::move(*failed);
                 else
                     outcome = std::get<HttpResponse>(std::move(next));
             } catch (...) {
-                outcome = programError(current.request, std::current_exception());
+                outcome = programError(request, std::current_exception());
             }
             if (!self)
-                throw clientGone(current.request);
+                throw clientGone(request);
         }
         if (auto* response = std::get_if<HttpResponse>(&outcome))
             co_return std::move(*response);
@@ -211,17 +183,18 @@ QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options)
     for (Link* link : links) {
         if (!link->interceptor->takesError(error))
             continue;
+        const RequestOptions request = error.request();
         auto turn = co_await link->errors.next();
         try {
-            Interceptor::ErrorStep next = co_await link->interceptor->onError(error);
+            Interceptor::ErrorStep next = co_await link->interceptor->onError(std::move(error));
             if (auto* response = std::get_if<HttpResponse>(&next))
                 co_return std::move(*response);
             error = std::get<HttpError>(std::move(next));
         } catch (...) {
-            error = programError(error.request(), std::current_exception());
+            error = programError(request, std::current_exception());
         }
         if (!self)
-            throw clientGone(error.request());
+            throw clientGone(request);
     }
     throw error;
 }
@@ -313,7 +286,7 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
     HttpHeaders headers;
     for (const auto& [name, value] : reply->rawHeaderPairs())
         headers.add(name, value);
-    co_return judged(options, status.toInt(), std::move(headers), reply->readAll());
+    co_return judgedAnswer(options, status.toInt(), std::move(headers), reply->readAll());
 }
 
 QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)
@@ -338,5 +311,5 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)
         co_return HttpError(HttpError::Kind::timeout, options, std::nullopt, exchange->failureMessage());
     }
     const FileUploadExchange::Answer& answer = *exchange->answer();
-    co_return judged(options, answer.statusCode, answer.headers, answer.body);
+    co_return judgedAnswer(options, answer.statusCode, answer.headers, answer.body);
 }

@@ -81,3 +81,9 @@ private:
     QString stackTrace_;
     std::string what_;
 };
+
+// An answer as the client's outcome: a response for a status of 200-299, else a bad response.
+// The body is decoded as HttpResponse says; a JSON answer that nests deeper than
+// JsonRead::maxDepth is refused unread, as a bad response that keeps its status and headers.
+std::variant<HttpResponse, HttpError> judgedAnswer(const RequestOptions& request, int status, HttpHeaders headers,
+                                                   const QByteArray& body);

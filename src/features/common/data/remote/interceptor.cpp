@@ -7,12 +7,12 @@ QCoro::Task<Interceptor::RequestStep> Interceptor::onRequest(RequestOptions opti
 
 QCoro::Task<Interceptor::ResponseStep> Interceptor::onResponse(HttpResponse response)
 {
-    co_return response;
+    co_return std::move(response);
 }
 
 QCoro::Task<Interceptor::ErrorStep> Interceptor::onError(HttpError error)
 {
-    co_return error;
+    co_return std::move(error);
 }
 
 bool Interceptor::takesError(const HttpError&) const

@@ -87,11 +87,11 @@ QCoro::Task<Interceptor::ResponseStep> LoggingInterceptor::onResponse(HttpRespon
 {
     if (log_.isLoggable(LogLevel::fine))
         log_.fine(responseText(response));
-    co_return response;
+    co_return std::move(response);
 }
 
 QCoro::Task<Interceptor::ErrorStep> LoggingInterceptor::onError(HttpError error)
 {
     log_.warning(errorText(error));
-    co_return error;
+    co_return std::move(error);
 }

@@ -1,7 +1,7 @@
 #include "features/main/data/remote/account_json.h"
 
+#include "features/common/utils/json_read.h"
 #include "features/common/utils/text_form.h"
-#include "features/main/data/remote/json_read.h"
 
 AccountJson AccountJson::fromJson(const nlohmann::ordered_json& json)
 {

@@ -1,5 +1,6 @@
 #include "features/main/data/remote/assignments_codec.h"
 
+#include "features/common/utils/json_read.h"
 #include "features/main/data/remote/document_store_records.h"
 #include "features/main/data/remote/fernet.h"
 
@@ -10,12 +11,12 @@ QList<AssignmentDto> parseList(const QByteArray& plaintext)
 {
     // Malformed UTF-8 is replaced, not rejected.
     const QByteArray text = QString::fromUtf8(plaintext).toUtf8();
-    const auto json = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (!json.is_array())
+    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(text);
+    if (!json || !json->is_array())
         throw AssignmentsFormatError("The assignments are not a JSON list");
     QList<AssignmentDto> assignments;
-    assignments.reserve(qsizetype(json.size()));
-    for (const auto& entry : json) {
+    assignments.reserve(qsizetype(json->size()));
+    for (const auto& entry : *json) {
         // The first entry of each object counts; further entries are ignored.
         if (!entry.is_object() || entry.empty())
             throw AssignmentsFormatError("An assignment is not an object with an entry");
@@ -43,14 +44,13 @@ QString AssignmentsCodec::encode(const QList<AssignmentDto>& assignments, const 
 QList<AssignmentDto> AssignmentsCodec::decode(const DocumentSnapshot& snapshot, const QByteArray& fernetKey,
                                               qint64 nowUnixSeconds)
 {
-    if (!snapshot.exists || !snapshot.fields.contains(fieldName))
+    const nlohmann::ordered_json* value = snapshot.exists ? JsonRead::member(snapshot.fields, fieldName) : nullptr;
+    if (!value || JsonRead::member(*value, "nullValue"))
         return {};
-    const auto& value = snapshot.fields[fieldName];
-    if (value.is_object() && value.contains("nullValue"))
-        return {};
-    if (!value.is_object() || !value.contains("stringValue") || !value["stringValue"].is_string())
+    const std::optional<QString> stored = JsonRead::textMember(*value, "stringValue");
+    if (!stored)
         throw AssignmentsFormatError("The assignments field is not a text");
-    const auto text = QByteArray::fromStdString(value["stringValue"].get<std::string>());
+    const QByteArray text = stored->toUtf8();
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw AssignmentsFormatError("The assignments field is not Base64 text");

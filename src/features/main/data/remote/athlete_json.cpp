@@ -1,7 +1,7 @@
 #include "features/main/data/remote/athlete_json.h"
 
+#include "features/common/utils/json_read.h"
 #include "features/common/utils/text_form.h"
-#include "features/main/data/remote/json_read.h"
 
 AthleteJson AthleteJson::fromJson(const nlohmann::ordered_json& json)
 {

@@ -1,5 +1,6 @@
 #include "features/main/data/remote/document_store_client.h"
 
+#include "features/common/utils/json_read.h"
 #include "services/generic/clock.h"
 
 #include <QCoroFuture>
@@ -21,15 +22,16 @@ bool isTransientStatus(int status)
     return status == 408 || status == 429 || status >= 500;
 }
 
-// The "status" of the store's error answer: {"error": {"code": 404, "status": "NOT_FOUND"}}.
+// The "status" of the store's error answer: {"error": {"code": 404, "status": "NOT_FOUND"}}, alone
+// or as the first element of a list; empty for any other shape.
 QString errorStatus(const QByteArray& body)
 {
-    const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    const auto& error = json.is_array() && !json.empty() ? json.front() : json;
-    if (!error.is_object() || !error.contains("error") || !error["error"].is_object())
+    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(body);
+    if (!json)
         return {};
-    const auto& status = error["error"]["status"];
-    return status.is_string() ? QString::fromStdString(status.get<std::string>()) : QString();
+    const auto& answer = json->is_array() && !json->empty() ? json->front() : *json;
+    const nlohmann::ordered_json* error = JsonRead::member(answer, "error");
+    return error ? JsonRead::textMember(*error, "status").value_or(QString()) : QString();
 }
 
 QString excerpt(const QByteArray& body)
@@ -229,28 +231,31 @@ void DocumentStoreClient::removeSubscription(const QString& path, DocumentSubscr
 DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply.readAll();
+    const QString transportError = reply.error() != QNetworkReply::NoError ? reply.errorString() : QString();
+    return readAnswer(status, reply.readAll(), transportError);
+}
+
+DocumentResult DocumentStoreClient::readAnswer(int status, const QByteArray& body, const QString& transportError)
+{
     if (status == 0)
-        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + reply.errorString(), true};
+        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + transportError, true};
     if (status == 404 && errorStatus(body) == QLatin1String("NOT_FOUND"))
         return DocumentSnapshot{};
     if (status < 200 || status >= 300) {
         return DocumentStoreError{QStringLiteral("The document store answered %1: %2").arg(status).arg(excerpt(body)),
                                   isTransientStatus(status)};
     }
-    if (reply.error() != QNetworkReply::NoError)
-        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + reply.errorString(),
-                                  true};
-    const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (!json.is_object())
+    if (!transportError.isEmpty())
+        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + transportError, true};
+    std::optional<nlohmann::ordered_json> json = JsonRead::parse(body);
+    if (!json || !json->is_object())
         return DocumentStoreError{QStringLiteral("The document store's answer is not a document"), false};
     DocumentSnapshot snapshot{true, nlohmann::ordered_json::object(), QString()};
-    if (json.contains("fields")) {
-        if (!json["fields"].is_object())
+    if (const auto fields = json->find("fields"); fields != json->end()) {
+        if (!fields->is_object())
             return DocumentStoreError{QStringLiteral("The document store's answer has malformed fields"), false};
-        snapshot.fields = json["fields"];
+        snapshot.fields = std::move(*fields);
     }
-    if (json.contains("updateTime") && json["updateTime"].is_string())
-        snapshot.updateTime = QString::fromStdString(json["updateTime"].get<std::string>());
+    snapshot.updateTime = JsonRead::textMember(*json, "updateTime").value_or(QString());
     return snapshot;
 }

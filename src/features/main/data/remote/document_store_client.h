@@ -40,6 +40,9 @@ public:
     static QString documentPath(const QString& collection, const QString& documentId);
     // The store's answer to a read or write as a result ("404 NOT_FOUND" is a missing document).
     static DocumentResult readAnswer(QNetworkReply& reply);
+    // The same from the answer's status (0: none arrived), body and the transport's error text
+    // (empty when the exchange completed). Any body is read as hostile input.
+    static DocumentResult readAnswer(int status, const QByteArray& body, const QString& transportError);
 
 private:
     friend class DocumentSubscription;

@@ -1,6 +1,9 @@
 #include "features/main/data/remote/jwt.h"
 
+#include "features/common/utils/json_read.h"
+
 #include <QStringDecoder>
+#include <QTimeZone>
 
 namespace Jwt
 {
@@ -8,8 +11,11 @@ namespace Jwt
 namespace
 {
 
-// The range of dates the app can represent: +-100,000,000 days around the epoch.
-constexpr qint64 maxAbsSeconds = 8'640'000'000'000LL;
+// The expiry is stored as a date text with a four-digit year: only years 1 to 9999 can be
+// stored and read back. A token outside them (an "exp" in milliseconds gives the year 56379) is
+// a bad token.
+constexpr qint64 minExpSeconds = -62'135'596'800; // 0001-01-01T00:00:00Z
+constexpr qint64 maxExpSeconds = 253'402'300'799; // 9999-12-31T23:59:59Z
 
 } // namespace
 
@@ -19,12 +25,12 @@ QDateTime getTokenExpiration(const QString& token)
     const auto exp = payload.find("exp");
     if (exp == payload.end() || !(exp->is_number_integer()))
         throw JwtError("The token's \"exp\" is not an integer");
-    if (exp->is_number_unsigned() && exp->get<quint64>() > quint64(maxAbsSeconds))
+    if (exp->is_number_unsigned() && exp->get<quint64>() > quint64(maxExpSeconds))
         throw JwtError("The token's \"exp\" is out of range");
     const qint64 seconds = exp->get<qint64>();
-    if (seconds > maxAbsSeconds || seconds < -maxAbsSeconds)
+    if (seconds > maxExpSeconds || seconds < minExpSeconds)
         throw JwtError("The token's \"exp\" is out of range");
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC).toLocalTime();
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toLocalTime();
 }
 
 nlohmann::ordered_json parseJwt(const QString& token)
@@ -33,12 +39,12 @@ nlohmann::ordered_json parseJwt(const QString& token)
     if (parts.size() != 3)
         throw JwtError("invalid token");
     const QString payload = decodeBase64(parts[1]);
-    auto document = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
-    if (document.is_discarded())
+    std::optional<nlohmann::ordered_json> document = JsonRead::parse(payload.toUtf8());
+    if (!document)
         throw JwtError("The token's payload is not JSON");
-    if (!document.is_object())
+    if (!document->is_object())
         throw JwtError("invalid payload");
-    return document;
+    return std::move(*document);
 }
 
 QString decodeBase64(const QString& text)

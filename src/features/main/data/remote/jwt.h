@@ -16,7 +16,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// "exp" (whole seconds since the epoch) of the payload, in local time.
+// "exp" (whole seconds since the epoch, in the years 1 to 9999 that the store can hold) of the
+// payload, in local time.
 QDateTime getTokenExpiration(const QString& token);
 // The payload (second of exactly three "."-separated parts) as a JSON object.
 nlohmann::ordered_json parseJwt(const QString& token);

@@ -46,6 +46,10 @@ bool RefreshTokenInterceptor::takesError(const HttpError& error) const
 
 QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::onError(HttpError error)
 {
+    // Only an answered 401 or 403 is handled; any other failure passes on without a copy.
+    const auto& response = error.response();
+    if (!response || (response->statusCode != 401 && response->statusCode != 403))
+        co_return std::move(error);
     // Whatever goes wrong in here, the request ends: with the re-issue's outcome or an error.
     std::optional<QString> failure;
     QString stackTrace;
@@ -56,14 +60,11 @@ QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::onError(HttpError e
         stackTrace = CrashRules::currentStackTrace();
     }
     crash_.reportUnexpectedError(*failure, stackTrace, interceptorName);
-    co_return error;
+    co_return std::move(error);
 }
 
 QCoro::Task<Interceptor::ErrorStep> RefreshTokenInterceptor::handle(HttpError error)
 {
-    const auto& response = error.response();
-    if (!response || (response->statusCode != 401 && response->statusCode != 403))
-        co_return error;
     if (error.request().address().contains(QStringLiteral("/authentication/")))
         co_return error;
     log_.fine(QStringLiteral("401 / 403 Unauthorized detected"));

@@ -4,19 +4,15 @@
 #include "features/common/data/remote/error_details.h"
 #include "features/common/data/remote/http_client.h"
 #include "features/common/data/remote/logging_interceptor.h"
-#include "features/main/data/remote/athlete_json.h"
 #include "features/main/data/remote/auth_interceptor.h"
-#include "features/main/data/remote/json_read.h"
 #include "features/main/data/remote/refresh_token_interceptor.h"
-#include "features/main/data/remote/sign_in_json.h"
+#include "features/main/data/remote/rest_answers.h"
 #include "services/generic/crash/crash_rules.h"
 #include "services/generic/crash/crash_service.h"
 #include "start/build_settings.h"
 
 #include <QFileInfo>
 #include <QPointer>
-
-#include <algorithm>
 
 using nlohmann::ordered_json;
 using namespace RemoteResultCase;
@@ -34,33 +30,6 @@ const QString beginUploadPath = QStringLiteral("/api") + QStringLiteral("/1/uplo
 std::string utf8(const QString& text)
 {
     return text.toStdString();
-}
-
-// The service's message for the user, when the answer is an object that has one.
-std::optional<QString> userMessage(const HttpError& error)
-{
-    if (!error.response() || !error.response()->body.is_object())
-        return std::nullopt;
-    const auto& body = error.response()->body;
-    const auto found = body.find("userMessage");
-    if (found == body.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
-QList<Athlete> sortedUnique(QList<Athlete> athletes)
-{
-    std::stable_sort(athletes.begin(), athletes.end(),
-                     [](const Athlete& a, const Athlete& b) { return a.name().toLower() < b.name().toLower(); });
-    QList<Athlete> unique;
-    QSet<QString> seen;
-    for (const Athlete& athlete : athletes) {
-        if (!seen.contains(athlete.id)) {
-            seen.insert(athlete.id);
-            unique.append(athlete);
-        }
-    }
-    return unique;
 }
 
 // The gone-store case: only at the end of the process, reported like any unexpected error.
@@ -103,7 +72,7 @@ template <typename Result> Result RemoteDataStore::exchangeFailure(const HttpErr
     using FailureCase = std::variant_alternative_t<2, Result>;
     if (!services_.isInternetConnected())
         return NoInternetCase{};
-    return FailureCase{withUserMessage ? userMessage(error) : std::nullopt, mapErrorDetails(error)};
+    return FailureCase{withUserMessage ? RestAnswers::userMessage(error) : std::nullopt, mapErrorDetails(error)};
 }
 
 template <typename Result> Result RemoteDataStore::unexpectedFailure(std::exception_ptr error) const
@@ -140,7 +109,7 @@ QCoro::Task<SignInRemoteResult> RemoteDataStore::signIn(QString email, QString p
     options.body = ordered_json{{"email", utf8(email)}, {"password", utf8(password)}};
     return guarded<SignInRemoteResult>(true, [this, options, email]() -> QCoro::Task<SignInRemoteResult> {
         const HttpResponse response = co_await client_->request(options);
-        const SignedInAccount account = SignInJson::fromJson(response.body).map(email);
+        const SignedInAccount account = RestAnswers::signedIn(response.body, email);
         co_return SignedIn<SignInRemote>{account.userCredentials, account.user, account.athletes};
     });
 }
@@ -152,7 +121,7 @@ QCoro::Task<UserCredentialsResult> RemoteDataStore::refreshToken(UserCredentials
     return guarded<UserCredentialsResult>(
         true, [this, options, email = credentials.email]() -> QCoro::Task<UserCredentialsResult> {
             const HttpResponse response = co_await renewalClient_->request(options);
-            const SignedInAccount account = SignInJson::fromJson(response.body).map(email);
+            const SignedInAccount account = RestAnswers::signedIn(response.body, email);
             co_return SignedIn<UserCredentialsRemote>{account.userCredentials, account.user, account.athletes};
         });
 }
@@ -161,14 +130,7 @@ QCoro::Task<ActivitiesResult> RemoteDataStore::getActivities()
 {
     return guarded<ActivitiesResult>(false, [this]() -> QCoro::Task<ActivitiesResult> {
         const HttpResponse response = co_await client_->request(apiRequest("GET", activitiesPath));
-        JsonRead::requireObject(response.body, "activities answer");
-        QStringList activities;
-        for (const auto& activity : JsonRead::list(response.body, "activities")) {
-            if (!activity.is_string())
-                throw JsonFormatError("The key \"activities\" holds an element that is not a text");
-            activities.append(QString::fromStdString(activity.get<std::string>()));
-        }
-        co_return Activities{activities};
+        co_return Activities{RestAnswers::activities(response.body)};
     });
 }
 
@@ -176,12 +138,7 @@ QCoro::Task<AthletesResult> RemoteDataStore::getAthletes()
 {
     return guarded<AthletesResult>(false, [this]() -> QCoro::Task<AthletesResult> {
         const HttpResponse response = co_await client_->request(apiRequest("GET", athletesPath));
-        if (!response.body.is_array())
-            throw JsonFormatError("Expected a list of athletes");
-        QList<Athlete> athletes;
-        for (const auto& athlete : response.body)
-            athletes.append(AthleteJson::fromJson(athlete).map());
-        co_return Athletes{sortedUnique(std::move(athletes))};
+        co_return Athletes{RestAnswers::athletes(response.body)};
     });
 }
 
@@ -213,8 +170,7 @@ QCoro::Task<Rest::StoreResult> RemoteDataStore::upload(QString activityType, QSt
             const HttpResponse answer = co_await client_->request(begin);
             if (!self)
                 throw StoreGone();
-            JsonRead::requireObject(answer.body, "upload answer");
-            const QUrl storageUrl(JsonRead::text(answer.body, "url"));
+            const QUrl storageUrl = RestAnswers::uploadUrl(answer.body);
 
             const qint64 length = QFileInfo(filePath).size();
             RequestOptions put;

@@ -1,8 +1,8 @@
 #include "features/main/data/remote/sign_in_json.h"
 
 #include "features/common/data/remote/secret_mask.h"
+#include "features/common/utils/json_read.h"
 #include "features/common/utils/text_form.h"
-#include "features/main/data/remote/json_read.h"
 #include "features/main/data/remote/jwt.h"
 
 SignInJson SignInJson::fromJson(const nlohmann::ordered_json& json)

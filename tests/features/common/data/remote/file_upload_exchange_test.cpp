@@ -123,6 +123,10 @@ TEST_F(FileUploadTest, AnswersAreReadInEveryFraming)
         {"refusal", "HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\ndenied", false, 403, "denied"},
         {"closed inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", true, std::nullopt, nullptr},
         {"closed inside the head", "HTTP/1.1 200 OK\r\nContent-Le", true, std::nullopt, nullptr},
+        // Refused at once, while the connection is still open.
+        {"negative content length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nok", false, std::nullopt, nullptr},
+        {"chunk size near 2^63", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8000000000000000\r\nab", false,
+         std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

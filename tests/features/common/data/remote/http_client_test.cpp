@@ -87,6 +87,17 @@ struct AnswerCase {
     friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// 256 nested lists: as deep as an answer may nest.
+const std::string nestedToTheLimit = std::string(256, '[') + std::string(256, ']');
+
+// A JSON answer of `levels` nested lists.
+FakeCloud::Reply nestedJson(int status, int levels)
+{
+    FakeCloud::Reply reply = FakeCloud::Reply::text(status, QByteArray(levels, '[') + QByteArray(levels, ']'));
+    reply.contentType = "application/json";
+    return reply;
+}
+
 class HttpClientAnswers : public HttpClientTest, public testing::WithParamInterface<AnswerCase>
 {
 };
@@ -137,6 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"Status500WithText", FakeCloud::Reply::text(500, "boom"), false, 500, R"("boom")",
                                HttpError::Kind::badResponse},
                     AnswerCase{"Status404WithoutBody", FakeCloud::Reply::empty(404), false, 404, "null",
+                               HttpError::Kind::badResponse},
+                    AnswerCase{"NestedToTheLimit", nestedJson(200, 256), true, 200, nestedToTheLimit.c_str(), {}},
+                    // Refused unread: the failure keeps the status, so a 401 still renews the token.
+                    AnswerCase{"NestedTooDeepRefused", nestedJson(200, 100000), false, 200, "null",
+                               HttpError::Kind::badResponse},
+                    AnswerCase{"NestedTooDeepFailureRefused", nestedJson(401, 20000), false, 401, "null",
                                HttpError::Kind::badResponse},
                     AnswerCase{"ClosedWithoutAnswer",
                                [] {

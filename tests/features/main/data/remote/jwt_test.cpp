@@ -1,3 +1,4 @@
+#include "features/main/data/local/models/db_date_time.h"
 #include "features/main/data/remote/jwt.h"
 #include "support/fake_cloud.h"
 
@@ -38,6 +39,8 @@ TEST(Jwt, BadTokensFailWithTheirErrorTexts)
         {"exp missing", tokenWithPayload(R"({"sub":"x"})"), nullptr},
         {"exp beyond the date range", tokenWithPayload(R"({"exp":99999999999999999})"), nullptr},
         {"payload is a list", tokenWithPayload(R"([1,2])"), nullptr},
+        {"payload nested 20,000 deep", tokenWithPayload((std::string(20000, '[') + std::string(20000, ']')).c_str()),
+         nullptr},
         {"payload is not JSON", tokenWithPayload("not json"), nullptr},
         {"payload is not UTF-8", QStringLiteral("h.") + FakeCloud::base64Url("{\"a\":\"\xff\xfe\"}") + ".s", nullptr},
         {"payload is not base64", QStringLiteral("h.ab$d.s"), nullptr},
@@ -52,6 +55,35 @@ TEST(Jwt, BadTokensFailWithTheirErrorTexts)
                 EXPECT_STREQ(error.what(), c.message);
             }
         }
+    }
+}
+
+// The expiry is stored as a date text with a four-digit year; a token whose expiry could not be
+// read back from the store is a bad token, never stored.
+TEST(Jwt, ExpiryIsAcceptedOnlyWhereTheStoredDateCanBeReadBack)
+{
+    const struct {
+        const char* name;
+        qint64 exp;
+        bool accepted;
+    } cases[] = {
+        {"2024", 1717003600, true},
+        {"the last second of the year 9999", 253402300799, true},
+        {"the first second of the year 10000", 253402300800, false},
+        {"milliseconds instead of seconds (year 56379)", 1717003600000, false},
+        {"the first second of the year 1", -62135596800, true},
+        {"before the year 1", -62135596801, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString token = FakeCloud::makeJwt(c.exp);
+        if (!c.accepted) {
+            EXPECT_THROW(Jwt::getTokenExpiration(token), Jwt::JwtError);
+            continue;
+        }
+        const QDateTime expiry = Jwt::getTokenExpiration(token);
+        EXPECT_EQ(expiry.toSecsSinceEpoch(), c.exp);
+        EXPECT_EQ(mapStringToDateTime(mapDateTime(expiry)), expiry);
     }
 }
 

@@ -1,5 +1,5 @@
+#include "features/common/utils/json_read.h"
 #include "features/main/data/remote/athlete_json.h"
-#include "features/main/data/remote/json_read.h"
 #include "features/main/data/remote/jwt.h"
 #include "features/main/data/remote/sign_in_json.h"
 #include "support/fake_cloud.h"

@@ -273,3 +273,44 @@ TEST_F(DocumentStoreClientTest, DestroyingASubscriptionStopsItsPolling)
     EXPECT_EQ(server.count("GET"), reads);
     EXPECT_EQ(clock.activeTimerCount(), 0);
 }
+
+// The answer is hostile input: no shape of the body, and no nesting, ends the app. Only a 404
+// whose error says "NOT_FOUND" is a missing document.
+TEST(DocumentStoreAnswer, EveryShapeOfAnswerBecomesASnapshotOrAFailure)
+{
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const struct {
+        const char* name;
+        int status;
+        QByteArray body;
+        std::optional<DocumentSnapshot> snapshot; // nullopt: a failure
+    } cases[] = {
+        {"missing document", 404, R"({"error":{"code":404,"status":"NOT_FOUND"}})", DocumentSnapshot{}},
+        {"missing document in a list", 404, R"([{"error":{"status":"NOT_FOUND"}}])", DocumentSnapshot{}},
+        {"404 with an empty error", 404, R"({"error":{}})", std::nullopt},
+        {"404 with other keys only", 404, R"({"error":{"code":404,"message":"gone"}})", std::nullopt},
+        {"404 with a status that is a number", 404, R"({"error":{"status":404}})", std::nullopt},
+        {"404 with an error text", 404, R"({"error":"NOT_FOUND"})", std::nullopt},
+        {"404 with an empty list", 404, "[]", std::nullopt},
+        {"404 with deep nesting", 404, deep, std::nullopt},
+        {"document", 200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"t1"})",
+         DocumentSnapshot{true, {{"assignments", {{"stringValue", "x"}}}}, QStringLiteral("t1")}},
+        {"document without fields or time", 200, R"({"name":"n","updateTime":5})",
+         DocumentSnapshot{true, json::object(), QString()}},
+        {"fields that are a list", 200, R"({"fields":[]})", std::nullopt},
+        {"fields nested 100,000 deep", 200, R"({"fields":{"a":)" + deep + "}}", std::nullopt},
+        {"a list", 200, "[1]", std::nullopt},
+        {"not JSON", 200, "{", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentResult result = DocumentStoreClient::readAnswer(c.status, c.body, QString());
+        if (c.snapshot) {
+            ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(result));
+            EXPECT_EQ(std::get<DocumentSnapshot>(result), *c.snapshot);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<DocumentStoreError>(result));
+            EXPECT_FALSE(std::get<DocumentStoreError>(result).transient);
+        }
+    }
+}
