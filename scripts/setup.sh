@@ -12,4 +12,4 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     libssl-dev zlib1g-dev uuid-dev nlohmann-json3-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     gnome-keyring dbus dbus-x11 xvfb xauth fonts-roboto python3 python3-cryptography \
-    openbox xdotool x11-utils curl clang-format clang libclang-rt-14-dev
+    openbox xdotool x11-utils at-spi2-core libglib2.0-bin curl clang-format clang libclang-rt-14-dev

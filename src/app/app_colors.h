@@ -15,11 +15,9 @@ inline constexpr QRgb secondaryText = 0xFF808080;
 inline constexpr QRgb textFieldFill = 0xFFE3E3E3;
 inline constexpr QRgb pageBackground = 0xFFF6F6F6;
 inline constexpr QRgb chipBackground = 0xFFC4C4C4;
-// Laid over a focused row.
-inline constexpr QRgb focusTint = 0x14000000;
-// Laid over a focused or pressed tap area on a card.
+// Laid over a pressed tap area on a card.
 inline constexpr QRgb pressTint = 0x1E000000;
-// A focused or pressed card.
+// A pressed card.
 inline constexpr QRgb pressedCard = 0xFFEEEEEE;
 // Statuses: waiting for the user, queued, done.
 inline constexpr QRgb mustard = 0xFFD5B60A;

@@ -1,6 +1,8 @@
 #include "app/app_theme_data.h"
 
 #include "app/app_colors.h"
+#include "features/common/ui/generic/button_keys.h"
+#include "features/common/ui/generic/focus_ring.h"
 
 #include <QWidget>
 
@@ -46,6 +48,9 @@ QString AppThemeData::styleSheet(const AppTheme& theme)
 {
     const auto px = [&](double length) { return QString::number(std::lround(length * theme.scaleFactor)) + "px"; };
     QString s;
+    // The kit's focus ring marks the focused button; the style's own faint rectangle would be a
+    // second mark inside it.
+    s += "QAbstractButton { outline: none; }\n";
     // Filled buttons.
     s += "QPushButton[kit=\"elevated\"] { background: " + css(AppColors::primary) +
          "; color: white; border: none; "
@@ -89,6 +94,8 @@ void AppThemeData::apply(QWidget& root, const AppTheme& theme)
     root.setPalette(palette());
     root.setFont(font());
     root.setStyleSheet(styleSheet(theme));
+    FocusRing::attach(root);
+    ButtonKeys::attach(root);
 }
 
 AppThemeExtension AppThemeExt::appThemeExtension(const QWidget* widget)

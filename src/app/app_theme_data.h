@@ -19,7 +19,8 @@ public:
     static QPalette palette();
     static QFont font(int pixelSize = 14, int weight = 400);
     static QString styleSheet(const AppTheme& theme);
-    // Installs palette, font, style sheet and scale factor on `root` (normally the main window).
+    // Installs palette, font, style sheet and scale factor on `root` (normally the main window),
+    // and the kit's keyboard rules: the focus ring and Return on buttons.
     static void apply(QWidget& root, const AppTheme& theme);
 };
 

@@ -1,6 +1,7 @@
 #include "app/navigator_view.h"
 
 #include "app/route_observer.h"
+#include "features/common/ui/generic/focus_moves.h"
 #include "features/common/ui/generic/overlay_route.h"
 #include "features/common/ui/semi_custom/error_details_sheet.h"
 #include "features/common/ui/semi_custom/sure_dialog.h"
@@ -24,6 +25,16 @@ NavigatorView::~NavigatorView()
                 holder->close();
         }
     }
+}
+
+void NavigatorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window may have turned active while the navigator was still hidden: the focus its page
+    // chose takes effect now.
+    QWidget* focus = window()->focusWidget();
+    if (focus && isAncestorOf(focus) && !focus->hasFocus() && isActiveWindow())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void NavigatorView::addRoute(const QString& name, RouteBuilder builder)
@@ -66,12 +77,19 @@ BuiltRoute NavigatorView::build(const QString& name, const std::any& arguments) 
 
 void NavigatorView::add(const QString& name, BuiltRoute route)
 {
-    Entry entry{name, route.page, {}};
+    Entry entry{name, route.page, {}, {}};
     for (CubitBase* holder : route.stateHolders)
         entry.stateHolders << holder;
+    // Taken from the page shown so far before it hides, so that the toolkit does not pass it on by
+    // Tab order; a page left below remembers it for when it shows again.
+    QWidget* had = FocusMoves::takeFrom(layout_->currentWidget());
+    if (!stack_.isEmpty())
+        stack_.last().focus = had;
     layout_->addWidget(route.page);
     layout_->setCurrentWidget(route.page);
     stack_ << entry;
+    // A new page starts on its first control (a page still loading gets it when it shows one).
+    FocusMoves::giveBack(nullptr, route.page);
 }
 
 void NavigatorView::remove(Entry& entry)
@@ -117,8 +135,10 @@ void NavigatorView::pop()
     if (stack_.size() < 2)
         return; // the last route stays: an empty window would be a dead end
     Entry top = stack_.takeLast();
+    FocusMoves::takeFrom(top.page);
     remove(top);
     layout_->setCurrentWidget(stack_.last().page);
+    FocusMoves::giveBack(stack_.last().focus, stack_.last().page);
     if (observer_)
         observer_->didPop(top.name, stack_.last().name);
 }

@@ -21,7 +21,9 @@ BuiltRoute ownedByPage(QWidget* page, const QList<CubitBase*>& stateHolders);
 using RouteBuilder = std::function<BuiltRoute(const std::any& arguments)>;
 
 // The navigator of the main window: a stack of named routes (only the top one shows) with the
-// dialogs and sheets over it. Removing a route closes its state holders and deletes its page.
+// dialogs and sheets over it. Removing a route closes its state holders and deletes its page. A
+// new page starts with the focus on its first control; a page shown again after a pop gets its
+// focus back where it was.
 // UI thread; owned by the root of the UI.
 class NavigatorView final : public QWidget, public NavigatorHost
 {
@@ -49,11 +51,16 @@ public:
     void showErrorDetails(const QString& message, const QString& details) override;
     void afterCurrentFrame(std::function<void()> action) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Entry {
         QString name;
         QPointer<QWidget> page;
         QList<QPointer<CubitBase>> stateHolders;
+        // Where the focus was when a page was pushed over this one.
+        QPointer<QWidget> focus;
     };
     BuiltRoute build(const QString& name, const std::any& arguments) const;
     void add(const QString& name, BuiltRoute route);

@@ -2,8 +2,11 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/focus_moves.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 #include "services/generic/clock.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +40,14 @@ SnackBarHostView::SnackBarHostView(Clock& clock, QWidget* parent)
         if (action)
             action();
     });
-    connect(timer_, &ClockTimer::timeout, this, &SnackBarHostView::dismiss);
+    connect(timer_, &ClockTimer::timeout, this, &SnackBarHostView::expire);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool cameIn = now && isAncestorOf(now) && !(old && isAncestorOf(old));
+        if (cameIn)
+            focusCameFrom_ = old;
+        if (expired_ && !isHeld())
+            dismiss();
+    });
     parent->installEventFilter(this);
     hide();
 }
@@ -70,17 +80,59 @@ void SnackBarHostView::showNext()
     text_->setText(current_->message);
     action_->setText(current_->actionLabel);
     action_->setVisible(!current_->actionLabel.isEmpty());
+    setAccessibleName(current_->message);
     place();
     show();
     raise();
+    KitAccessibility::announce(this);
+    expired_ = false;
     timer_->start(current_->duration, false);
 }
 
 void SnackBarHostView::dismiss()
 {
     timer_->stop();
+    expired_ = false;
+    releaseFocus();
     current_.reset();
     showNext();
+}
+
+void SnackBarHostView::expire()
+{
+    expired_ = true;
+    if (!isHeld())
+        dismiss();
+}
+
+bool SnackBarHostView::isHeld() const
+{
+    const QWidget* focus = window()->focusWidget();
+    return pointerInside_ || (focus && isAncestorOf(focus));
+}
+
+void SnackBarHostView::releaseFocus()
+{
+    if (!FocusMoves::takeFrom(this))
+        return;
+    // Back where it came from, else to the first control around that is no text field: a key
+    // typed next must not land in a field by surprise.
+    const auto fits = [this](const QWidget* widget) { return !FocusMoves::takesText(widget) && !isAncestorOf(widget); };
+    FocusMoves::giveBack(focusCameFrom_, parentWidget(), fits);
+}
+
+void SnackBarHostView::enterEvent(QEnterEvent* event)
+{
+    pointerInside_ = true;
+    QFrame::enterEvent(event);
+}
+
+void SnackBarHostView::leaveEvent(QEvent* event)
+{
+    pointerInside_ = false;
+    QFrame::leaveEvent(event);
+    if (expired_)
+        dismiss();
 }
 
 bool SnackBarHostView::eventFilter(QObject* watched, QEvent* event)

@@ -206,3 +206,61 @@ e2e_expect_count() {
     e2e_wait_for "$seconds" sh -c "[ \"\$('$TAVRICK_E2E_DRIVER' '$e2e_socket' count '$name' 2>/dev/null)\" = '$n' ]" ||
         e2e_fail "not $n controls named '$name'; visible: $(e2e_names)"
 }
+
+# ---- The keyboard alone ----
+
+# Tells the session that a screen reader runs, as one does when it starts: apps started from now
+# on report to the accessibility bus (which this starts), and the driver sees their announcements.
+e2e_screen_reader_on() {
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' >/dev/null ||
+        e2e_fail "the accessibility bus did not start"
+}
+
+# The control with the keyboard focus as the accessibility tree shows it: "<role>|<name>|<value>|<states>".
+e2e_focus() {
+    e2e_driver focus
+}
+
+# Waits up to `seconds` (default 10) until the focused control matches the glob `pattern`
+# (e.g. 'PageTab|Uploads|*selected*').
+e2e_expect_focus() {
+    local pattern="$1" seconds="${2:-10}" tries try focus
+    tries=$((seconds * 10))
+    for ((try = 0; try < tries; try++)); do
+        focus="$(e2e_focus)"
+        # shellcheck disable=SC2053 # a glob on purpose
+        [[ "$focus" == $pattern ]] && return 0
+        sleep 0.1
+    done
+    e2e_fail "the focus is on '$focus', not on '$pattern'"
+}
+
+# Presses keys on the app's window, e.g. e2e_key Tab, e2e_key shift+Tab Return.
+e2e_key() {
+    xdotool key --clearmodifiers --delay 20 "$@"
+}
+
+# Types `text` where the focus is.
+e2e_type() {
+    xdotool type --clearmodifiers --delay 10 -- "$1"
+}
+
+# Presses `key` until the focused control matches `pattern`, at most `times` (default 15) times;
+# after each press it waits for the focus to move on.
+e2e_key_until() {
+    local key="$1" pattern="$2" times="${3:-15}" press try before focus
+    focus="$(e2e_focus)"
+    for ((press = 0; press < times; press++)); do
+        before="$focus"
+        e2e_key "$key"
+        for ((try = 0; try < 20; try++)); do
+            focus="$(e2e_focus)"
+            [ "$focus" != "$before" ] && break
+            sleep 0.05
+        done
+        # shellcheck disable=SC2053 # a glob on purpose
+        [[ "$focus" == $pattern ]] && return 0
+    done
+    e2e_fail "$times presses of $key never reached '$pattern' (last '$focus')"
+}

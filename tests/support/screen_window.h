@@ -3,6 +3,7 @@
 #include "app/app_theme_data.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/upload.h"
+#include "support/accessible_summary.h"
 #include "support/screen_services.h"
 
 #include <QAbstractButton>
@@ -90,6 +91,17 @@ protected:
             QTest::keyClick(focused, Qt::Key_Tab);
         }
         return names;
+    }
+    // How screen readers meet the shown control that they know by `name` (accessibleSummary).
+    QString accessibleNamed(const QString& name) const
+    {
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+            if (w->isVisibleTo(&window) && (w->focusPolicy() & Qt::TabFocus) && node &&
+                node->text(QAccessible::Name) == name)
+                return accessibleSummary(node);
+        }
+        return QStringLiteral("no control named ") + name;
     }
     // Every control the keyboard can reach has a name for screen readers and tests.
     void expectEveryControlNamed() const

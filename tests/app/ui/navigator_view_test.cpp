@@ -4,13 +4,16 @@
 #include "app/route_observer.h"
 #include "app/snack_bar_host_view.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/utils/cubit.h"
 #include "start/register_instances.h"
 #include "start/service_registry.h"
+#include "support/accessible_summary.h"
 #include "support/fake_clock.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,6 +53,43 @@ struct Ui : ::testing::Test {
         messenger.attach(snackBars);
         window.show();
         QApplication::processEvents();
+    }
+    // A page of controls named `names` ("field:" makes a text field) under the route `name`; a page
+    // with a back bar goes back by popping.
+    void addFormRoute(const QString& name, const QStringList& names, bool backBar = false)
+    {
+        navigatorView->addRoute(name, [this, names, backBar](const std::any&) {
+            auto* page = new QWidget();
+            auto* column = new QVBoxLayout(page);
+            if (backBar)
+                column->addWidget(new PlainBackBar(
+                    QString(), [this] { navigator.pop(); }, page));
+            for (const QString& control : names) {
+                QWidget* widget = control.startsWith(QLatin1String("field:"))
+                                      ? static_cast<QWidget*>(new QLineEdit(QStringLiteral("ada@example.com")))
+                                      : new QPushButton(control);
+                widget->setAccessibleName(control.startsWith(QLatin1String("field:")) ? control.mid(6) : control);
+                column->addWidget(widget);
+            }
+            return BuiltRoute{page, {}};
+        });
+    }
+    void activate()
+    {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    static QString focused()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->accessibleName() : QStringLiteral("nothing");
+    }
+    QWidget* control(const QString& name) const
+    {
+        for (QWidget* widget : navigatorView->currentPage()->findChildren<QWidget*>())
+            if (widget->accessibleName() == name)
+                return widget;
+        return nullptr;
     }
     QList<OverlayRoute*> overlays() const { return navigatorView->findChildren<OverlayRoute*>(); }
     QList<OverlayRoute*> visibleOverlays() const
@@ -256,6 +296,70 @@ TEST_F(Ui, DetailsActionOpensTheRedSheetWithTheSameTexts)
     EXPECT_EQ(message->text(), "Upload failed");
     EXPECT_EQ(details->text(), "HTTP 500 <b>raw</b>");
     EXPECT_EQ(details->textFormat(), Qt::PlainText);
+}
+
+TEST_F(Ui, ANewPageStartsOnItsFirstControlAndAPoppedOneGetsItsFocusBack)
+{
+    addFormRoute(QStringLiteral("LogIn"), {QStringLiteral("field:Email"), QStringLiteral("Login")});
+    addFormRoute(QStringLiteral("Main"), {QStringLiteral("Sensors"), QStringLiteral("Assign"), QStringLiteral("More")});
+    addFormRoute(QStringLiteral("AssignAthlete"), {QStringLiteral("Assign athlete")}, true);
+    activate();
+
+    navigator.moveToLogIn();
+    EXPECT_EQ(focused(), "Email");
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectedText().isEmpty());
+    navigator.moveToMain();
+    EXPECT_EQ(focused(), "Sensors");
+
+    control(QStringLiteral("Assign"))->setFocus(Qt::TabFocusReason);
+    navigator.goToAssignAthlete(7);
+    EXPECT_EQ(focused(), "Back");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(navigatorView->routeNames(), QStringList{"Main"}) << "Escape leaves a page with a back control";
+    EXPECT_EQ(focused(), "Assign") << "back where it was";
+
+    QWidget* assign = control(QStringLiteral("Assign"));
+    navigator.goToAssignAthlete(7);
+    delete assign;
+    navigator.pop();
+    EXPECT_EQ(focused(), "Sensors") << "what had the focus went: the first control of the page";
+}
+
+TEST_F(Ui, TheErrorBarStaysWhileItHoldsTheFocusOrThePointerAndLeavesNoFocusInAField)
+{
+    addFormRoute(QStringLiteral("LogIn"), {QStringLiteral("field:Email"), QStringLiteral("Login")});
+    activate();
+    navigator.moveToLogIn();
+    ASSERT_EQ(focused(), "Email");
+
+    messenger.showErrorSnackBar(QStringLiteral("Sign-in failed"), QStringLiteral("HTTP 400"));
+    EXPECT_EQ(accessibleSummary(snackBars), "AlertMessage|Sign-in failed||") << "an alert that says its message";
+    snackBars->actionButton()->setFocus(Qt::TabFocusReason); // Tab from the field to DETAILS
+    clock.advance(std::chrono::minutes(1));
+    EXPECT_TRUE(snackBars->isVisible()) << "not gone under the keyboard";
+    control(QStringLiteral("Login"))->setFocus(Qt::BacktabFocusReason);
+    EXPECT_FALSE(snackBars->isVisible()) << "gone once the focus left it after its time";
+    EXPECT_EQ(focused(), "Login");
+
+    messenger.showErrorSnackBar(QStringLiteral("Sign-in failed"), QStringLiteral("HTTP 400"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(snackBars, &enter);
+    clock.advance(std::chrono::minutes(1));
+    EXPECT_TRUE(snackBars->isVisible()) << "not gone under the pointer";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(snackBars, &leave);
+    EXPECT_FALSE(snackBars->isVisible());
+
+    control(QStringLiteral("Email"))->setFocus(Qt::OtherFocusReason);
+    messenger.showErrorSnackBar(QStringLiteral("Sign-in failed"), QStringLiteral("HTTP 400"));
+    snackBars->actionButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(snackBars->actionButton(), Qt::Key_Space); // DETAILS
+    ASSERT_EQ(visibleOverlays().size(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(visibleOverlays().isEmpty());
+    EXPECT_EQ(focused(), "Login") << "the bar came from a text field: a key typed next must not land in it";
+    auto* email = qobject_cast<QLineEdit*>(control(QStringLiteral("Email")));
+    EXPECT_EQ(email->text(), "ada@example.com");
 }
 
 } // namespace

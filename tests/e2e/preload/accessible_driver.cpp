@@ -1,5 +1,7 @@
 #include "accessible_driver.h"
 
+#include "support/accessible_summary.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLocalServer>
@@ -7,9 +9,39 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace
+{
+
+QStringList announcedAlerts;
+QAccessible::UpdateHandler platformHandler = nullptr;
+
+void recordAlerts(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Alert && event->accessibleInterface())
+        announcedAlerts << event->accessibleInterface()->text(QAccessible::Name);
+    if (platformHandler)
+        platformHandler(event);
+}
+
+// Whether each object from `node` up to its window is listed among its parent's children.
+bool listedUnderItsWindow(QAccessibleInterface* node)
+{
+    for (; node &&
+           !(node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow());
+         node = node->parent()) {
+        QAccessibleInterface* parent = node->parent();
+        if (!parent || parent->indexOfChild(node) < 0)
+            return false;
+    }
+    return node != nullptr;
+}
+
+} // namespace
+
 AccessibleDriver::AccessibleDriver(const QString& socketPath, QObject* parent)
     : QObject(parent), server_(new QLocalServer(this))
 {
+    platformHandler = QAccessible::installUpdateHandler(&recordAlerts);
     QLocalServer::removeServer(socketPath);
     if (!server_->listen(socketPath))
         qWarning("accessible driver: cannot listen on %s", qPrintable(socketPath));
@@ -36,8 +68,30 @@ QString AccessibleDriver::nameOf(QWidget* widget)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+QString AccessibleDriver::focus()
+{
+    QWidget* window = QApplication::activeWindow();
+    QAccessibleInterface* node = window ? QAccessible::queryAccessibleInterface(window) : nullptr;
+    // Down the tree the way a screen reader asks for the focus.
+    for (QAccessibleInterface* child = node ? node->focusChild() : nullptr; child && child != node;
+         child = child->focusChild()) {
+        node = child;
+        if (node->object() == QApplication::focusWidget())
+            break;
+    }
+    if (!node || !QApplication::focusWidget() || node->object() != QApplication::focusWidget())
+        return QStringLiteral("none");
+    if (!listedUnderItsWindow(node) || node->state().invisible)
+        return QStringLiteral("detached|") + node->text(QAccessible::Name);
+    return accessibleSummary(node);
+}
+
 QString AccessibleDriver::answer(const QString& request) const
 {
+    if (request == QLatin1String("focus"))
+        return focus();
+    if (request == QLatin1String("alerts"))
+        return announcedAlerts.join(QStringLiteral(" | "));
     const bool listing = request == QLatin1String("names");
     const bool counting = request.startsWith(QLatin1String("count "));
     const QString wanted = request.startsWith(QLatin1String("find ")) ? request.mid(5)

@@ -13,6 +13,12 @@ class QWidget;
 //                   takes the focus when there is such, in screen coordinates) or "none"
 //   count <name> -> how many visible controls have that exact name
 //   names        -> every visible accessible name, separated by " | "
+//   focus        -> the control with the keyboard focus, found from the active window through the
+//                   accessibility tree as a screen reader finds it, as accessibleSummary writes it
+//                   ("<role>|<name>|<value>|<states>"), or "none"; "detached|<name>" when the
+//                   tree does not list it under its window or holds it invisible
+//   alerts       -> the names of the alerts announced so far, separated by " | " (while a screen
+//                   reader is on: e2e_screen_reader_on; the driver takes the announcements)
 // The test then clicks and types with real X input (xdotool). Runs on the UI thread.
 class AccessibleDriver final : public QObject
 {
@@ -24,5 +30,6 @@ private:
     void onReadyRead(QLocalSocket* socket);
     QString answer(const QString& request) const;
     static QString nameOf(QWidget* widget);
+    static QString focus();
     QLocalServer* server_;
 };

@@ -87,6 +87,9 @@ OnboardingPage::OnboardingPage(OnboardingCubit& cubit, QWidget* parent)
                                  .label = AppTexts::skip()});
     skip_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; text-decoration: underline;")
                              .arg(QColor::fromRgba(AppColors::secondaryText).name()));
+    QSizePolicy keepRoom = skip_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    skip_->setSizePolicy(keepRoom);
 
     auto* column = new QVBoxLayout(this);
     const int margin = AppThemeExt::scaled(this, 25);
@@ -129,7 +132,6 @@ void OnboardingPage::render()
                 pager_->animateToPage(cubit_->state().currentPageIndex + 1);
         });
     }
-    // On the last page "Skip" is an empty text with no action: nothing to see or reach.
-    skip_->setText(onLastPage() ? QString() : AppTexts::skip());
-    skip_->setEnabled(!onLastPage());
+    // On the last page "Skip" is gone, its room kept: nothing to see, reach or hear.
+    skip_->setVisible(!onLastPage());
 }

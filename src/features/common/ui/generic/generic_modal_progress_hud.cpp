@@ -20,11 +20,9 @@ GenericModalProgressHUD::GenericModalProgressHUD(bool busy, QWidget* child, QCol
 
 void GenericModalProgressHUD::setBusy(bool busy)
 {
-    barrier_->setVisible(busy);
-    if (busy) {
+    if (busy)
         barrier_->raise();
-        barrier_->setFocus();
-    }
+    barrier_->setVisible(busy);
 }
 
 bool GenericModalProgressHUD::isBusy() const

@@ -1,6 +1,7 @@
 #include "features/common/ui/generic/generic_plain_checkbox.h"
 
 #include "app/app_colors.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -70,8 +71,20 @@ QWidget* GenericPlainCheckbox::buildRow(QWidget* label, double gap, double boxSc
 
 void GenericPlainCheckbox::setTicked(bool ticked)
 {
+    if (mark_->ticked == ticked)
+        return;
     mark_->ticked = ticked;
     mark_->update();
+    QAccessible::State changed;
+    changed.checked = true;
+    KitAccessibility::stateChanged(this, changed);
+}
+
+void GenericPlainCheckbox::addAccessibleState(QAccessible::State& state) const
+{
+    MaterialInkWell::addAccessibleState(state);
+    state.checkable = true;
+    state.checked = isTicked();
 }
 
 bool GenericPlainCheckbox::isTicked() const

@@ -5,7 +5,8 @@
 class CheckMark;
 
 // A check box and its label as one row and one tap target: a tap on the box or anywhere on the
-// row calls the action once; the action flips the setting and the screen calls setTicked.
+// row calls the action once; the action flips the setting and the screen calls setTicked. Screen
+// readers meet it as a check box, ticked or not.
 class GenericPlainCheckbox final : public MaterialInkWell
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
     void setTicked(bool ticked);
     bool isTicked() const;
     QWidget* box() const;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    void addAccessibleState(QAccessible::State& state) const override;
 
 private:
     static QWidget* buildRow(QWidget* label, double gap, double boxScale);

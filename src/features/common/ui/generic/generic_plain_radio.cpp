@@ -1,6 +1,7 @@
 #include "features/common/ui/generic/generic_plain_radio.h"
 
 #include "app/app_colors.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -66,8 +67,20 @@ QWidget* GenericPlainRadio::buildRow(QWidget* content, double scaleFactor)
 
 void GenericPlainRadio::setSelected(bool selected)
 {
+    if (mark_->selected == selected)
+        return;
     mark_->selected = selected;
     mark_->update();
+    QAccessible::State changed;
+    changed.checked = true;
+    KitAccessibility::stateChanged(this, changed);
+}
+
+void GenericPlainRadio::addAccessibleState(QAccessible::State& state) const
+{
+    MaterialInkWell::addAccessibleState(state);
+    state.checkable = true;
+    state.checked = isSelected();
 }
 
 bool GenericPlainRadio::isSelected() const

@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/focus_moves.h"
 #include "features/common/ui/generic/generic_circular_progress.h"
 #include "features/common/ui/generic/generic_plain_elevated_button.h"
 #include "features/common/ui/generic/overlay_route.h"
@@ -59,6 +60,18 @@ GenericRefreshContainer::GenericRefreshContainer(Texts texts, std::function<QWid
 }
 
 void GenericRefreshContainer::render(const RefreshState& state)
+{
+    // A focus in here, or nowhere yet, follows what is shown: kept where it was if that stays, else
+    // on the first control of the new view.
+    QWidget* focus = window()->focusWidget();
+    const bool follows = !focus || focus == this || isAncestorOf(focus);
+    QWidget* had = FocusMoves::takeFrom(this);
+    showState(state);
+    if (follows)
+        FocusMoves::giveBack(had, currentWidget());
+}
+
+void GenericRefreshContainer::showState(const RefreshState& state)
 {
     if (std::holds_alternative<RefreshStates::Success>(state)) {
         QWidget* next = contentBuilder_ ? contentBuilder_() : new QWidget();

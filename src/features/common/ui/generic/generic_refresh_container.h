@@ -10,7 +10,8 @@ class QLabel;
 class QPushButton;
 
 // Turns a RefreshState into a spinner, the content (built anew on every success render) or an
-// error panel with title, message, an optional details button and a retry button.
+// error panel with title, message, an optional details button and a retry button. A focus inside
+// (or nowhere yet) moves along to the first control of what it shows.
 class GenericRefreshContainer final : public QStackedWidget
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     QLabel* errorMessage() const { return message_; }
 
 private:
+    void showState(const RefreshState& state);
     Texts texts_;
     std::function<QWidget*()> contentBuilder_;
     QWidget* spinnerPage_;

@@ -29,7 +29,7 @@ void MaterialInkWell::setAction(std::function<void()> action)
 
 void MaterialInkWell::paintEvent(QPaintEvent*)
 {
-    if (!pressed_ && !hasFocus())
+    if (!pressed_)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -58,10 +58,29 @@ void MaterialInkWell::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = false;
     update();
     event->accept();
-    if (rect().contains(event->position().toPoint()) && action_) {
-        auto action = action_; // the action may rebuild or delete this area
-        action();
-    }
+    if (rect().contains(event->position().toPoint()))
+        press();
+}
+
+void MaterialInkWell::press()
+{
+    if (!action_)
+        return;
+    auto action = action_; // the action may rebuild or delete this area
+    action();
+}
+
+void MaterialInkWell::addAccessibleState(QAccessible::State& state) const
+{
+    state.disabled = state.disabled || !action_;
+}
+
+bool MaterialInkWell::pressFromAccessibility()
+{
+    if (!action_)
+        return false;
+    press();
+    return true;
 }
 
 void MaterialInkWell::keyPressEvent(QKeyEvent* event)
@@ -73,18 +92,5 @@ void MaterialInkWell::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    auto action = action_; // the action may rebuild or delete this area
-    action();
-}
-
-void MaterialInkWell::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void MaterialInkWell::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
+    press();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/ui/generic/accessible_control.h"
+
 #include <QMargins>
 #include <QWidget>
 
@@ -7,9 +9,9 @@
 
 // A tappable area: a click anywhere inside (child included, unless the child handles it) calls
 // the action once; the press shows ink clipped to the corner radius. Without an action taps do
-// nothing; long presses do nothing. With an action the keyboard reaches it too: Space or Enter
-// call the action, and the focused area shows the same ink.
-class MaterialInkWell : public QWidget
+// nothing; long presses do nothing. With an action the keyboard reaches it too (Space or Return
+// call the action) and screen readers meet it as a button named by its accessible name.
+class MaterialInkWell : public QWidget, public AccessibleControl
 {
     Q_OBJECT
 public:
@@ -17,14 +19,18 @@ public:
                     QWidget* parent = nullptr);
     void setAction(std::function<void()> action);
     bool hasAction() const { return static_cast<bool>(action_); }
+    // Calls the action as a tap would.
+    void press();
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void addAccessibleState(QAccessible::State& state) const override;
+    bool pressFromAccessibility() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::function<void()> action_;

@@ -1,9 +1,14 @@
 #include "features/common/ui/generic/modal_barrier.h"
 
+#include "features/common/ui/generic/focus_moves.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 ModalBarrier::ModalBarrier(QWidget* parent, QColor colour, bool dismissible)
     : QWidget(parent), colour_(colour), dismissible_(dismissible)
@@ -48,6 +53,16 @@ bool ModalBarrier::covers(const QWidget* widget) const
     return false;
 }
 
+bool ModalBarrier::isCovered(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    const QList<ModalBarrier*> barriers = widget->window()->findChildren<ModalBarrier*>();
+    return std::any_of(barriers.begin(), barriers.end(), [widget](const ModalBarrier* barrier) {
+        return barrier->isShowing() && barrier->covers(widget);
+    });
+}
+
 QList<QWidget*> ModalBarrier::focusStops() const
 {
     QList<QWidget*> stops;
@@ -81,9 +96,28 @@ bool ModalBarrier::focusNextPrevChild(bool next)
 void ModalBarrier::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || covers(focus))
+    QWidget* focus = window()->focusWidget();
+    if (!focus || covers(focus)) {
+        returnTo_ = focus;
         takeFocus();
+    }
+}
+
+void ModalBarrier::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) // the window was minimised: it comes back as it was
+        return;
+    // Before the toolkit passes the focus on by Tab order: back to whoever had it, on the ground
+    // this barrier lay on.
+    QWidget* focus = window()->focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return;
+    QWidget* ground = parentWidget();
+    while (ground && !ground->isVisible() && !ground->isWindow())
+        ground = ground->parentWidget();
+    if (!ground || !FocusMoves::giveBack(returnTo_, ground))
+        focus->clearFocus();
 }
 
 bool ModalBarrier::eventFilter(QObject* watched, QEvent* event)

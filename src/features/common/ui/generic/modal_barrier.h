@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 // A layer that covers its whole parent, follows its size, paints a translucent colour and takes
 // every mouse and key event, so nothing underneath reacts. Children placed on it (a dialog, a
-// sheet, a spinner) stay usable. While it shows, the keyboard focus stays on it or its children:
-// Tab cycles through them, and focus that lands on a widget it covers is taken back. UI thread;
-// owned by its parent.
+// sheet, a spinner) stay usable. When it shows, the keyboard focus moves to its first child that
+// takes it (else to the barrier) and stays on it or its children: Tab cycles through them, and
+// focus that lands on a widget it covers is taken back. When it goes, the focus goes back to the
+// control that had it before (or as near as it can). UI thread; owned by its parent.
 class ModalBarrier final : public QWidget
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
 
     // Whether `widget` lies under this barrier: in the area it covers and drawn below it.
     bool covers(const QWidget* widget) const;
+    // Whether a showing barrier of its window covers `widget`.
+    static bool isCovered(const QWidget* widget);
 
 signals:
     // A tap on the barrier itself (outside its children) while dismissible.
@@ -31,6 +35,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -40,5 +45,7 @@ private:
     void takeFocus();
     QColor colour_;
     bool dismissible_;
+    // Whose focus this barrier took when it showed.
+    QPointer<QWidget> returnTo_;
     bool pressedOnBarrier_ = false;
 };

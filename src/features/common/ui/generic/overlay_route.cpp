@@ -73,7 +73,6 @@ OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
     place();
     show();
     raise();
-    barrier_->setFocus();
 }
 
 bool OverlayRoute::eventFilter(QObject* watched, QEvent* event)

@@ -7,10 +7,12 @@ class ModalBarrier;
 class QScrollArea;
 
 // A dialog or bottom sheet shown over a screen inside the main window: a modal barrier over the
-// whole screen with the content framed on top, sized again whenever the content's size changes. A
-// tap outside the content closes it. Closing hides it at once and deletes it later, so an action
-// run after closing can open another overlay over the screen. UI thread; owned by the screen it
-// covers.
+// whole screen with the content framed on top, sized again whenever the content's size changes
+// (content taller than the room scrolls). It opens with the focus on the first control of the
+// content and gives the focus back to the control that opened it (the barrier's rule). A tap
+// outside the content or Escape closes it. Closing hides it at once and deletes it later, so an
+// action run after closing can open another overlay over the screen. UI thread; owned by the
+// screen it covers.
 class OverlayRoute final : public QWidget
 {
     Q_OBJECT

@@ -30,7 +30,6 @@ void PageView::addPage(QWidget* page)
     page->setParent(this);
     pages_ << page;
     place();
-    page->show();
 }
 
 int PageView::currentPage() const
@@ -65,8 +64,11 @@ void PageView::setPosition(double position)
 
 void PageView::place()
 {
-    for (int i = 0; i < count(); ++i)
+    for (int i = 0; i < count(); ++i) {
         pages_[i]->setGeometry(static_cast<int>(std::lround((i - position_) * width())), 0, width(), height());
+        // Out of sight, out of the accessibility tree: only pages that lie in the view are shown.
+        pages_[i]->setVisible(std::abs(i - position_) < 1);
+    }
 }
 
 void PageView::resizeEvent(QResizeEvent* event)

@@ -9,7 +9,8 @@ class QVariantAnimation;
 // A horizontally paged view: one page fills the view; a drag moves the pages with the pointer
 // and, on release, settles on the page nearest to where they were left (a drag past the middle
 // turns the page). Reports its position in pages while it moves and its current page (the
-// nearest one) whenever that changes. UI thread; owns its pages.
+// nearest one) whenever that changes. Only the pages that lie in the view are shown. UI thread;
+// owns its pages.
 class PageView final : public QWidget
 {
     Q_OBJECT

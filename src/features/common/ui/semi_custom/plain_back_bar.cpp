@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -20,6 +21,10 @@ PlainBackBar::PlainBackBar(const QString& title, std::function<void()> back, QWi
     back_->setToolTip(OwnTexts::back());
     row->addWidget(back_);
     connect(back_, &QToolButton::clicked, this, [back] { back(); });
+    // Escape leaves too, from anywhere on the page (an overlay over it takes its own Escape).
+    auto* escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), parent, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, back_, &QToolButton::click);
     if (!title.isEmpty()) {
         auto* label = new QLabel(title, this);
         label->setFont(AppThemeData::font(AppThemeExt::scaled(this, 20), 600));

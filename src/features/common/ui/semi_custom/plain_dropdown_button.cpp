@@ -2,6 +2,8 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/focus_moves.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,8 +61,10 @@ PlainDropdownButton::PlainDropdownButton(double fontSize, double menuFontSize, d
 
 PlainDropdownButton::~PlainDropdownButton()
 {
-    // The menu lives on the window; later, as this may end inside one of its handlers.
+    // The menu lives on the window; later, as this may end inside one of its handlers. Its focus
+    // goes nowhere: not back to this drop-down, which is going.
     if (menu_) {
+        FocusMoves::takeFrom(menu_);
         menu_->hide();
         menu_->deleteLater();
     }
@@ -72,9 +76,12 @@ void PlainDropdownButton::setEntries(const QStringList& labels, int selectedInde
     selectedIndex_ = selectedIndex;
     if (menu_)
         menu_->setEntries(labels, selectedIndex); // an open menu survives a new state
-    label_->setText(labels.value(selectedIndex));
-    setAccessibleName(label_->text());
+    const QString shown = labels.value(selectedIndex);
+    if (shown == label_->text())
+        return;
+    label_->setText(shown);
     fitLabel();
+    KitAccessibility::valueChanged(this, shown);
 }
 
 QString PlainDropdownButton::shownLabel() const
@@ -94,6 +101,12 @@ void PlainDropdownButton::openMenu()
     menu_ = PlainDropdownMenu::open(this, labels_, selectedIndex_, static_cast<int>(menuFontSize_));
     connect(menu_, &PlainDropdownMenu::picked, this, &PlainDropdownButton::picked);
     connect(menu_, &PlainDropdownMenu::closed, this, [this] { menu_ = nullptr; });
+}
+
+bool PlainDropdownButton::pressFromAccessibility()
+{
+    openMenu();
+    return true;
 }
 
 void PlainDropdownButton::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/common/ui/generic/accessible_control.h"
 #include "features/common/ui/semi_custom/plain_dropdown_menu.h"
 
 #include <QPointer>
@@ -11,9 +12,9 @@ class QLabel;
 // The face and menu of the house drop-down: the chosen label underlined in dark text (shrinking
 // to fit down to 12) with a down arrow at the end; the menu (PlainDropdownMenu) lists the labels
 // at 48 per entry. Reports which entry was picked; PlainDropdown decides whether that is a
-// change. Opens by mouse or, with the focus, by Space, Enter or Down; its accessible name is the
-// chosen label.
-class PlainDropdownButton final : public QWidget
+// change. Opens by mouse or, with the focus, by Space, Enter or Down. Screen readers meet it as a
+// combo box with the name the screen gives it and the chosen label as its value.
+class PlainDropdownButton final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ public:
     // The open menu; null while closed.
     PlainDropdownMenu* menu() const { return menu_; }
     void openMenu();
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
+    QString accessibleValue() const override { return shownLabel(); }
+    bool pressFromAccessibility() override;
 
 signals:
     void picked(int index);

@@ -133,10 +133,6 @@ bool PlainDropdownMenu::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_Down:
         moveFocus(1);
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        entry->click();
-        return true;
     default:
         return false;
     }
@@ -147,9 +143,7 @@ void PlainDropdownMenu::close()
     if (closing_)
         return;
     closing_ = true;
-    hide();
-    if (dropdown_)
-        dropdown_->setFocus(Qt::OtherFocusReason);
+    hide(); // the barrier gives the focus back to the drop-down
     emit closed();
     deleteLater();
 }

@@ -15,7 +15,8 @@ class QVBoxLayout;
 // so a tap outside or Escape closes the list, and on it one button per entry, named by its label.
 // As wide as the widest entry and at least as wide as the drop-down; below the drop-down, or
 // above it when there is more room there. Opens with the focus on the chosen entry; Up and Down
-// move, Enter or Space picks. UI thread; a child of the window, deleted after it closes.
+// move, Enter or Space picks (as on any button); closing gives the focus back to the drop-down. UI thread; a child of
+// the window, deleted after it closes.
 class PlainDropdownMenu final : public QWidget
 {
     Q_OBJECT

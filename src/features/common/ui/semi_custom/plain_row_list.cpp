@@ -1,5 +1,7 @@
 #include "features/common/ui/semi_custom/plain_row_list.h"
 
+#include "features/common/ui/generic/focus_moves.h"
+
 #include <QLayout>
 #include <QSet>
 #include <QVBoxLayout>
@@ -22,11 +24,15 @@ void PlainRowList::setRows(const QList<Row>& rows)
     QSet<QString> wanted;
     for (const Row& row : rows)
         wanted.insert(row.key);
+    // A focus on a row that goes moves to the row that takes its place (or the last one).
+    int focusedAt = -1;
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (wanted.contains(it.key())) {
             ++it;
             continue;
         }
+        if (FocusMoves::takeFrom(*it))
+            focusedAt = column_->indexOf(*it);
         column_->removeWidget(*it);
         (*it)->hide(); // out of sight and out of the tab order at once
         (*it)->deleteLater();
@@ -44,7 +50,21 @@ void PlainRowList::setRows(const QList<Row>& rows)
             column_->removeWidget(widget);
             column_->insertWidget(int(i), widget);
         }
+        widget->show(); // at once: the layout would show a new row only after this turn
     }
+    if (focusedAt >= 0) {
+        QWidget* near =
+            column_->count() > 0 ? column_->itemAt(std::min(focusedAt, column_->count() - 1))->widget() : this;
+        FocusMoves::giveBack(near, parentWidget() ? parentWidget() : this);
+    }
+}
+
+QList<QWidget*> PlainRowList::rows() const
+{
+    QList<QWidget*> rows;
+    for (int i = 0; i < column_->count(); ++i)
+        rows << column_->itemAt(i)->widget();
+    return rows;
 }
 
 namespace

@@ -10,8 +10,9 @@ class QVBoxLayout;
 // A column of rows, top-aligned, keyed by an id (unique in one call). Setting the rows keeps the
 // widget of every key that stays (and updates it), builds rows for new keys and drops the rows of
 // keys that are gone, then puts the rows in the given order: a focused row keeps its widget and
-// focus while other rows change. The screen chains the tab order with `controls()`, since new rows
-// join the focus chain at its end.
+// focus while other rows change, and a focus on a row that goes moves to the row that takes its
+// place. The screen chains the tab order with `controls()`, since new rows join the focus chain at
+// its end.
 class PlainRowList final : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 
     void setRows(const QList<Row>& rows);
     QWidget* row(const QString& key) const { return rows_.value(key); }
+    // The rows in screen order.
+    QList<QWidget*> rows() const;
     // The keyboard-reachable controls of the rows in screen order.
     QList<QWidget*> controls() const;
     bool isEmpty() const { return rows_.isEmpty(); }

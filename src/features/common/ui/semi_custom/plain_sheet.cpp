@@ -41,10 +41,8 @@ QPushButton* PlainSheet::addAction(Action action)
         const int side = AppThemeExt::scaled(this, 24);
         row->setIconSize(QSize(side, side));
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; border: none;"
-                                          " border-bottom: 1px solid %2; padding: 12px 4px; }"
-                                          "QPushButton:focus { background: %3; }")
-                               .arg(colour.name(), QColor::fromRgba(AppColors::lightGrey).name(),
-                                    QColor::fromRgba(AppColors::focusTint).name(QColor::HexArgb)));
+                                          " border-bottom: 1px solid %2; padding: 12px 4px; }")
+                               .arg(colour.name(), QColor::fromRgba(AppColors::lightGrey).name()));
     } else {
         row->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 4px;"));
     }

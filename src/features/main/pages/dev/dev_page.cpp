@@ -71,7 +71,7 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
     layout->setContentsMargins(0, 0, 0, 0);
     // What does not fit a small window scrolls.
     layout->addWidget(new PlainScaffold(nullptr, VerticalScroll::wrap(body), QColor::fromRgba(AppColors::white)));
-    layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back)));
+    layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back), this));
 
     connect(cubit, &CubitBase::stateChanged, this, [this] {
         if (cubit_)

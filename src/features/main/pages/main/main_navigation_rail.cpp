@@ -3,10 +3,10 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/navigation_rail_tab.h"
 #include "features/main/pages/main/main_state.h"
 #include "features/main/pages/screen_icons.h"
 
-#include <QButtonGroup>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,9 +26,9 @@ QList<Destination> destinations()
             {AppTexts::settings(), &ScreenIcons::tune, 26}};
 }
 
-QToolButton* railItem(const QString& label, QWidget* parent)
+template <typename Item> Item* railItem(const QString& label, QWidget* parent)
 {
-    auto* item = new QToolButton(parent);
+    auto* item = new Item(parent);
     item->setText(label);
     item->setAccessibleName(label);
     item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -47,7 +47,7 @@ QString textColour(QRgb colour)
 
 } // namespace
 
-MainNavigationRail::MainNavigationRail(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this))
+MainNavigationRail::MainNavigationRail(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("navigationRail"));
     setAttribute(Qt::WA_StyledBackground);
@@ -58,27 +58,22 @@ MainNavigationRail::MainNavigationRail(QWidget* parent) : QWidget(parent), group
     column->setSpacing(AppThemeExt::scaled(this, 12));
     const QList<Destination> all = destinations();
     for (int index = 0; index < all.size(); ++index) {
-        QToolButton* item = railItem(all[index].label, this);
-        item->setCheckable(true);
+        // Each its own Tab stop: an exclusive group of checkable buttons would be one stop.
+        auto* item = railItem<NavigationRailTab>(all[index].label, this);
         const int side = AppThemeExt::scaled(this, all[index].iconSize);
         item->setIconSize(QSize(side, side));
-        group_->addButton(item, index);
+        connect(item, &QToolButton::clicked, this, [this, index] { emit destinationSelected(index); });
+        destinations_ << item;
         column->addWidget(item, 0, Qt::AlignHCenter);
     }
-    group_->setExclusive(true);
     column->addStretch(1);
-    help_ = railItem(AppTexts::help(), this);
+    help_ = railItem<QToolButton>(AppTexts::help(), this);
     help_->setIcon(ScreenIcons::help(QColor::fromRgba(AppColors::secondaryText)));
     const int helpSide = AppThemeExt::scaled(this, 24);
     help_->setIconSize(QSize(helpSide, helpSide));
     help_->setStyleSheet(textColour(AppColors::secondaryText));
     column->addWidget(help_, 0, Qt::AlignHCenter);
 
-    connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
-        // The state decides what is selected: undo the button's own change until it says so.
-        paintDestinations();
-        emit destinationSelected(index);
-    });
     connect(help_, &QToolButton::clicked, this, &MainNavigationRail::helpTapped);
     setSelected(MainTab::sensorsTab.index);
 }
@@ -89,9 +84,9 @@ void MainNavigationRail::setSelected(int index)
     paintDestinations();
 }
 
-QToolButton* MainNavigationRail::destination(int index) const
+NavigationRailTab* MainNavigationRail::destination(int index) const
 {
-    return static_cast<QToolButton*>(group_->button(index));
+    return destinations_.value(index);
 }
 
 void MainNavigationRail::paintDestinations()
@@ -99,8 +94,8 @@ void MainNavigationRail::paintDestinations()
     const QList<Destination> all = destinations();
     for (int index = 0; index < all.size(); ++index) {
         const QRgb colour = index == selected_ ? AppColors::primary : AppColors::secondaryText;
-        QToolButton* item = destination(index);
-        item->setChecked(index == selected_);
+        NavigationRailTab* item = destination(index);
+        item->setSelected(index == selected_);
         item->setIcon(all[index].icon(QColor::fromRgba(colour)));
         item->setStyleSheet(textColour(colour));
     }

@@ -2,12 +2,13 @@
 
 #include <QWidget>
 
-class QButtonGroup;
+class NavigationRailTab;
 class QToolButton;
 
 // The main page's navigation rail: the destinations Sensors, Uploads and Settings (labels under
 // the icons, the selected one in the primary colour, the others grey) and Help at its foot.
-// Reports taps; the page sets the selection from its state.
+// Each destination is a Tab stop and a page tab for screen readers. Reports taps; the page sets the
+// selection from its state.
 class MainNavigationRail final : public QWidget
 {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
 
     void setSelected(int index);
     int selected() const { return selected_; }
-    QToolButton* destination(int index) const;
+    NavigationRailTab* destination(int index) const;
     QToolButton* helpItem() const { return help_; }
 
 signals:
@@ -25,7 +26,7 @@ signals:
 
 private:
     void paintDestinations();
-    QButtonGroup* group_;
+    QList<NavigationRailTab*> destinations_;
     QToolButton* help_;
     int selected_ = 0;
 };

@@ -100,7 +100,7 @@ bool SensorActionArea::showsSpinner() const
 
 void SensorActionArea::paintEvent(QPaintEvent*)
 {
-    if (!tappable_ || (!hasFocus() && !isDown()))
+    if (!tappable_ || !isDown())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

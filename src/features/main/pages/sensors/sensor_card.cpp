@@ -142,8 +142,7 @@ void SensorCard::paintEvent(QPaintEvent*)
     const double radius = AppThemeExt::scaled(this, 10);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(card, hasFocus() || isDown() ? QColor::fromRgba(AppColors::pressedCard)
-                                                  : QColor::fromRgba(AppColors::white));
+    painter.fillPath(card, isDown() ? QColor::fromRgba(AppColors::pressedCard) : QColor::fromRgba(AppColors::white));
     painter.setClipPath(card);
     painter.fillRect(QRectF(0, 0, AppThemeExt::scaled(this, 6), height()), colour_);
 }

@@ -58,14 +58,14 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
     activities_ = makePlainDropdown<QString>(
         {}, noActivity(), dropdownFont, dropdownFont, dropdownMinWidth,
         [&cubit](const PlainDropdownItem<QString>& item) { cubit.activityChanged(item.value); }, this);
-    activities_->widget()->setAccessibleDescription(AppTexts::currentActivity());
+    activities_->widget()->setAccessibleName(AppTexts::currentActivity());
     firmwareVersion_ = PlainLabel::create(
         QString(), {.size = 16, .wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter}, this);
     autorunActions_ = makePlainDropdown<AutorunAction>(
         SensorsState::autorunActionItems(), SensorsState::autorunActionItems().first(), dropdownFont, dropdownFont,
         dropdownMinWidth, [&cubit](const PlainDropdownItem<AutorunAction>& item) { cubit.autoRunChanged(item.value); },
         this);
-    autorunActions_->widget()->setAccessibleDescription(AppTexts::autorunAction());
+    autorunActions_->widget()->setAccessibleName(AppTexts::autorunAction());
     const std::pair<QString, QWidget*> lines[] = {
         {AppTexts::currentActivity(), activities_->widget()},
         {AppTexts::firmwareVersion(), firmwareVersion_},

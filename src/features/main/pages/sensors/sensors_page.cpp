@@ -6,6 +6,7 @@
 #include "app/app_theme_data.h"
 #include "app/own_texts.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
+#include "features/common/ui/semi_custom/plain_row_list.h"
 #include "features/main/pages/screen_icons.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
 #include "features/main/pages/sensors/sensor_card.h"
@@ -82,9 +83,9 @@ SensorsPage::SensorsPage(SensorsCubit& cubit, Clock& clock, QWidget* parent)
     listColumn->setContentsMargins(padding, padding, padding, padding);
     listColumn->setSpacing(AppThemeExt::scaled(this, 12));
     listColumn->addWidget(titleArea());
-    cardList_ = new QVBoxLayout();
-    cardList_->setSpacing(AppThemeExt::scaled(this, 12));
-    listColumn->addLayout(cardList_);
+    cards_ = new PlainRowList(list);
+    cards_->setSpacing(AppThemeExt::scaled(this, 12));
+    listColumn->addWidget(cards_);
     listColumn->addWidget(noSensorsArea(), 1);
     listColumn->addStretch(1);
     scroll->setWidget(list);
@@ -163,7 +164,10 @@ QWidget* SensorsPage::noSensorsArea()
 
 QList<SensorCard*> SensorsPage::cards() const
 {
-    return cards_.mid(0, shownCards_);
+    QList<SensorCard*> cards;
+    for (QWidget* row : cards_->rows())
+        cards << static_cast<SensorCard*>(row);
+    return cards;
 }
 
 void SensorsPage::render()
@@ -187,20 +191,21 @@ void SensorsPage::render()
     rendered_ = state;
 }
 
-// Cards are kept and rendered again, so a focused control stays where it was.
+// Cards are kept and rendered again, so a focused control stays on its sensor.
 void SensorsPage::showCards(const QList<Sensor>& sensors)
 {
     const QDateTime now = clock_.now();
-    while (cards_.size() < sensors.size()) {
-        auto* card = new SensorCard(requests_, this);
-        cardList_->addWidget(card);
-        cards_ << card;
-    }
-    for (int index = 0; index < cards_.size(); ++index) {
-        const bool shown = index < sensors.size();
-        if (shown)
-            cards_[index]->render(sensors[index], cubit_.state().firmwareInfo, now);
-        cards_[index]->setVisible(shown);
-    }
-    shownCards_ = static_cast<int>(sensors.size());
+    const std::optional<FirmwareInfo> firmwareInfo = cubit_.state().firmwareInfo;
+    PlainRows::set(
+        cards_, sensors, [](const Sensor& sensor) { return sensor.name; },
+        [this, &firmwareInfo, now](const Sensor& sensor) {
+            auto* card = new SensorCard(requests_, cards_);
+            card->render(sensor, firmwareInfo, now);
+            return card;
+        },
+        [&firmwareInfo, now](QWidget* card, const Sensor& sensor) {
+            static_cast<SensorCard*>(card)->render(sensor, firmwareInfo, now);
+        });
+    // New cards would otherwise come last in the tab order, whatever their place on screen.
+    PlainTabOrder::chain(QList<QWidget*>{scan_} + cards_->controls());
 }

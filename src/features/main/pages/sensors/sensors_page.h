@@ -10,9 +10,9 @@
 
 class AppLifecycleListener;
 class Clock;
+class PlainRowList;
 class QLabel;
 class QToolButton;
-class QVBoxLayout;
 class SensorCard;
 class SensorsCubit;
 class SensorsHeader;
@@ -52,9 +52,8 @@ private:
     AppLifecycleListener* lifecycle_;
     QToolButton* scan_ = nullptr;
     QLabel* logo_ = nullptr;
-    QVBoxLayout* cardList_ = nullptr;
-    QList<SensorCard*> cards_;
-    int shownCards_ = 0;
+    // One card per sensor name: a card (and a focus on it) follows its sensor through the list.
+    PlainRowList* cards_ = nullptr;
     QWidget* noSensors_ = nullptr;
     std::optional<SensorsState> rendered_;
 };

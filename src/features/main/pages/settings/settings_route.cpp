@@ -39,8 +39,8 @@ BuiltRoute settingsRoute(ServiceRegistry& registry, const std::any& arguments)
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(
-        new PlainBackBar(AppTexts::settings(), [&navigator = registry.get<AppNavigator>()] { navigator.pop(); }));
+    column->addWidget(new PlainBackBar(
+        AppTexts::settings(), [&navigator = registry.get<AppNavigator>()] { navigator.pop(); }, page));
     column->addWidget(new SettingsPage(cubit), 1);
     return ownedByPage(page, {cubit});
 }

@@ -15,6 +15,7 @@
 #include "support/recording_navigator_host.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -53,11 +54,21 @@ struct OnboardingPageTest : ::testing::Test {
         QTest::mouseMove(pager(), QPoint(to, y));
         QTest::mouseRelease(pager(), Qt::LeftButton, {}, QPoint(to, y));
     }
-    // "Got it" / "Get started" and "Skip" as shown, and whether "Skip" can be pressed.
+    // "Got it" / "Get started", and whether "Skip" shows (its room stays either way).
     QStringList buttons() const
     {
-        return {page->mainButton()->text(), page->skipButton()->text(),
-                page->skipButton()->isEnabled() ? "skip enabled" : "skip disabled"};
+        EXPECT_GT(page->skipButton()->height(), 0);
+        return {page->mainButton()->text(), page->skipButton()->isVisible() ? "Skip" : "no Skip"};
+    }
+    // The pages the window shows (and screen readers meet as showing).
+    QList<int> shownPages() const
+    {
+        QList<int> shown;
+        for (int index = 0; index < pager()->count(); ++index) {
+            if (!QAccessible::queryAccessibleInterface(pager()->page(index))->state().invisible)
+                shown << index;
+        }
+        return shown;
     }
 
     LocalStoreHarness local;
@@ -69,8 +80,8 @@ struct OnboardingPageTest : ::testing::Test {
     OnboardingPage* page = new OnboardingPage(cubit);
 };
 
-const QStringList middlePage = {"Got it", "Skip", "skip enabled"};
-const QStringList lastPage = {"Get started", "", "skip disabled"};
+const QStringList middlePage = {"Got it", "Skip"};
+const QStringList lastPage = {"Get started", "no Skip"};
 
 } // namespace
 
@@ -83,10 +94,19 @@ TEST_F(OnboardingPageTest, GotItTurnsThePagesAndGetStartedOnTheLastOneOpensTheMa
         EXPECT_EQ(settled(), index + 1);
         EXPECT_EQ(cubit.state().currentPageIndex, index + 1);
         EXPECT_EQ(page->dots()->currentPage(), index + 1);
+        EXPECT_EQ(shownPages(), QList<int>{index + 1}) << "pages out of the view are not shown";
     }
     EXPECT_EQ(buttons(), lastPage);
     EXPECT_TRUE(host.log.isEmpty());
+    for (QAbstractButton* control : window.findChildren<QAbstractButton*>()) {
+        if (!control->isVisible())
+            continue;
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
+            << "no unnamed button on the last page";
+    }
 
+    const QPoint whereSkipWas = page->skipButton()->mapTo(&window, page->skipButton()->rect().center());
+    EXPECT_EQ(window.childAt(whereSkipWas), page) << "nothing to tap where Skip was";
     QTest::mouseClick(page->skipButton(), Qt::LeftButton);
     EXPECT_TRUE(host.log.isEmpty()) << "nothing to tap where Skip was";
     QTest::mouseClick(page->mainButton(), Qt::LeftButton);

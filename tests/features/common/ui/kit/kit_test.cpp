@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -260,6 +261,30 @@ TEST_F(Kit, RefreshContainerFollowsItsState)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("errorMessage"))->text(), "Could not load");
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("errorDetails"))->text(), "HTTP 503");
+}
+
+TEST_F(Kit, RefreshContainerTakesTheFocusNowhereOrInsideToWhatItShows)
+{
+    QPushButton* shownButton = nullptr;
+    auto* container = put(RefreshContainer::create(
+        [&] {
+            shownButton = new QPushButton(QStringLiteral("Sensors"));
+            return shownButton;
+        },
+        [] {}));
+    auto* elsewhere = put(new QPushButton(QStringLiteral("Elsewhere")));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+
+    container->render(RefreshStates::Success{});
+    EXPECT_EQ(QApplication::focusWidget(), shownButton) << "nothing had the focus: the content's first control";
+    container->render(RefreshStates::Error{"Bad", QStringLiteral("trace")});
+    EXPECT_EQ(QApplication::focusWidget(), container->detailsButton()) << "the focus was inside: it moves along";
+
+    elsewhere->setFocus(Qt::TabFocusReason);
+    container->render(RefreshStates::Success{});
+    EXPECT_EQ(QApplication::focusWidget(), elsewhere) << "a focus outside stays where it is";
 }
 
 TEST(UniversalImage, RoutesAddressesToTheirLoader)

@@ -1,15 +1,22 @@
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/navigation_rail_tab.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_dropdown.h"
+#include "features/common/ui/semi_custom/plain_layout.h"
+#include "features/common/ui/semi_custom/plain_sheet.h"
+#include "features/common/ui/semi_custom/plain_text_button.h"
 #include "features/common/ui/semi_custom/sure_dialog.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -161,14 +168,14 @@ TEST_F(ModalKeyboard, DropdownEntriesAreNamedInTheWindowsTreeAndPickedFromTheKey
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
     EXPECT_TRUE(accessibleNamed(root, QStringLiteral("Sales & Marketing")).isEmpty()) << "closed: no entries";
     EXPECT_EQ(dropdown->widget()->shownLabel(), "R&D");
-    EXPECT_EQ(dropdown->widget()->accessibleName(), "R&D");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dropdown->widget())->text(QAccessible::Value), "R&D");
 
     dropdown->widget()->setFocus();
     press(Qt::Key_Space);
     PlainDropdownMenu* menu = dropdown->widget()->menu();
     ASSERT_NE(menu, nullptr);
     for (const Item& item : items) {
-        // The face of the drop-down carries the chosen label too, but is no button.
+        // The face of the drop-down carries the chosen label too (as its value), but is no button.
         const auto named = accessibleNamed(root, item.label);
         EXPECT_EQ(std::count_if(named.begin(), named.end(),
                                 [](QAccessibleInterface* node) { return node->role() == QAccessible::Button; }),
@@ -191,4 +198,122 @@ TEST_F(ModalKeyboard, DropdownEntriesAreNamedInTheWindowsTreeAndPickedFromTheKey
     EXPECT_EQ(dropdown->widget()->menu(), nullptr);
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(presses, 0) << "the screen behind saw no key";
+}
+
+TEST_F(ModalKeyboard, ReturnEnterAndSpacePressEveryKindOfButton)
+{
+    int pressed = 0;
+    const auto count = [&pressed] { ++pressed; };
+    auto* dialog = new GenericDialogBody(QStringLiteral("Sure?"));
+    auto* sheet = new PlainSheet({.dividedActions = true});
+    auto* bar = new PlainBackBar(QString(), count, screen);
+    auto* tab = new NavigationRailTab();
+    QObject::connect(tab, &QAbstractButton::clicked, tab, count);
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+    } cases[] = {
+        {"filled button", PlainElevatedButton::create({.action = count, .label = "Login"})},
+        {"outlined button", PlainOutlinedButton::create({.action = count, .label = "Delete all"})},
+        {"text button", new PlainTextButton({.action = count, .label = "Forgot?"})},
+        {"icon button",
+         PlainIconButton::create(count, QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton))},
+        {"dialog button", dialog->addAction(QStringLiteral("Yes"), count)},
+        {"sheet row", sheet->addAction({[](QColor) { return QIcon(); }, QStringLiteral("Erase"), count})},
+        {"back button", bar->backButton()},
+        {"rail tab", tab},
+    };
+    for (QWidget* holder : {static_cast<QWidget*>(dialog), static_cast<QWidget*>(sheet), static_cast<QWidget*>(bar)})
+        screen->layout()->addWidget(holder);
+    for (const auto& c : cases) {
+        if (!c.button->parentWidget())
+            screen->layout()->addWidget(c.button);
+    }
+    showActive();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressed = 0;
+        c.button->setFocus(Qt::TabFocusReason);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            press(key);
+        EXPECT_EQ(pressed, 3);
+    }
+
+    auto* disabled = PlainElevatedButton::create({.label = "Login"});
+    screen->layout()->addWidget(disabled);
+    disabled->setFocus(Qt::TabFocusReason);
+    pressed = 0;
+    QTest::keyClick(disabled, Qt::Key_Return);
+    EXPECT_EQ(pressed, 0) << "a button without an action ignores the key";
+}
+
+TEST_F(ModalKeyboard, AnOverlayOpensOnItsFirstControlAndGivesTheFocusBackToItsOpener)
+{
+    showActive();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString firstControl;
+        Qt::Key closeWith;
+    } cases[] = {
+        {"dialog closed with Escape",
+         [&] { OverlayRoute::showDialog(screen, SureDialog::create(QStringLiteral("Sure?"), [] {})); },
+         QStringLiteral("No"), Qt::Key_Escape},
+        {"dialog closed by its button",
+         [&] { OverlayRoute::showDialog(screen, SureDialog::create(QStringLiteral("Sure?"), [] {})); },
+         QStringLiteral("No"), Qt::Key_Return},
+        {"sheet closed by its row",
+         [&] {
+             auto* sheet = new PlainSheet({.dividedActions = true});
+             sheet->addAction({[](QColor) { return QIcon(); }, QStringLiteral("Erase"), [] {}});
+             OverlayRoute::showSheet(screen, sheet);
+         },
+         QStringLiteral("Erase"), Qt::Key_Space},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->setFocus(Qt::TabFocusReason);
+        c.open();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
+                  c.firstControl);
+        press(c.closeWith);
+        for (OverlayRoute* route : screen->findChildren<OverlayRoute*>())
+            EXPECT_FALSE(route->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), button) << "back on the control that opened it";
+    }
+    EXPECT_EQ(presses, 0);
+}
+
+TEST_F(ModalKeyboard, AnOverlayWhoseOpenerWentLeavesTheFocusOnTheScreenNotNowhere)
+{
+    showActive();
+    auto* opener = new QPushButton(QStringLiteral("More"));
+    screen->layout()->addWidget(opener);
+    opener->setFocus(Qt::TabFocusReason);
+    OverlayRoute* dialog = OverlayRoute::showDialog(screen, SureDialog::create(QStringLiteral("Sure?"), [] {}));
+    delete opener; // the card it was on went while the dialog was open
+
+    dialog->close();
+
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the first control of the screen";
+    EXPECT_TRUE(field->selectedText().isEmpty()) << "no text is selected by the move";
+}
+
+TEST_F(ModalKeyboard, TheBusyOverlayGivesTheFocusBackWhenItEnds)
+{
+    auto* content = screen;
+    window.layout()->removeWidget(screen);
+    auto* hud = ModalProgressHUD::create(false, content);
+    window.layout()->addWidget(hud);
+    showActive();
+    field->setText(QStringLiteral("ada@example.com"));
+    button->setFocus(Qt::TabFocusReason);
+
+    hud->setBusy(true);
+    EXPECT_NE(QApplication::focusWidget(), button);
+    hud->setBusy(false);
+
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_TRUE(field->selectedText().isEmpty());
 }

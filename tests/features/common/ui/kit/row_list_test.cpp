@@ -94,6 +94,28 @@ TEST_F(RowList, TabFollowsTheRowsOrderAndRemovedRowsLeaveIt)
     EXPECT_EQ(tabTexts(2), (QStringList{"D", "D"}));
 }
 
+TEST_F(RowList, AFocusOnARowThatGoesMovesToTheRowInItsPlace)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    set({{"a", "A"}, {"b", "B"}, {"c", "C"}});
+    const struct {
+        const char* name;
+        const char* focused;
+        QList<Item> next;
+        const char* expected;
+    } cases[] = {
+        {"a middle row goes", "b", {{"a", "A"}, {"c", "C"}}, "C"},
+        {"the last row goes", "c", {{"a", "A"}}, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        row(c.focused)->setFocus(Qt::TabFocusReason);
+        set(c.next);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(static_cast<QPushButton*>(QApplication::focusWidget())->text(), c.expected);
+    }
+}
+
 TEST_F(RowList, ARowsControlsComeInScreenOrderWhateverTheOrderTheyWereMadeIn)
 {
     auto* row = new QWidget();

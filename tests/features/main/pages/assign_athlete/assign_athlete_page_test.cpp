@@ -88,6 +88,10 @@ TEST_F(Screens, AssignScreenFiltersAndEnablesAssignWithASelection)
             return r->isVisibleTo(&window) && r->accessibleName() == QLatin1String("Bo Berg") && r->isSelected();
         });
     }));
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Bo Berg")), "RadioButton|Bo Berg||checkable checked");
+    search->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames().size() == 2; }));
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Anna Lindqvist")), "RadioButton|Anna Lindqvist||checkable");
 }
 
 // The routes of these screens in a real navigator over a base screen.

@@ -60,9 +60,23 @@ TEST_F(Screens, DeveloperToolsOfferTheLogsOnlyWhileTracked)
     EXPECT_TRUE(visibleTexts().contains(hint));
     EXPECT_TRUE(button(QStringLiteral("Load firmware"))->isEnabled());
 
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Track logs in local storage")),
+              "CheckBox|Track logs in local storage||checkable checked");
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Erase sensor data after syncing")),
+              "CheckBox|Erase sensor data after syncing||checkable checked");
+    cubit.eraseSensorDataChanged();
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Erase sensor data after syncing")),
+              "CheckBox|Erase sensor data after syncing||checkable");
+
     button(QStringLiteral("Back"))->click();
     EXPECT_EQ(backs, 1);
     expectEveryControlNamed();
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button(QStringLiteral("Load firmware"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 2) << "Escape leaves as Back does";
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "app/app_lifecycle_listener.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
+#include "features/common/ui/generic/navigation_rail_tab.h"
 #include "features/main/pages/main/cloud_assignments_dialog.h"
 #include "features/main/pages/main/main_navigation_rail.h"
 #include "main_cubit_fixture.h"
+#include "support/accessible_summary.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -85,8 +87,10 @@ TEST_F(MainPageTest, RailDestinationsSwitchTabsAndKeepEveryPage)
     QTest::mouseClick(page().rail()->destination(MainTab::uploadsTab.index), Qt::LeftButton);
     EXPECT_EQ(cubit->state().currentTab, MainTab::uploadsTab);
     EXPECT_EQ(page().tabs()->currentWidget(), tabPages[1]);
-    EXPECT_TRUE(page().rail()->destination(1)->isChecked());
-    EXPECT_FALSE(page().rail()->destination(0)->isChecked());
+    EXPECT_TRUE(page().rail()->destination(1)->isSelected());
+    EXPECT_FALSE(page().rail()->destination(0)->isSelected());
+    EXPECT_EQ(accessibleSummary(page().rail()->destination(1)), "PageTab|Uploads||selected");
+    EXPECT_EQ(accessibleSummary(page().rail()->destination(0)), "PageTab|Sensors||");
 
     QTest::mouseClick(page().rail()->destination(MainTab::sensorsTab.index), Qt::LeftButton);
     EXPECT_EQ(page().tabs()->currentWidget(), sensorsPage.data());
@@ -110,12 +114,13 @@ TEST_F(MainPageTest, EveryRailItemHasItsNameAndHelpOpensTheSupportPage)
 {
     started();
     MainNavigationRail* rail = page().rail();
-    const QStringList names{QStringLiteral("Sensors"), QStringLiteral("Uploads"), QStringLiteral("Settings")};
-    for (int index = 0; index < names.size(); ++index) {
-        EXPECT_EQ(rail->destination(index)->accessibleName(), names[index]);
+    const QStringList summaries{QStringLiteral("PageTab|Sensors||selected"), QStringLiteral("PageTab|Uploads||"),
+                                QStringLiteral("PageTab|Settings||")};
+    for (int index = 0; index < summaries.size(); ++index) {
+        EXPECT_EQ(accessibleSummary(rail->destination(index)), summaries[index]);
         EXPECT_EQ(rail->destination(index)->focusPolicy(), Qt::StrongFocus);
     }
-    EXPECT_EQ(rail->helpItem()->accessibleName(), QStringLiteral("Help"));
+    EXPECT_EQ(accessibleSummary(rail->helpItem()), "Button|Help||");
 
     QTest::mouseClick(rail->helpItem(), Qt::LeftButton);
 

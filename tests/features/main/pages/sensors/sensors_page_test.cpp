@@ -9,6 +9,7 @@
 #include "features/main/pages/sensors/sensors_fixture.h"
 #include "features/main/pages/sensors/sensors_header.h"
 
+#include "support/accessible_summary.h"
 #include "support/wait_until.h"
 
 #include <QAccessible>
@@ -174,10 +175,32 @@ TEST_F(SensorsPageTest, EveryControlTheKeyboardReachesHasAName)
         EXPECT_FALSE(name.isEmpty()) << widget->metaObject()->className();
         reachable << name;
     }
-    for (const char* control : {"Update", "Scan", "Your sensors", "Sync", "Assign", "Anna Lind"})
+    for (const char* control :
+         {"Update", "Current activity", "Auto-run action", "Scan", "Your sensors", "Sync", "Assign", "Anna Lind"})
         EXPECT_TRUE(reachable.contains(QString::fromUtf8(control))) << control;
+    // The drop-downs keep their names; their choices are their values.
+    EXPECT_EQ(accessibleSummary(page->header()->activities()->widget()), "ComboBox|Current activity|Rowing|");
+    EXPECT_EQ(accessibleSummary(page->header()->autorunActions()->widget()), "ComboBox|Auto-run action|None|");
+    EXPECT_EQ(accessibleSummary(card(QStringLiteral("A1"))->moreButton()), "Button|More||");
     EXPECT_EQ(reachable.count(QStringLiteral("More")), 2);
     EXPECT_FALSE(reachable.contains(QStringLiteral("A1"))) << "a card without a firmware update is no control";
+}
+
+TEST_F(SensorsPageTest, TheFocusFollowsASensorsCardWhenItMovesToTheAssignedSensors)
+{
+    startCubit();
+    show().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_b2"))});
+    const QStringList before = titles();
+    ASSERT_EQ(before.size(), 2);
+    card(before[0])->moreButton()->setFocus(Qt::TabFocusReason);
+
+    assign(before[0], anna().id); // as the assign-athlete screen does
+
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{before[1], QStringLiteral("Anna Lind")}; }));
+    EXPECT_EQ(QApplication::focusWidget(), card(QStringLiteral("Anna Lind"))->moreButton())
+        << "on the card of the sensor just assigned, now below the other";
 }
 
 TEST_F(SensorsPageTest, TheSheetAndTheDialogOfTheTabActOnItsStateHolder)

@@ -80,11 +80,38 @@ TEST_F(Screens, SettingsTabIsWalkedTopToBottomWithTheKeyboard)
     cubit.pageStarted();
     show(new SettingsPage(&cubit));
     const QString version = QStringLiteral("Version ") + cubit.state().versionName;
-    // The drop-down is named by its choice.
-    EXPECT_EQ(
-        tabOrderFrom(button(QStringLiteral("Log out"))),
-        (QStringList{"Log out", "Edit team logo", "2 weeks", "Delete all uploaded .asi files", "Export assignments",
-                     "Import assignments", "Overwrite in case of conflict", "Check for updates ...", version}));
+    // The drop-down keeps its own name whatever its choice.
+    EXPECT_EQ(tabOrderFrom(button(QStringLiteral("Log out"))),
+              (QStringList{"Log out", "Edit team logo", "Keep uploaded .asi files", "Delete all uploaded .asi files",
+                           "Export assignments", "Import assignments", "Overwrite in case of conflict",
+                           "Check for updates ...", version}));
+}
+
+TEST_F(Screens, SettingsControlsShowScreenReadersTheirRoleAndState)
+{
+    SettingsCubit cubit(settingsServices(*services.registry, [] {}));
+    cubit.pageStarted();
+    show(new SettingsPage(&cubit));
+    const char* const summaries[] = {
+        "Button|Log out||",
+        "Button|Edit team logo||",
+        "ComboBox|Keep uploaded .asi files|2 weeks|",
+        "Button|Delete all uploaded .asi files||",
+        "Button|Export assignments||",
+        "Button|Import assignments||",
+        "CheckBox|Overwrite in case of conflict||checkable checked",
+    };
+    for (const char* summary : summaries) {
+        const QString name = QString::fromUtf8(summary).section(QLatin1Char('|'), 1, 1);
+        EXPECT_EQ(accessibleNamed(name), QString::fromUtf8(summary));
+    }
+
+    cubit.overwriteInCaseOfConflictToggled();
+    cubit.numDaysChanged(30);
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Overwrite in case of conflict")),
+              "CheckBox|Overwrite in case of conflict||checkable");
+    EXPECT_EQ(accessibleNamed(QStringLiteral("Keep uploaded .asi files")),
+              "ComboBox|Keep uploaded .asi files|1 month|");
 }
 
 } // namespace
