@@ -8,6 +8,7 @@
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/generic/eliding_label.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
+#include "features/common/ui/generic/navigation_rail_tab.h"
 #include "features/common/ui/generic/page_view.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/data/remote/firebase_store.h"
@@ -41,7 +42,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -212,7 +212,7 @@ protected:
         navigator.moveToMain();
         auto* page = qobject_cast<MainPage*>(view->currentPage());
         EXPECT_TRUE(waitUntil([&] { return page->rail()->isVisible(); }));
-        page->rail()->destination(tab)->click();
+        QTest::mouseClick(page->rail()->destination(tab), Qt::LeftButton);
         QApplication::processEvents();
         return page;
     }

@@ -53,8 +53,8 @@ void PlainRowList::setRows(const QList<Row>& rows)
         widget->show(); // at once: the layout would show a new row only after this turn
     }
     if (focusedAt >= 0) {
-        QWidget* near =
-            column_->count() > 0 ? column_->itemAt(std::min(focusedAt, column_->count() - 1))->widget() : this;
+        const QList<QWidget*> kept = this->rows();
+        QWidget* near = kept.isEmpty() ? this : kept[std::min<qsizetype>(focusedAt, kept.size() - 1)];
         FocusMoves::giveBack(near, parentWidget() ? parentWidget() : this);
     }
 }
@@ -62,8 +62,10 @@ void PlainRowList::setRows(const QList<Row>& rows)
 QList<QWidget*> PlainRowList::rows() const
 {
     QList<QWidget*> rows;
-    for (int i = 0; i < column_->count(); ++i)
-        rows << column_->itemAt(i)->widget();
+    for (int i = 0; i < column_->count(); ++i) {
+        if (QWidget* row = column_->itemAt(i)->widget()) // not the stretch below the rows
+            rows << row;
+    }
     return rows;
 }
 
