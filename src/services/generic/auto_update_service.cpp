@@ -92,6 +92,33 @@ QCoro::Task<QList<AppcastItem>> AutoUpdateService::readFeed()
     co_return Appcast::parse(reply->readAll());
 }
 
+QCoro::Task<AutoUpdateService::LookUp> AutoUpdateService::lookUp()
+{
+    if (!feedUrl_.isValid())
+        co_return LookUp{std::nullopt, QStringLiteral("No update feed is set.")};
+    QPointer self(this);
+    ++runningChecks_;
+    LookUp result;
+    try {
+        const QList<AppcastItem> items = co_await readFeed();
+        result.update = Appcast::newestUpdate(items, currentBuild_);
+    } catch (const std::exception& e) {
+        result.error = QString::fromStdString(e.what());
+    }
+    if (self) {
+        --runningChecks_;
+        if (!result.error.isEmpty())
+            log().warning(result.error);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<AppcastItem>> AutoUpdateService::newerRelease()
+{
+    const LookUp found = co_await lookUp();
+    co_return found.update;
+}
+
 QCoro::Task<> AutoUpdateService::check(bool inBackground)
 {
     // A scheduled check gives way to any running check; a check the user asked for always runs
@@ -99,41 +126,26 @@ QCoro::Task<> AutoUpdateService::check(bool inBackground)
     if (inBackground && runningChecks_ > 0)
         co_return;
     QPointer self(this);
-    if (!feedUrl_.isValid()) {
-        if (!inBackground)
-            prompt_->showCheckFailed(QStringLiteral("No update feed is set."));
-        co_return;
-    }
-    ++runningChecks_;
-    std::optional<AppcastItem> update;
-    QString error;
-    try {
-        const QList<AppcastItem> items = co_await readFeed();
-        update = Appcast::newestUpdate(items, currentBuild_);
-    } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
-    }
+    const LookUp found = co_await lookUp();
     if (!self)
         co_return;
-    --runningChecks_;
-
-    if (!error.isEmpty()) {
-        log().warning(error);
+    if (!found.error.isEmpty()) {
         if (!inBackground)
-            prompt_->showCheckFailed(error);
+            prompt_->showCheckFailed(found.error);
         co_return;
     }
-    if (!update) {
+    if (!found.update) {
         if (!inBackground)
             prompt_->showUpToDate();
         co_return;
     }
-    if (inBackground && offeredInBackground_.contains(update->buildNumber))
+    const AppcastItem update = *found.update;
+    if (inBackground && offeredInBackground_.contains(update.buildNumber))
         co_return; // already offered in this session
-    offeredInBackground_.insert(update->buildNumber);
-    log().info(QStringLiteral("update available ") + update->toString());
+    offeredInBackground_.insert(update.buildNumber);
+    log().info(QStringLiteral("update available ") + update.toString());
     std::shared_ptr<UpdatePrompt> prompt = prompt_;
     std::shared_ptr<UrlOpener> opener = opener_;
-    if (co_await prompt->offerUpdate(*update))
-        opener->open(update->downloadPage);
+    if (co_await prompt->offerUpdate(update))
+        opener->open(update.downloadPage);
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class Clock;
 class ClockTimer;
@@ -34,6 +35,10 @@ public:
     QCoro::Task<> init();
     // A check in the foreground: the result is always shown, also while a scheduled check runs.
     QCoro::Task<> checkForUpdates();
+    // The release a check would offer now, read from the feed without showing anything; none when
+    // there is none or the feed cannot be read (logged). One feed and one rule for both, so an
+    // announced version is the one a check then offers.
+    QCoro::Task<std::optional<AppcastItem>> newerRelease();
 
     static constexpr std::chrono::seconds checkInterval{3600};
 
@@ -42,6 +47,11 @@ private:
     QCoro::Task<> setScheduledCheckInterval(std::chrono::seconds interval);
     QCoro::Task<> scheduledCheck();
     QCoro::Task<> check(bool inBackground);
+    struct LookUp {
+        std::optional<AppcastItem> update;
+        QString error; // empty when the feed was read
+    };
+    QCoro::Task<LookUp> lookUp();
     QCoro::Task<QList<AppcastItem>> readFeed();
 
     std::shared_ptr<UrlOpener> opener_;

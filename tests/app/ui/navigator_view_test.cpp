@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -235,17 +237,24 @@ TEST_F(Ui, SheetIsCappedAtNinetyPercentOfTheScreenHeight)
         int contentHeight;
         int expectedHeight;
     };
-    const Case cases[] = {{"short content keeps its height", 200, 200}, {"tall content is capped", 2000, 540}};
+    const Case cases[] = {{"short content keeps its height", 200, 200},
+                          {"tall content is capped and scrolls", 2000, 540}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* content = new QWidget();
         content->setFixedHeight(c.contentHeight);
         navigator.showSheet([content] { return content; });
         QApplication::processEvents();
-        QWidget* frame = content->parentWidget();
+        QWidget* frame = content;
+        while (frame && frame->objectName() != QLatin1String("overlayFrame"))
+            frame = frame->parentWidget();
+        ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->height(), c.expectedHeight);
         EXPECT_EQ(frame->geometry().bottom(), navigatorView->height() - 1);
         EXPECT_EQ(frame->width(), navigatorView->width());
+        auto* view = frame->findChild<QScrollArea*>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), c.contentHeight - c.expectedHeight);
         OverlayRoute::closeFrom(content);
     }
 }

@@ -168,6 +168,41 @@ TEST_F(AutoUpdateServiceTest, ACheckNowShowsItsResult)
     }
 }
 
+// What the sensors tab's banner announces and what its Update button (or Settings' check) then
+// answers come from one read of the same feed, so they never contradict each other.
+TEST_F(AutoUpdateServiceTest, TheAnnouncedReleaseIsTheOneTheCheckOffers)
+{
+    struct Case {
+        const char* name;
+        bool serverUp;
+        QByteArray feed;
+        std::optional<int> announced;
+        QString checkAnswer;
+    };
+    const QList<Case> cases = {
+        {"newer", true, feed(item(2231)), 2231, "offer 2231"},
+        {"same", true, feed(item(2230)), std::nullopt, "up to date"},
+        {"older", true, feed(item(2229)), std::nullopt, "up to date"},
+        {"unreachable", false, {}, std::nullopt, "failed"}, // last: the server goes away
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt->events.clear();
+        prompt->acceptOffer = false;
+        server.setHandler(LoopbackHttpServer::always(200, c.feed, "application/xml"));
+        auto service = make(server.url());
+        runTask(service->init());
+        if (!c.serverUp)
+            server.stop();
+
+        const std::optional<AppcastItem> announced = runTask(service->newerRelease());
+        EXPECT_EQ(announced ? std::optional<int>(announced->buildNumber) : std::nullopt, c.announced);
+        EXPECT_TRUE(prompt->events.isEmpty()) << "asking for the banner shows nothing";
+        runTask(service->checkForUpdates());
+        EXPECT_EQ(prompt->events, QStringList{c.checkAnswer});
+    }
+}
+
 TEST_F(AutoUpdateServiceTest, APlainHttpFeedIsNeverRead)
 {
     auto service = make(QStringLiteral("http://www.tavrick.invalid"));

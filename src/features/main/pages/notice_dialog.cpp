@@ -23,9 +23,9 @@ NoticeDialog::NoticeDialog(const std::optional<QString>& title, const QString& m
     }
 }
 
-void NoticeDialog::showEvent(QShowEvent* event)
+// Where it is shown in less room, the dialog frame narrows it.
+QSize NoticeDialog::sizeHint() const
 {
-    const int byWindow = static_cast<int>(window()->width() * 0.8);
-    setFixedWidth(std::min(byWindow, AppThemeExt::scaled(this, 300)));
-    GenericDialogBody::showEvent(event);
+    const int width = std::min(static_cast<int>(window()->width() * 0.8), AppThemeExt::scaled(this, 300));
+    return {width, heightForWidth(width)};
 }

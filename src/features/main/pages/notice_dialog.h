@@ -13,6 +13,5 @@ class NoticeDialog : public GenericDialogBody
 public:
     NoticeDialog(const std::optional<QString>& title, const QString& message, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    QSize sizeHint() const override;
 };

@@ -4,6 +4,7 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/pages/log_in/log_in_cubit.h"
+#include "features/common/ui/generic/vertical_scroll.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
@@ -14,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace
@@ -26,10 +28,15 @@ LogInPage::LogInPage(LogInCubit& cubit, QWidget* parent) : QWidget(parent), cubi
 {
     setObjectName(QStringLiteral("logInPage"));
     auto* background = new UniversalImageDecoration(QStringLiteral("assets/images/blue-dots-top.png"));
-    auto* centre = new QVBoxLayout(background);
+    auto* content = new QWidget();
+    auto* centre = new QVBoxLayout(content);
     centre->addStretch(1);
     centre->addWidget(buildForm(), 0, Qt::AlignHCenter);
     centre->addStretch(1);
+    // In a small window the form scrolls over the background.
+    auto* fill = new QVBoxLayout(background);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(VerticalScroll::wrap(content));
 
     hud_ = ModalProgressHUD::create(false, background, this);
     auto* layout = new QVBoxLayout(this);
@@ -60,8 +67,10 @@ QWidget* LogInPage::buildLogo()
 QWidget* LogInPage::buildForm()
 {
     auto* form = new QWidget();
-    form->setFixedWidth(AppThemeExt::scaled(this, formWidth));
     auto* column = new QVBoxLayout(form);
+    // As wide as the form is meant to be where there is room, narrower where there is not.
+    column->addSpacerItem(
+        new QSpacerItem(AppThemeExt::scaled(this, formWidth), 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     column->setSpacing(AppThemeExt::scaled(this, 8));
     column->addWidget(buildLogo(), 0, Qt::AlignHCenter);
     column->addSpacing(AppThemeExt::scaled(this, 24));

@@ -5,6 +5,7 @@
 #include "features/common/pages/onboarding/onboarding_cubit.h"
 #include "features/common/pages/onboarding/onboarding_item.h"
 #include "features/common/ui/generic/page_view.h"
+#include "features/common/ui/generic/vertical_scroll.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
@@ -13,6 +14,7 @@
 #include "services/generic/logger.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace
@@ -72,8 +74,9 @@ OnboardingPage::OnboardingPage(OnboardingCubit& cubit, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral("#onboardingPage { background: %1; }").arg(QColor::fromRgba(AppColors::pageBackground).name()));
+    // A page taller than the window scrolls; the button and "Skip" stay in view below it.
     for (const OnboardingItem& item : OnboardingItems::items())
-        pager_->addPage(onboardingItemPage(item, this));
+        pager_->addPage(VerticalScroll::wrap(onboardingItemPage(item, this)));
 
     button_ = PlainElevatedButton::create({.label = AppTexts::gotIt()});
     skip_ = new PlainTextButton({.action =

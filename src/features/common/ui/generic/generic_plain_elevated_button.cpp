@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-GenericPlainElevatedButton::GenericPlainElevatedButton(Settings settings, QWidget* parent) : QPushButton(parent)
+GenericPlainElevatedButton::GenericPlainElevatedButton(Settings settings, QWidget* parent) : WrappingPushButton(parent)
 {
     setProperty("kit", "elevated");
     if (!settings.label.isNull()) {
@@ -15,7 +15,7 @@ GenericPlainElevatedButton::GenericPlainElevatedButton(Settings settings, QWidge
         layout->addWidget(settings.child, 0, Qt::AlignCenter);
     }
     if (settings.minWidth == unbounded)
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     else
         setMinimumWidth(static_cast<int>(settings.minWidth));
     setMinimumHeight(static_cast<int>(settings.minHeight));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/common/ui/generic/wrapping_push_button.h"
+
 #include <QMargins>
-#include <QPushButton>
 
 #include <functional>
 #include <optional>
@@ -9,7 +10,7 @@
 // A filled button: primary with a white label, grey when it has no action (then it ignores
 // clicks). With no minimum width it fills the width its parent allows. The label text wins over
 // the child.
-class GenericPlainElevatedButton final : public QPushButton
+class GenericPlainElevatedButton final : public WrappingPushButton
 {
     Q_OBJECT
 public:

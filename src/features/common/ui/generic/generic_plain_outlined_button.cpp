@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 GenericPlainOutlinedButton::GenericPlainOutlinedButton(Settings settings, QColor colour, QWidget* parent)
-    : QPushButton(parent), action_(std::move(settings.action))
+    : WrappingPushButton(parent), action_(std::move(settings.action))
 {
     if (!settings.child && settings.label.isNull())
         throw std::logic_error("An outlined button needs a child or a label");

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "features/common/ui/generic/generic_button_settings.h"
+#include "features/common/ui/generic/wrapping_push_button.h"
 
 #include <QColor>
-#include <QPushButton>
 
 // An outlined button on a transparent ground with label and outline in one colour. Here the
 // child wins over the label text; one of them must be given. No action: disabled.
-class GenericPlainOutlinedButton final : public QPushButton
+class GenericPlainOutlinedButton final : public WrappingPushButton
 {
     Q_OBJECT
 public:

@@ -25,6 +25,13 @@ ModalBarrier::ModalBarrier(QWidget* parent, QColor colour, bool dismissible)
     });
 }
 
+// Deleting a focused barrier moves the focus while its QWidget part still lives: no notice may
+// reach this barrier then.
+ModalBarrier::~ModalBarrier()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 bool ModalBarrier::covers(const QWidget* widget) const
 {
     if (!widget || widget->window() != window() || widget == this || isAncestorOf(widget))

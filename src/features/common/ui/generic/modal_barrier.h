@@ -15,6 +15,7 @@ class ModalBarrier final : public QWidget
     Q_OBJECT
 public:
     ModalBarrier(QWidget* parent, QColor colour, bool dismissible);
+    ~ModalBarrier() override;
 
     // Whether `widget` lies under this barrier: in the area it covers and drawn below it.
     bool covers(const QWidget* widget) const;

@@ -2,11 +2,13 @@
 
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/modal_barrier.h"
+#include "features/common/ui/generic/vertical_scroll.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace
@@ -39,7 +41,7 @@ bool OverlayRoute::closeFrom(QWidget* inside)
 }
 
 OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
-    : QWidget(screen), barrier_(nullptr), frame_(nullptr), content_(content), kind_(kind)
+    : QWidget(screen), barrier_(nullptr), frame_(nullptr), view_(nullptr), content_(content), kind_(kind)
 {
     setObjectName(kind == Kind::dialog ? QStringLiteral("dialogRoute") : QStringLiteral("sheetRoute"));
     setGeometry(screen->rect());
@@ -53,8 +55,9 @@ OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
     frame_->setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(frame_);
-    layout->addWidget(content);
+    // Content taller than the room scrolls.
+    view_ = VerticalScroll::wrap(content, frame_);
+    layout->addWidget(view_);
     if (kind == Kind::dialog) {
         frame_->setStyleSheet(QStringLiteral("#overlayFrame { background: white; border-radius: 4px; }"));
         auto* shadow = new QGraphicsDropShadowEffect(frame_);
@@ -64,6 +67,9 @@ OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
     } else {
         frame_->setStyleSheet(QStringLiteral("#overlayFrame { background: white; }"));
     }
+    // Content that changes its size after showing (a line that appears once read) is framed anew.
+    content_->installEventFilter(this);
+    content_->ensurePolished(); // measured in the fonts of the app's style sheet
     place();
     show();
     raise();
@@ -74,6 +80,8 @@ bool OverlayRoute::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         place();
+    } else if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        place();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -82,20 +90,31 @@ void OverlayRoute::place()
 {
     barrier_->setGeometry(rect());
     const QSize available = size();
+    // The content's height at a width; what does not fit the room scrolls.
+    const auto heightAt = [this](int width) {
+        const int wish =
+            content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+        return std::clamp(wish, content_->minimumHeight(), content_->maximumHeight());
+    };
+    // A scroll bar only for content that is cut (one left from a smaller frame would narrow the
+    // content, which would then need it).
+    const auto frameAt = [this, &heightAt](int width, int room) {
+        const int wish = heightAt(width);
+        view_->setVerticalScrollBarPolicy(wish > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        return std::min(wish, room);
+    };
     if (kind_ == Kind::dialog) {
         const int inset = AppThemeExt::scaled(this, dialogInset);
         const QSize maxSize(std::max(0, available.width() - 2 * inset), std::max(0, available.height() - 2 * inset));
-        QSize wanted = frame_->sizeHint().boundedTo(maxSize).expandedTo(QSize(std::min(280, maxSize.width()), 0));
+        const int width = std::clamp(content_->sizeHint().width(), std::min(280, maxSize.width()), maxSize.width());
+        const QSize wanted(width, frameAt(width, maxSize.height()));
         frame_->setGeometry(QRect(
             QPoint((available.width() - wanted.width()) / 2, (available.height() - wanted.height()) / 2), wanted));
         return;
     }
     // Not scaled: the cap is a share of the screen.
     const int maxHeight = static_cast<int>(available.height() * 0.9);
-    const int height =
-        std::min(frame_->heightForWidth(available.width()) > 0 ? frame_->heightForWidth(available.width())
-                                                               : frame_->sizeHint().height(),
-                 maxHeight);
+    const int height = frameAt(available.width(), maxHeight);
     frame_->setGeometry(0, available.height() - height, available.width(), height);
     // Clip hard to the shape: round top corners, square bottom ones.
     const double r = AppThemeExt::scaled(this, sheetRadius);

@@ -4,9 +4,11 @@
 #include <QWidget>
 
 class ModalBarrier;
+class QScrollArea;
 
 // A dialog or bottom sheet shown over a screen inside the main window: a modal barrier over the
-// whole screen with the content framed on top. It opens with the focus on the first control of the
+// whole screen with the content framed on top, sized again whenever the content's size changes
+// (content taller than the room scrolls). It opens with the focus on the first control of the
 // content and gives the focus back to the control that opened it (the barrier's rule). A tap
 // outside the content or Escape closes it. Closing hides it at once and deletes it later, so an
 // action run after closing can open another overlay over the screen. UI thread; owned by the
@@ -39,6 +41,7 @@ private:
     void place();
     ModalBarrier* barrier_;
     QWidget* frame_;
+    QScrollArea* view_;
     QWidget* content_;
     Kind kind_;
     bool closing_ = false;

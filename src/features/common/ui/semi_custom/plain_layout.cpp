@@ -1,6 +1,7 @@
 #include "features/common/ui/semi_custom/plain_layout.h"
 
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/eliding_label.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -153,9 +154,9 @@ PlainContainer::PlainContainer(Settings settings, QWidget* parent) : QWidget(par
 
 QLabel* PlainLabel::create(const QString& text, Settings settings, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = settings.elide ? new ElidingLabel(text, parent) : new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(settings.wrap);
+    label->setWordWrap(settings.wrap && !settings.elide);
     label->setAlignment(settings.alignment);
     const int size = settings.scaled ? AppThemeExt::scaled(parent, settings.size) : settings.size;
     label->setFont(AppThemeData::font(size, settings.weight));

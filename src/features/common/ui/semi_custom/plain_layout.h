@@ -64,6 +64,8 @@ struct Settings {
     // None: the palette's text colour.
     std::optional<QRgb> colour;
     bool wrap = true;
+    // One line ending in "…" where the room runs out (the whole text as tooltip); wins over wrap.
+    bool elide = false;
     // The size multiplied by the theme's scale factor of the parent.
     bool scaled = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;

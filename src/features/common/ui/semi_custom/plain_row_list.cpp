@@ -9,7 +9,9 @@
 PlainRowList::PlainRowList(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this))
 {
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setAlignment(Qt::AlignTop);
+    // Rows at the top: a stretch below them, so rows whose height follows their width (wrapped
+    // texts) get all of it.
+    column_->addStretch(1);
 }
 
 void PlainRowList::setSpacing(int spacing)
@@ -51,8 +53,8 @@ void PlainRowList::setRows(const QList<Row>& rows)
         widget->show(); // at once: the layout would show a new row only after this turn
     }
     if (focusedAt >= 0) {
-        QWidget* near =
-            column_->count() > 0 ? column_->itemAt(std::min(focusedAt, column_->count() - 1))->widget() : this;
+        const QList<QWidget*> kept = this->rows();
+        QWidget* near = kept.isEmpty() ? this : kept[std::min<qsizetype>(focusedAt, kept.size() - 1)];
         FocusMoves::giveBack(near, parentWidget() ? parentWidget() : this);
     }
 }
@@ -60,8 +62,10 @@ void PlainRowList::setRows(const QList<Row>& rows)
 QList<QWidget*> PlainRowList::rows() const
 {
     QList<QWidget*> rows;
-    for (int i = 0; i < column_->count(); ++i)
-        rows << column_->itemAt(i)->widget();
+    for (int i = 0; i < column_->count(); ++i) {
+        if (QWidget* row = column_->itemAt(i)->widget()) // not the stretch below the rows
+            rows << row;
+    }
     return rows;
 }
 
@@ -95,6 +99,8 @@ QList<QWidget*> PlainRowList::controls() const
     QList<QWidget*> controls;
     for (int i = 0; i < column_->count(); ++i) {
         QWidget* row = column_->itemAt(i)->widget();
+        if (!row)
+            continue; // the stretch below the rows
         // Laid-out controls in screen order, then any placed outside the row's layouts.
         QList<QWidget*> inRow;
         addControls(row, inRow);

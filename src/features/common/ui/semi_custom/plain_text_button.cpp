@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 PlainTextButton::PlainTextButton(Settings settings, QWidget* parent)
-    : QPushButton(parent), action_(std::move(settings.action))
+    : WrappingPushButton(parent), action_(std::move(settings.action))
 {
     if (settings.label.isNull() && !settings.child)
         throw std::logic_error("A text button needs a label or a child");

@@ -4,6 +4,7 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "app/own_texts.h"
+#include "features/common/ui/generic/eliding_label.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
@@ -150,9 +151,9 @@ void AssignAthletePage::render(const AssignAthleteState& state)
     PlainRows::set(
         rows_, state.filteredAthletes(), [](const Athlete& athlete) { return athlete.id; },
         [&state, &selectAction](const Athlete& athlete) {
-            auto* name = new QLabel(athlete.name());
+            // One line in the row: a name too long for it ends in "…".
+            auto* name = new ElidingLabel(athlete.name());
             name->setObjectName(QStringLiteral("athleteName"));
-            name->setTextFormat(Qt::PlainText);
             auto* row = PlainRadio::create(state.selectedAthlete() == athlete, name, selectAction(athlete));
             row->setAccessibleName(athlete.name());
             row->setProperty("athleteId", athlete.id);

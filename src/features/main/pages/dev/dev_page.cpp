@@ -3,6 +3,7 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/own_texts.h"
+#include "features/common/ui/generic/vertical_scroll.h"
 #include "features/common/ui/semi_custom/plain_back_bar.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_rows.h"
@@ -12,6 +13,7 @@
 #include "services/generic/logger.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace
@@ -29,7 +31,6 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->setSpacing(AppThemeExt::scaled(this, 12));
 
     trackLogs_ = PlainCheckbox::create({.label = new QLabel(OwnTexts::trackLogs()), .action = [this] {
@@ -64,10 +65,12 @@ DevPage::DevPage(DevCubit* cubit, std::function<void()> back, QWidget* parent) :
                                                       .minWidth = 0});
     loadFirmware->setAccessibleName(AppTexts::loadFirmware());
     column->addWidget(loadFirmware, 0, Qt::AlignHCenter);
+    column->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlainScaffold(nullptr, body, QColor::fromRgba(AppColors::white)));
+    // What does not fit a small window scrolls.
+    layout->addWidget(new PlainScaffold(nullptr, VerticalScroll::wrap(body), QColor::fromRgba(AppColors::white)));
     layout->insertWidget(0, new PlainBackBar(OwnTexts::developerTools(), std::move(back), this));
 
     connect(cubit, &CubitBase::stateChanged, this, [this] {

@@ -2,7 +2,6 @@
 
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
-#include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/data/remote/firebase_store.h"
 #include "features/main/data/remote/remote_data_store.h"
@@ -58,7 +57,6 @@ SensorsCubit::Services sensorsServices(ServiceRegistry& registry, std::function<
 {
     return {registry.get<LocalStore>(),
             registry.get<FileStorageService>(),
-            registry.get<AppInfoStore>(),
             registry.get<AppNavigator>(),
             registry.get<AppMessenger>(),
             registry.get<CrashService>(),

@@ -4,7 +4,6 @@
 #include "features/main/usecases/sync_upload.h"
 #include "services/custom/protocol_service.h"
 #include "services/generic/auto_update_service.h"
-#include "services/generic/remote_config_service.h"
 #include "start/service_registry.h"
 
 RegistrySensorsGateway::RegistrySensorsGateway(ServiceRegistry& registry, QObject* parent)
@@ -51,11 +50,10 @@ QCoro::Task<> RegistrySensorsGateway::deleteAssignment(QString sensorName)
     return registry_.get<DeleteAssignment>().call(std::move(sensorName));
 }
 
-QCoro::Task<int> RegistrySensorsGateway::latestPublishedVersionCode()
+QCoro::Task<bool> RegistrySensorsGateway::isNewerVersionPublished()
 {
-    auto& remoteConfig = registry_.get<RemoteConfigService>();
-    co_await remoteConfig.fetchLatest();
-    co_return remoteConfig.getLatest().macosStoreVersionCode;
+    const std::optional<AppcastItem> release = co_await registry_.get<AutoUpdateService>().newerRelease();
+    co_return release.has_value();
 }
 
 QCoro::Task<> RegistrySensorsGateway::checkForUpdates()

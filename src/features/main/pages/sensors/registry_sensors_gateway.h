@@ -5,8 +5,8 @@
 class ServiceRegistry;
 class ProtocolService;
 
-// The sensors tab's gateway in the app: ProtocolService, SyncUpload, DeleteAssignment,
-// RemoteConfigService and AutoUpdateService from the service registry.
+// The sensors tab's gateway in the app: ProtocolService, SyncUpload, DeleteAssignment and
+// AutoUpdateService from the service registry.
 class RegistrySensorsGateway final : public SensorsGateway
 {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     QCoro::Task<UsbUpdateFirmwareResult> updateFirmware(UsbDeviceDescription device, QString packagePath) override;
     QCoro::AsyncGenerator<SyncUploadResult> syncUpload(Sensor sensor) override;
     QCoro::Task<> deleteAssignment(QString sensorName) override;
-    QCoro::Task<int> latestPublishedVersionCode() override;
+    QCoro::Task<bool> isNewerVersionPublished() override;
     QCoro::Task<> checkForUpdates() override;
 
 private:

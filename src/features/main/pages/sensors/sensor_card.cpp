@@ -4,10 +4,10 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/custom/more_button.h"
+#include "features/common/ui/generic/wrapping_row_layout.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensor_action_area.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,13 +23,17 @@ constexpr int progressSteps = 1000;
 
 SensorCard::SensorCard(SensorRequests requests, QWidget* parent)
     : QAbstractButton(parent), requests_(std::move(requests)), action_(new SensorActionArea(this)),
-      title_(PlainLabel::create(QString(), {.size = 18, .weight = 500, .colour = AppColors::black}, this)),
-      name_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, this)),
+      title_(
+          PlainLabel::create(QString(), {.size = 18, .weight = 500, .colour = AppColors::black, .elide = true}, this)),
+      name_(PlainLabel::create(QString(),
+                               {.size = 14, .weight = 400, .colour = AppColors::secondaryText, .elide = true}, this)),
       status_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::secondaryText}, this)),
       update_(PlainLabel::create(QString(), {.size = 14, .weight = 400, .colour = AppColors::mustard}, this)),
       more_(new MoreButton([this] { requests_.more(sensor_); }, this)), progress_(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("sensorCard"));
+    // As narrow as the list, as high as its content then needs (not a button's fixed height).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     update_->setText(AppTexts::firmwareUpdateAvailable());
     more_->setAttribute(Qt::WA_NoMousePropagation);
 
@@ -38,11 +42,12 @@ SensorCard::SensorCard(SensorRequests requests, QWidget* parent)
     for (QLabel* line : {title_, name_, status_, update_})
         texts->addWidget(line);
 
-    auto* row = new QHBoxLayout();
+    // In a narrow list the texts go under the action area and the more button.
+    auto* row = new WrappingRowLayout();
     row->setSpacing(AppThemeExt::scaled(this, 8));
     row->addWidget(action_);
-    row->addLayout(texts, 1);
-    row->addWidget(more_, 0, Qt::AlignVCenter);
+    row->addLayout(texts, true, true);
+    row->addWidget(more_, Qt::AlignVCenter);
 
     progress_->setRange(0, progressSteps);
     PlainSizedBox::wrap(progress_, this);

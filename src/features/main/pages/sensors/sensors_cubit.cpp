@@ -4,7 +4,6 @@
 #include "app/app_navigator.h"
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
-#include "features/common/data/local/app_info_store.h"
 #include "features/common/utils/text_form.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
@@ -32,10 +31,10 @@ QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Tas
 
 SensorsCubit::SensorsCubit(Services services, QObject* parent)
     : Cubit<SensorsState>(initialState(services), parent), store_(services.localStore), files_(services.files),
-      appInfo_(services.appInfo), navigator_(services.navigator), messenger_(services.messenger),
-      crash_(services.crash), clock_(services.clock), refreshAthletes_(std::move(services.refreshAthletes)),
-      gateway_(std::move(services.gateway)), overlays_(std::move(services.overlays)),
-      initialScanTimer_(clock_.createTimer(this)), inactivityTimer_(clock_.createTimer(this))
+      navigator_(services.navigator), messenger_(services.messenger), crash_(services.crash), clock_(services.clock),
+      refreshAthletes_(std::move(services.refreshAthletes)), gateway_(std::move(services.gateway)),
+      overlays_(std::move(services.overlays)), initialScanTimer_(clock_.createTimer(this)),
+      inactivityTimer_(clock_.createTimer(this))
 {
     const std::optional<QString> storedActivity = store_.currentActivity();
     if (!state().currentActivity.isEmpty() && storedActivity != state().currentActivity) {
@@ -134,10 +133,10 @@ QCoro::Task<> SensorsCubit::startScan()
 QCoro::Task<> SensorsCubit::showUpdateBannerIfNeeded()
 {
     QPointer self(this);
-    const int published = co_await gateway_->latestPublishedVersionCode();
+    const bool published = co_await gateway_->isNewerVersionPublished();
     if (!self)
         co_return;
-    if (appInfo_.currentVersionCode() < published)
+    if (published)
         emitChanged([](SensorsState& s) { s.newVersionAvailable = true; });
 }
 

@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class AppInfoStore;
 class AppMessenger;
 class AppNavigator;
 class Clock;
@@ -46,7 +45,6 @@ public:
     struct Services {
         LocalStore& localStore;
         FileStorageService& files;
-        AppInfoStore& appInfo;
         AppNavigator& navigator;
         AppMessenger& messenger;
         CrashService& crash;
@@ -109,7 +107,6 @@ private:
 
     LocalStore& store_;
     FileStorageService& files_;
-    AppInfoStore& appInfo_;
     AppNavigator& navigator_;
     AppMessenger& messenger_;
     CrashService& crash_;

@@ -15,7 +15,7 @@
 #include <optional>
 
 // What the sensors tab asks of the world outside its own state: the sensor link, the sync and
-// assignment use cases and the published app version. The app forwards to the registry's
+// assignment use cases and the self-updater. The app forwards to the registry's
 // services (RegistrySensorsGateway); tests answer when they choose. UI thread only.
 class SensorsGateway : public QObject
 {
@@ -32,8 +32,9 @@ public:
     // Downloads the sensor's recording and records its upload; one result per download event.
     virtual QCoro::AsyncGenerator<SyncUploadResult> syncUpload(Sensor sensor) = 0;
     virtual QCoro::Task<> deleteAssignment(QString sensorName) = 0;
-    // The newest published build number (fetched now; the last known one when the fetch fails).
-    virtual QCoro::Task<int> latestPublishedVersionCode() = 0;
+    // Whether the self-updater's feed offers a newer release now (false when it cannot be read):
+    // the banner asks the same source that its Update button's check answers from.
+    virtual QCoro::Task<bool> isNewerVersionPublished() = 0;
     virtual QCoro::Task<> checkForUpdates() = 0;
 
 signals:

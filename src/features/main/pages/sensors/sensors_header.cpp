@@ -3,11 +3,11 @@
 #include "app/app_colors.h"
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/wrapping_row_layout.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/pages/sensors/sensors_state.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +41,7 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
     auto* bannerRow = new QHBoxLayout(banner_);
     auto* bannerText = new QLabel(AppTexts::newVersionAvailable(), banner_);
     bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
+    bannerText->setWordWrap(true);
     bannerRow->addWidget(bannerText, 1);
     update_ = new QPushButton(AppTexts::update(), banner_);
     update_->setProperty("kit", "text");
@@ -51,10 +52,9 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
     column->addWidget(banner_);
     connect(update_, &QPushButton::clicked, &cubit, &SensorsCubit::updateVersionRequested);
 
-    auto* rows = new QGridLayout();
+    auto* rows = new QVBoxLayout();
     const int padding = AppThemeExt::scaled(this, 16);
     rows->setContentsMargins(padding, AppThemeExt::scaled(this, 8), padding, AppThemeExt::scaled(this, 8));
-    rows->setColumnStretch(1, 1);
     activities_ = makePlainDropdown<QString>(
         {}, noActivity(), dropdownFont, dropdownFont, dropdownMinWidth,
         [&cubit](const PlainDropdownItem<QString>& item) { cubit.activityChanged(item.value); }, this);
@@ -71,11 +71,13 @@ SensorsHeader::SensorsHeader(SensorsCubit& cubit, QWidget* parent) : QWidget(par
         {AppTexts::firmwareVersion(), firmwareVersion_},
         {AppTexts::autorunAction(), autorunActions_->widget()},
     };
-    int row = 0;
+    // In a narrow window a value goes under its label.
     for (const auto& [label, value] : lines) {
-        rows->addWidget(
-            PlainLabel::create(label, {.size = 16, .colour = AppColors::secondaryText, .wrap = false}, this), row, 0);
-        rows->addWidget(value, row++, 1, Qt::AlignRight);
+        auto* row = new WrappingRowLayout();
+        row->addWidget(PlainLabel::create(label, {.size = 16, .colour = AppColors::secondaryText, .wrap = false}, this),
+                       Qt::AlignVCenter, false, true);
+        row->addWidget(value, Qt::AlignRight | Qt::AlignVCenter, true);
+        rows->addLayout(row);
     }
     column->addLayout(rows);
 }

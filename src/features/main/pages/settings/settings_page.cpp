@@ -4,6 +4,7 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "app/own_texts.h"
+#include "features/common/ui/generic/wrapping_row_layout.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_dropdown.h"
@@ -25,9 +26,10 @@
 namespace
 {
 
-PlainLabel::Settings settingsText(int size, int weight)
+// Titles wrap in a narrow window; the user's name and address shorten with "…".
+PlainLabel::Settings settingsText(int size, int weight, bool elide = false)
 {
-    return {.size = size, .weight = weight, .wrap = false, .scaled = true};
+    return {.size = size, .weight = weight, .elide = elide, .scaled = true};
 }
 
 const Logger& settingsPageLog()
@@ -107,13 +109,14 @@ SettingsPage::SettingsPage(SettingsCubit* cubit, QWidget* parent) : QWidget(pare
 QWidget* SettingsPage::userCard()
 {
     auto* card = roundedBox(this, AppColors::pageBackground);
-    auto* row = new QHBoxLayout(card);
+    // In a narrow window "Log out" goes under the user.
+    auto* row = new WrappingRowLayout(card);
     auto* texts = new QVBoxLayout;
-    userName_ = PlainLabel::create(QString(), settingsText(16, 600), card);
-    userEmail_ = PlainLabel::create(QString(), settingsText(13, 300), card);
+    userName_ = PlainLabel::create(QString(), settingsText(16, 600, true), card);
+    userEmail_ = PlainLabel::create(QString(), settingsText(13, 300, true), card);
     texts->addWidget(userName_);
     texts->addWidget(userEmail_);
-    row->addLayout(texts, 1);
+    row->addLayout(texts, false, true);
     auto* logOut = PlainElevatedButton::create({.action =
                                                     [this] {
                                                         if (cubit_)
@@ -123,7 +126,7 @@ QWidget* SettingsPage::userCard()
                                                 .minWidth = 0},
                                                card);
     logOut->setAccessibleName(AppTexts::logOut());
-    row->addWidget(logOut);
+    row->addWidget(logOut, Qt::AlignRight | Qt::AlignVCenter, true);
     return card;
 }
 
@@ -162,8 +165,10 @@ QWidget* SettingsPage::keepUploadsCard()
 {
     auto* card = roundedBox(this, AppColors::pageBackground);
     auto* column = new QVBoxLayout(card);
-    auto* row = new QHBoxLayout;
-    row->addWidget(PlainLabel::create(AppTexts::keepAsiFiles(), settingsText(15, 500), card), 1);
+    // In a narrow window the choice goes under its title.
+    auto* row = new WrappingRowLayout;
+    row->addWidget(PlainLabel::create(AppTexts::keepAsiFiles(), settingsText(15, 500), card), Qt::AlignVCenter, false,
+                   true);
     const QList<PlainDropdownItem<int>> choices = SettingsState::keepUploadsChoices();
     numDays_ = makePlainDropdown<int>(
         choices, choices.value(2), AppThemeExt::scaled(this, 15), AppThemeExt::scaled(this, 15), 120,
@@ -173,7 +178,7 @@ QWidget* SettingsPage::keepUploadsCard()
         },
         card);
     numDays_->widget()->setAccessibleName(AppTexts::keepAsiFiles());
-    row->addWidget(numDays_->widget());
+    row->addWidget(numDays_->widget(), Qt::AlignRight | Qt::AlignVCenter, true);
     column->addLayout(row);
     column->addWidget(PlainDivider::create(QColor::fromRgba(AppColors::lightGrey), card));
     auto* deleteAll = PlainOutlinedButton::create({.action =

@@ -5,12 +5,12 @@
 #include "app/own_texts.h"
 #include "features/common/ui/custom/more_button.h"
 #include "features/common/ui/custom/utils/formatters.h"
+#include "features/common/ui/generic/wrapping_row_layout.h"
 #include "features/common/ui/semi_custom/plain_components.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
 #include "services/generic/crash/spawn.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -19,9 +19,10 @@
 namespace
 {
 
-PlainLabel::Settings cardText(int size, int weight, QRgb colour)
+// Names shorten with "…" where the card is too narrow for them; the time wraps.
+PlainLabel::Settings cardText(int size, int weight, QRgb colour, bool elide)
 {
-    return {.size = size, .weight = weight, .colour = colour, .wrap = false, .scaled = true};
+    return {.size = size, .weight = weight, .colour = colour, .elide = elide, .scaled = true};
 }
 
 } // namespace
@@ -42,10 +43,10 @@ QColor UploadCard::statusColour(UploadStatus status)
 }
 
 UploadCard::UploadCard(const Upload& upload, UploadsCubit& cubit, bool use24HourFormat, QWidget* parent)
-    : QFrame(parent), upload_(upload), cubit_(cubit), row_(new QHBoxLayout(this)),
-      time_(PlainLabel::create(QString(), cardText(12, 400, AppColors::secondaryText), this)),
-      athlete_(PlainLabel::create(QString(), cardText(16, 600, AppColors::dark), this)),
-      sensor_(PlainLabel::create(QString(), cardText(13, 400, AppColors::dark), this)),
+    : QFrame(parent), upload_(upload), cubit_(cubit), row_(new WrappingRowLayout(this)),
+      time_(PlainLabel::create(QString(), cardText(12, 400, AppColors::secondaryText, false), this)),
+      athlete_(PlainLabel::create(QString(), cardText(16, 600, AppColors::dark, true), this)),
+      sensor_(PlainLabel::create(QString(), cardText(13, 400, AppColors::dark, true), this)),
       more_(new MoreButton(
           [this] {
               const Upload upload = upload_; // the request may bring this card a new state
@@ -64,8 +65,9 @@ UploadCard::UploadCard(const Upload& upload, UploadsCubit& cubit, bool use24Hour
     details->addWidget(time_);
     details->addWidget(athlete_);
     details->addWidget(sensor_);
-    row_->addLayout(details, 1);
-    row_->addWidget(more_);
+    // In a narrow list the details go under the action area and the more button.
+    row_->addLayout(details, true, true);
+    row_->addWidget(more_, Qt::AlignVCenter);
     setUpload(upload, use24HourFormat);
 }
 
@@ -78,7 +80,7 @@ void UploadCard::setUpload(const Upload& upload, bool use24HourFormat)
                       .arg(statusColour(upload_.status).name()));
     if (statusChanged) {
         QWidget* area = buildStatusArea();
-        delete row_->replaceWidget(statusArea_, area);
+        row_->replace(statusArea_, area);
         statusArea_->hide(); // out of sight and out of the tab order at once
         statusArea_->deleteLater();
         statusArea_ = area;

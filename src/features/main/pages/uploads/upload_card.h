@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QFrame>
 
-class QHBoxLayout;
+class WrappingRowLayout;
 class QLabel;
 class UploadsCubit;
 
@@ -27,7 +27,7 @@ private:
 
     Upload upload_;
     UploadsCubit& cubit_;
-    QHBoxLayout* row_;
+    WrappingRowLayout* row_;
     QWidget* statusArea_ = nullptr;
     QLabel* time_;
     QLabel* athlete_;

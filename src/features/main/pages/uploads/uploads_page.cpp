@@ -4,6 +4,7 @@
 #include "app/app_texts.h"
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/generic/wrapping_push_button.h"
 #include "features/common/ui/semi_custom/plain_layout.h"
 #include "features/common/ui/semi_custom/plain_row_list.h"
 #include "features/main/pages/uploads/upload_card.h"
@@ -38,7 +39,7 @@ PlainRowList* cardList(QWidget* parent)
 
 PlainLabel::Settings heading(int size)
 {
-    return {.size = size, .weight = 700, .wrap = false, .scaled = true};
+    return {.size = size, .weight = 700, .scaled = true};
 }
 
 } // namespace
@@ -72,7 +73,9 @@ UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent)
     column->addWidget(inProgressCards_);
 
     column->addWidget(PlainLabel::create(AppTexts::uploaded(), heading(16), content));
-    auto* link = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), AppTexts::viewPerformance(), content);
+    // Its long text wraps in a narrow window.
+    auto* link =
+        new WrappingPushButton(style()->standardIcon(QStyle::SP_ArrowForward), AppTexts::viewPerformance(), content);
     link->setFlat(true);
     link->setLayoutDirection(Qt::RightToLeft); // the open-in-a-new-window icon after the text
     link->setAccessibleName(AppTexts::viewPerformance());

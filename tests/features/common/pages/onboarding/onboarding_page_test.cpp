@@ -149,7 +149,8 @@ TEST_F(OnboardingPageTest, TheFourthImageIsHalfAsHighAndTheLastPageHasNoMessage)
 {
     for (int index = 0; index < 5; ++index) {
         SCOPED_TRACE(index);
-        QWidget* item = pager()->page(index);
+        const QWidget* item = pager()->page(index)->findChild<QWidget*>(QStringLiteral("onboardingItem%1").arg(index));
+        ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->findChild<QWidget*>(QStringLiteral("onboardingImage"))->sizeHint().height(),
                   index == 3 ? 50 : 100);
         const QList<QLabel*> texts = item->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);

@@ -1,4 +1,3 @@
-#include "features/common/data/local/app_info_store.h"
 #include "sensors_fixture.h"
 #include "services/generic/file_storage_service.h"
 
@@ -241,14 +240,13 @@ TEST_F(SensorsScan, AFailedStartIsReportedAndTheScanButtonTriesAgain)
     EXPECT_TRUE(state().initialScanTimeElapsed);
 }
 
-TEST_F(SensorsScan, UpdateBannerOnlyForAHigherPublishedBuild)
+TEST_F(SensorsScan, UpdateBannerOnlyWhenTheUpdaterOffersANewerRelease)
 {
-    const int ours = services.registry->get<AppInfoStore>().currentVersionCode();
-    for (const auto& [published, shown] : {std::pair{ours, false}, std::pair{ours + 1, true}}) {
+    for (const bool published : {false, true}) {
         SCOPED_TRACE(published);
-        link.publishedVersionCode = published;
+        link.newerVersionPublished = published;
         makeCubit().pageStarted();
-        EXPECT_EQ(state().newVersionAvailable, shown);
+        EXPECT_EQ(state().newVersionAvailable, published);
         cubit->close();
     }
 }

@@ -2,8 +2,6 @@
 
 #include "app/app_messenger.h"
 #include "app/app_navigator.h"
-#include "fake_sensors_gateway.h"
-#include "features/common/data/local/app_info_store.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/sensors/sensor_lists.h"
@@ -11,6 +9,7 @@
 #include "services/generic/crash/crash_service.h"
 #include "services/generic/file_storage_service.h"
 #include "start/service_registry.h"
+#include "support/fake_sensors_gateway.h"
 #include "support/record_printers.h"
 #include "support/run_task.h"
 #include "support/screen_services.h"
@@ -97,7 +96,6 @@ protected:
         ServiceRegistry& registry = *services.registry;
         cubit = std::make_unique<SensorsCubit>(SensorsCubit::Services{*store,
                                                                       registry.get<FileStorageService>(),
-                                                                      registry.get<AppInfoStore>(),
                                                                       registry.get<AppNavigator>(),
                                                                       registry.get<AppMessenger>(),
                                                                       registry.get<CrashService>(),

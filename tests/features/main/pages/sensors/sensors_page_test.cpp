@@ -145,7 +145,7 @@ TEST_F(SensorsPageTest, HeaderShowsTheChoicesAndAnOpenMenuSurvivesANewState)
 
 TEST_F(SensorsPageTest, TheUpdateBannerShowsWhenANewerBuildIsPublished)
 {
-    link.publishedVersionCode = 999999;
+    link.newerVersionPublished = true;
     startCubit();
     show();
     ASSERT_TRUE(waitUntil([&] { return state().newVersionAvailable; }));
@@ -157,7 +157,7 @@ TEST_F(SensorsPageTest, TheUpdateBannerShowsWhenANewerBuildIsPublished)
 
 TEST_F(SensorsPageTest, EveryControlTheKeyboardReachesHasAName)
 {
-    link.publishedVersionCode = 999999;
+    link.newerVersionPublished = true;
     link.versions[QStringLiteral("Tavrick_b2")] = QStringLiteral("0.9.0");
     assign(QStringLiteral("B2"), anna().id);
     startCubit();

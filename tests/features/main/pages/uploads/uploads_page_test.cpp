@@ -6,6 +6,7 @@
 #include "features/common/ui/generic/generic_modal_progress_hud.h"
 #include "features/common/ui/generic/generic_plain_checkbox.h"
 #include "features/common/ui/generic/generic_plain_radio.h"
+#include "features/common/ui/generic/overlay_route.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/assign_athlete/assign_athlete_cubit.h"
@@ -101,6 +102,34 @@ TEST_F(Screens, UploadSheetOffersWhatTheStatusAllowsAndTheFileSize)
         EXPECT_TRUE(visibleTexts().contains("File size: 0.9765625 KB"));
         EXPECT_TRUE(visibleTexts().contains("Sensor: SENSOR1"));
         delete sheet;
+    }
+}
+
+// The size line appears after the sheet is shown; the sheet grows with it, so its last action
+// stays whole in view.
+TEST_F(Screens, UploadSheetShowsItsActionWholeOnceTheSizeLineAppears)
+{
+    UploadsCubit cubit(uploadsServices(*services.registry));
+    const QString recording = services.files().appDocumentsFile(QStringLiteral("u1.asi"));
+    writeFile(recording, QByteArray(1000, 'x'));
+    window.show();
+    for (const QSize& size : {QSize(750, 600), QSize(800, 600), QSize(1280, 1000)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window.resize(size);
+        auto* sheet = new UploadSheet(upload("u1", UploadStatus::success), cubit, recording);
+        QPointer<OverlayRoute> route = OverlayRoute::showSheet(&window, sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->fileSizeInKilobytes().has_value(); }));
+        QAbstractButton* download = button(QStringLiteral("Download .asi file"));
+        ASSERT_NE(download, nullptr);
+        // Drawn at its full height and all of it in view.
+        const auto whole = [&] {
+            return download->height() >= download->sizeHint().height() &&
+                   download->visibleRegion() == QRegion(download->rect());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(whole)) << "shown " << download->visibleRegion().boundingRect().height() << " of "
+                                            << download->sizeHint().height() << " pixels high";
+        route->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

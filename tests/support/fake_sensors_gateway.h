@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/main/pages/sensors/sensors_gateway.h"
-#include "held_answer.h"
+#include "support/held_answer.h"
 
 #include <QHash>
 #include <QPointer>
@@ -59,7 +59,7 @@ struct FakeSensorLink {
     QStringList deletedAssignments;
     // When set, runs (and may throw) as a sync, erase or firmware update asks the sensor link.
     std::function<void()> onAction;
-    int publishedVersionCode = 0;
+    bool newerVersionPublished = false;
     int updateChecks = 0;
 };
 
@@ -121,7 +121,7 @@ public:
         link_.deletedAssignments << sensorName;
         co_return;
     }
-    QCoro::Task<int> latestPublishedVersionCode() override { co_return int(link_.publishedVersionCode); }
+    QCoro::Task<bool> isNewerVersionPublished() override { co_return bool(link_.newerVersionPublished); }
     QCoro::Task<> checkForUpdates() override
     {
         ++link_.updateChecks;
