@@ -131,13 +131,13 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
 
     auto& saveAssignmentsToCloud =
         registry.add(std::make_unique<SaveAssignmentsToCloud>(firebaseStore, registry.get<AppMessenger>()));
-    auto& syncAssignments = registry.add(
-        std::make_unique<SyncAssignments>(localStore, firebaseStore, saveAssignmentsToCloud, registry.clock()));
-    registry.add(std::make_unique<SaveAssignment>(localStore, saveAssignmentsToCloud));
-    registry.add(std::make_unique<DeleteAssignment>(localStore, saveAssignmentsToCloud));
+    auto& syncAssignments = registry.add(std::make_unique<SyncAssignments>(
+        localStore, firebaseStore, saveAssignmentsToCloud, registry.get<AppMessenger>()));
+    registry.add(std::make_unique<SaveAssignment>(localStore, syncAssignments));
+    registry.add(std::make_unique<DeleteAssignment>(localStore, syncAssignments));
     registry.add(std::make_unique<ExportAssignments>(localStore, fileStorage, registry.get<LauncherService>()));
     registry.add(std::make_unique<ImportAssignments>(localStore, registry.get<PickerService>(),
-                                                     registry.get<AppMessenger>(), saveAssignmentsToCloud));
+                                                     registry.get<AppMessenger>(), syncAssignments));
     registry.add(std::make_unique<SignIn>(localStore, remoteDataStore, crashService, registry.get<AppMessenger>(),
                                           syncAssignments, registry.clock()));
     auto& uploadFile = registry.add(std::make_unique<UploadFile>(

@@ -98,6 +98,7 @@ e2e_wait_exit() {
 
 # Starts the fake cloud seeded from `seed.json` and exports the overrides that point the app at it.
 e2e_start_cloud() {
+    rm -f "$e2e_work/cloud.env" # one of an earlier cloud of the same test would point elsewhere
     "$TAVRICK_E2E_CLOUD_SERVER" "$1" "$e2e_work/cloud.env" >"$e2e_work/cloud.log" 2>&1 &
     e2e_pids+=($!)
     e2e_wait_for 20 test -s "$e2e_work/cloud.env" || e2e_fail "the fake cloud did not start: $(cat "$e2e_work/cloud.log")"

@@ -1,4 +1,4 @@
-// The box files of the local store, read as the app reads them at every start: the six boxes
+// The box files of the local store, read as the app reads them at every start: the seven boxes
 // opened as the start-up opens them, then every stored value read through the getters the
 // start-up, the main page and its tabs call.
 // Input: a mode byte (bit 0: give every frame its right checksum before the files are written,
@@ -50,6 +50,7 @@ void readLikeTheApp(const LocalStore& store)
     store.getAssignments();
     store.getUploads();
     store.currentAutorunAction();
+    store.getAssignmentSyncState();
 }
 
 Fuzz::StoreFolder* folder;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::Bytes input(data, size);
     const bool fixFrames = input.byte() & 1;
-    std::array<QByteArray, 6> files = Fuzz::unpackBoxFiles(input);
+    Fuzz::BoxFiles files = Fuzz::unpackBoxFiles(input);
     if (fixFrames) {
         for (size_t i = 0; i < files.size(); ++i)
             fixChecksums(files[i], i == 0 ? BoxCipher(Fuzz::boxKey(), secureRandomBytes).checksumSeed() : 0);

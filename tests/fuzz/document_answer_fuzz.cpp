@@ -1,7 +1,7 @@
 // The cloud document store's answers to a read of the assignments document, read as the
 // subscription and the assignments feed read them: the answer becomes a snapshot or a failure,
 // the snapshot's field is decrypted and parsed (the feed turns what that throws into an error
-// update, as this does), and the list is merged into the local assignments as the sync does.
+// update, as this does), and the list is merged into the local assignments as the sync does, without and with a base.
 // Input: a mode byte, a u16 status, then the body. In mode 1 the rest is the plaintext of the
 // field instead, encrypted here as the app encrypts it, so the list parser sees changed lists.
 #include "features/main/data/remote/assignments_codec.h"
@@ -55,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QList<Assignment> local{{QStringLiteral("A1B2"), QStringLiteral("ath-1"), std::nullopt}};
-    AssignmentMerge::cloudIntoLocal(cloud, local);
+    AssignmentSyncState known;
+    known.base = AssignmentSyncState::Base{local, QStringLiteral("2024-05-29T17:26:40.000000Z")};
+    known.pending.insert(QStringLiteral("C3D4"), 1);
+    for (const AssignmentSyncState& state : {AssignmentSyncState{}, known}) {
+        const QList<Assignment> merged = AssignmentMerge::meet(cloud, local, state, QStringLiteral("acc-1"));
+        AssignmentMerge::differingSensors(merged, cloud);
+    }
     return 0;
 }

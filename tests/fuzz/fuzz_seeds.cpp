@@ -100,6 +100,19 @@ void writeSignedInStore(Fuzz::StoreFolder& store)
         local->saveNumDaysKeepUploads(30);
         local->saveShownCloudAssignments();
         local->saveShownOnboarding();
+        AssignmentSyncState known;
+        known.base = AssignmentSyncState::Base{{{QStringLiteral("A1B2"), QStringLiteral("ath-1"), std::nullopt}},
+                                               QStringLiteral("2024-05-29T17:26:40.000000Z")};
+        known.pending.insert(QStringLiteral("C3D4"), 2);
+        known.lastChange = 2;
+        known.writerId = QStringLiteral("c0ffee");
+        known.lastWrite = 1;
+        known.unanswered.append({1,
+                                 2,
+                                 QStringLiteral("2024-05-29T17:26:40.000000Z"),
+                                 {{QStringLiteral("A1B2"), QStringLiteral("ath-1"), std::nullopt},
+                                  {QStringLiteral("C3D4"), QStringLiteral("ath-2"), std::nullopt}}});
+        local->saveAssignmentSyncState(known);
     }
 }
 

@@ -61,9 +61,9 @@ QByteArray assignmentsKey()
     return AssignmentsKey::fernetKey(userEmail, userId);
 }
 
-std::array<QByteArray, 6> unpackBoxFiles(Bytes& input)
+BoxFiles unpackBoxFiles(Bytes& input)
 {
-    std::array<QByteArray, 6> files;
+    BoxFiles files;
     while (!input.atEnd()) {
         const quint8 index = input.byte();
         const QByteArrayView bytes = input.take(input.u32());
@@ -72,7 +72,7 @@ std::array<QByteArray, 6> unpackBoxFiles(Bytes& input)
     return files;
 }
 
-QByteArray packBoxFiles(const std::array<QByteArray, 6>& files)
+QByteArray packBoxFiles(const BoxFiles& files)
 {
     QByteArray input;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -120,7 +120,7 @@ StoreFolder::StoreFolder()
 
 StoreFolder::~StoreFolder() = default;
 
-void StoreFolder::writeBoxFiles(const std::array<QByteArray, 6>& files) const
+void StoreFolder::writeBoxFiles(const BoxFiles& files) const
 {
     for (size_t i = 0; i < files.size(); ++i) {
         QFile file(files_->appSupportFile(QString::fromLatin1(boxNames[i]) + QLatin1String(Box::mainExtension)));
@@ -129,9 +129,9 @@ void StoreFolder::writeBoxFiles(const std::array<QByteArray, 6>& files) const
     }
 }
 
-std::array<QByteArray, 6> StoreFolder::readBoxFiles() const
+BoxFiles StoreFolder::readBoxFiles() const
 {
-    std::array<QByteArray, 6> files;
+    BoxFiles files;
     for (size_t i = 0; i < files.size(); ++i) {
         QFile file(files_->appSupportFile(QString::fromLatin1(boxNames[i]) + QLatin1String(Box::mainExtension)));
         if (file.open(QIODevice::ReadOnly))

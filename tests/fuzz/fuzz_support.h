@@ -50,12 +50,13 @@ QByteArray assignmentsKey();
 // The verifier's clock of the Fernet and assignments targets: 2024-05-29T17:26:40Z.
 constexpr qint64 nowUnixSeconds = 1717003600;
 
-// The six box files of the local store, in this order; an input holds each as
+// The box files of the local store, in this order; an input holds each as
 // [index byte][u32 byte count][bytes] (later sections of the same box are appended).
-constexpr std::array<const char*, 6> boxNames{"user_credentials", "athletes", "activities",
-                                              "assignments",      "uploads",  "other"};
-std::array<QByteArray, 6> unpackBoxFiles(Bytes& input);
-QByteArray packBoxFiles(const std::array<QByteArray, 6>& files);
+constexpr std::array<const char*, 7> boxNames{"user_credentials", "athletes", "activities",     "assignments",
+                                              "uploads",          "other",    "assignment_sync"};
+using BoxFiles = std::array<QByteArray, boxNames.size()>;
+BoxFiles unpackBoxFiles(Bytes& input);
+QByteArray packBoxFiles(const BoxFiles& files);
 
 // A keychain that holds the box key of the credentials box, as the app's keychain would.
 class FixedKeychain final : public Keychain
@@ -78,8 +79,8 @@ public:
     FileStorageService& files() { return *files_; }
     SecureStore& secureStore() { return *secureStore_; }
     // Writes the box files, replacing what the folder held.
-    void writeBoxFiles(const std::array<QByteArray, 6>& files) const;
-    std::array<QByteArray, 6> readBoxFiles() const;
+    void writeBoxFiles(const BoxFiles& files) const;
+    BoxFiles readBoxFiles() const;
     // Opens a store on the folder as the app's start-up does; rethrows what its init throws.
     std::unique_ptr<LocalStore> openStore();
 

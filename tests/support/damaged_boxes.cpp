@@ -47,6 +47,7 @@ QList<Entry> entries(const QString& userId)
         {"other", "num_days_keep_uploads", BoxValue::text("14 days"), "days to keep uploads that are a text"},
         {"other", "last_refresh_activities_key", BoxValue::text("yesterday"), "a refresh time off the date pattern"},
         {"other", "migrated_key", BoxValue::text("yes"), "a marker that is a text"},
+        {"assignment_sync", userId, BoxValue::text("x"), "what is known of the cloud list that is a text"},
     };
 }
 

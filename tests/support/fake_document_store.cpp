@@ -1,11 +1,102 @@
 #include "support/fake_document_store.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace
 {
+
+// A reply filled in-process; it finishes when answered or aborted.
+class InProcessReply final : public QNetworkReply
+{
+public:
+    InProcessReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request, QObject* parent)
+        : QNetworkReply(parent)
+    {
+        setOperation(operation);
+        setRequest(request);
+        setUrl(request.url());
+        open(QIODevice::ReadOnly);
+    }
+
+    void respond(int status, const QByteArray& body)
+    {
+        if (isFinished())
+            return;
+        content_ = body;
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=UTF-8"));
+        setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        if (status >= 400)
+            setError(ProtocolInvalidOperationError, QStringLiteral("Server replied: %1").arg(status));
+        emit metaDataChanged();
+        emit readyRead();
+        setFinished(true);
+        emit finished();
+    }
+
+    void abort() override
+    {
+        if (isFinished())
+            return;
+        setError(OperationCanceledError, QStringLiteral("Operation canceled"));
+        emit errorOccurred(OperationCanceledError);
+        setFinished(true);
+        emit finished();
+    }
+    qint64 bytesAvailable() const override { return content_.size() - offset_ + QIODevice::bytesAvailable(); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, content_.size() - offset_);
+        std::copy_n(content_.constData() + offset_, count, data);
+        offset_ += count;
+        return count;
+    }
+
+private:
+    QByteArray content_;
+    qint64 offset_ = 0;
+};
+
+// Hands each request to the store and answers it from the event loop, as a network would.
+class InProcessNetwork final : public QNetworkAccessManager
+{
+public:
+    explicit InProcessNetwork(FakeDocumentStore& store) : store_(&store) {}
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* outgoingData) override
+    {
+        auto* reply = new InProcessReply(operation, request, this);
+        const QByteArray method = operation == GetOperation ? QByteArrayLiteral("GET")
+                                  : operation == CustomOperation
+                                      ? request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray()
+                                      : QByteArrayLiteral("UNSUPPORTED");
+        const QByteArray body = outgoingData ? outgoingData->readAll() : QByteArray();
+        if (store_) {
+            store_->handle(method, request.url(), body,
+                           [reply = QPointer(reply)](int status, const nlohmann::ordered_json& answer) {
+                               if (!reply)
+                                   return; // aborted and gone
+                               const QByteArray bytes = QByteArray::fromStdString(answer.dump());
+                               InProcessReply* target = reply.data();
+                               QMetaObject::invokeMethod(
+                                   target, [target, status, bytes] { target->respond(status, bytes); },
+                                   Qt::QueuedConnection);
+                           });
+        }
+        return reply;
+    }
+
+private:
+    QPointer<FakeDocumentStore> store_;
+};
 
 const QString documentsPrefix =
     QStringLiteral("/v1/projects/") + FakeDocumentStore::projectId + QStringLiteral("/databases/(default)/documents/");
@@ -21,6 +112,8 @@ QByteArray reasonPhrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 409:
+        return "Conflict";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -37,6 +130,8 @@ QString statusName(int status)
         return QStringLiteral("PERMISSION_DENIED");
     case 404:
         return QStringLiteral("NOT_FOUND");
+    case 409:
+        return QStringLiteral("ALREADY_EXISTS");
     case 503:
         return QStringLiteral("UNAVAILABLE");
     default:
@@ -44,10 +139,12 @@ QString statusName(int status)
     }
 }
 
-nlohmann::ordered_json errorBody(int status, const QString& message)
+nlohmann::ordered_json errorBody(int status, const QString& message, const QString& name = {})
 {
     return {{"error",
-             {{"code", status}, {"message", message.toStdString()}, {"status", statusName(status).toStdString()}}}};
+             {{"code", status},
+              {"message", message.toStdString()},
+              {"status", (name.isEmpty() ? statusName(status) : name).toStdString()}}}};
 }
 
 } // namespace
@@ -67,6 +164,11 @@ bool FakeDocumentStore::start()
 QString FakeDocumentStore::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1/v1").arg(server_->serverPort());
+}
+
+std::unique_ptr<QNetworkAccessManager> FakeDocumentStore::createNetwork()
+{
+    return std::make_unique<InProcessNetwork>(*this);
 }
 
 std::optional<nlohmann::ordered_json> FakeDocumentStore::fields(const QString& documentPath) const
@@ -100,12 +202,12 @@ void FakeDocumentStore::deleteDocument(const QString& documentPath)
     documents_.remove(documentPath);
 }
 
-bool FakeDocumentStore::releaseHeldWrite()
+bool FakeDocumentStore::releaseHeldWrite(int index)
 {
-    if (held_.isEmpty())
+    if (index < 0 || index >= held_.size())
         return false;
-    const Pending pending = held_.takeFirst();
-    applyWrite(pending.socket, pending.request);
+    const Pending pending = held_.takeAt(index);
+    applyWrite(pending.request, pending.respond);
     return true;
 }
 
@@ -151,57 +253,87 @@ void FakeDocumentStore::onReadyRead(QTcpSocket* socket)
         const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
         const QByteArray body = buffer.sliced(headerEnd + 4, contentLength);
         buffer.remove(0, headerEnd + 4 + contentLength);
-
-        Request request;
-        request.method = requestLine.value(0);
-        const QUrl url = QUrl::fromEncoded(requestLine.value(1));
-        QString path = url.path(QUrl::FullyEncoded);
-        request.query = QUrlQuery(url);
-        if (path.startsWith(documentsPrefix)) {
-            // "collection/id" with both segments decoded; anything deeper is not a document here.
-            const QStringList segments = path.sliced(documentsPrefix.size()).split(QLatin1Char('/'));
-            if (segments.size() == 2) {
-                request.documentPath = QUrl::fromPercentEncoding(segments[0].toUtf8()) + QLatin1Char('/') +
-                                       QUrl::fromPercentEncoding(segments[1].toUtf8());
-            }
-        }
-        request.body = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-        handle(socket, std::move(request));
+        handle(requestLine.value(0), QUrl::fromEncoded(requestLine.value(1)), body,
+               [socket = QPointer(socket)](int status, const nlohmann::ordered_json& answerBody) {
+                   answer(socket, status, answerBody);
+               });
     }
 }
 
-void FakeDocumentStore::handle(QTcpSocket* socket, Request request)
+void FakeDocumentStore::handle(const QByteArray& method, const QUrl& url, const QByteArray& body, Responder respond)
+{
+    Request request;
+    request.method = method;
+    QString path = url.path(QUrl::FullyEncoded);
+    request.query = QUrlQuery(url);
+    if (path.startsWith(documentsPrefix)) {
+        // "collection/id" with both segments decoded; anything deeper is not a document here.
+        const QStringList segments = path.sliced(documentsPrefix.size()).split(QLatin1Char('/'));
+        if (segments.size() == 2) {
+            request.documentPath = QUrl::fromPercentEncoding(segments[0].toUtf8()) + QLatin1Char('/') +
+                                   QUrl::fromPercentEncoding(segments[1].toUtf8());
+        }
+    }
+    request.body = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    handle(std::move(request), respond);
+}
+
+void FakeDocumentStore::handle(Request request, const Responder& respond)
 {
     requests_.append(request);
+    if (requestHook_)
+        requestHook_(request);
     if (failureStatus_ != 0) {
-        answer(socket, failureStatus_,
-               failureBody_.value_or(errorBody(failureStatus_, QStringLiteral("Injected failure"))));
+        respond(failureStatus_, failureBody_.value_or(errorBody(failureStatus_, QStringLiteral("Injected failure"))));
         return;
     }
     if (request.documentPath.isEmpty()) {
-        answer(socket, 400, errorBody(400, QStringLiteral("Not a document path")));
+        respond(400, errorBody(400, QStringLiteral("Not a document path")));
         return;
     }
     if (request.method == "GET") {
         if (!documents_.contains(request.documentPath)) {
-            answer(socket, 404, errorBody(404, QStringLiteral("Document not found")));
+            respond(404, errorBody(404, QStringLiteral("Document not found")));
             return;
         }
-        answer(socket, 200, documentJson(request.documentPath, request.query));
+        respond(200, documentJson(request.documentPath, request.query));
     } else if (request.method == "PATCH") {
         if (holdWrites_)
-            held_.append({socket, std::move(request)});
+            held_.append({std::move(request), respond});
         else
-            applyWrite(socket, request);
+            applyWrite(request, respond);
     } else {
-        answer(socket, 400, errorBody(400, QStringLiteral("Unsupported method")));
+        respond(400, errorBody(400, QStringLiteral("Unsupported method")));
     }
 }
 
-void FakeDocumentStore::applyWrite(QTcpSocket* socket, const Request& request)
+std::optional<std::pair<int, QString>> FakeDocumentStore::failedPrecondition(const Request& request) const
+{
+    const auto document = documents_.constFind(request.documentPath);
+    const bool exists = document != documents_.constEnd();
+    const QString mustExist = request.query.queryItemValue(QStringLiteral("currentDocument.exists"));
+    if (mustExist == QLatin1String("false") && exists)
+        return std::pair(409, QStringLiteral("Document already exists"));
+    if (mustExist == QLatin1String("true") && !exists)
+        return std::pair(404, QStringLiteral("Document not found"));
+    const QString updateTime =
+        request.query.queryItemValue(QStringLiteral("currentDocument.updateTime"), QUrl::FullyDecoded);
+    if (!updateTime.isEmpty() && !exists)
+        return std::pair(404, QStringLiteral("Document not found"));
+    if (!updateTime.isEmpty() && document->updateTime != updateTime)
+        return std::pair(400, QStringLiteral("The document was updated since"));
+    return std::nullopt;
+}
+
+void FakeDocumentStore::applyWrite(const Request& request, const Responder& respond)
 {
     if (!request.body.is_object() || !request.body.contains("fields") || !request.body["fields"].is_object()) {
-        answer(socket, 400, errorBody(400, QStringLiteral("Malformed document")));
+        respond(400, errorBody(400, QStringLiteral("Malformed document")));
+        return;
+    }
+    if (const auto failed = failedPrecondition(request)) {
+        const QString name = failed->first == 400 ? QStringLiteral("FAILED_PRECONDITION") : QString();
+        respond(failed->first, errorBody(failed->first, failed->second, name));
         return;
     }
     const auto& given = request.body["fields"];
@@ -220,7 +352,7 @@ void FakeDocumentStore::applyWrite(QTcpSocket* socket, const Request& request)
         }
     }
     document.updateTime = nextUpdateTime();
-    answer(socket, 200, documentJson(request.documentPath, request.query));
+    respond(200, documentJson(request.documentPath, request.query));
 }
 
 nlohmann::ordered_json FakeDocumentStore::documentJson(const QString& path, const QUrlQuery& query) const

@@ -4,6 +4,7 @@
 // can bypass a masked one (credentials).
 #include "features/main/models/action_status.h"
 #include "features/main/models/assignment.h"
+#include "features/main/models/assignment_sync_state.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/autorun_action.h"
 #include "features/main/models/firmware_info.h"
@@ -34,6 +35,10 @@ inline void PrintTo(const UserCredentials& v, std::ostream* os)
     *os << v.toString().toStdString();
 }
 inline void PrintTo(const FirmwareInfo& v, std::ostream* os)
+{
+    *os << v.toString().toStdString();
+}
+inline void PrintTo(const AssignmentSyncState& v, std::ostream* os)
 {
     *os << v.toString().toStdString();
 }

@@ -100,10 +100,13 @@ void RecordingStartUpServices::replaceAssignments(const QList<Assignment>& assig
     record(QStringLiteral("replaceAssignments(%1)").arg(assignments.size()));
 }
 
-QCoro::Task<> RecordingStartUpServices::syncAssignments()
+QCoro::Task<std::optional<QString>> RecordingStartUpServices::syncAssignments()
 {
-    record(QStringLiteral("syncAssignments"));
-    co_return;
+    // The sync returns a store that could not keep the merge rather than throwing it.
+    calls << QStringLiteral("syncAssignments");
+    if (failingCall == QLatin1String("syncAssignments"))
+        co_return failureText.isEmpty() ? failingCall + QStringLiteral(" failed") : failureText;
+    co_return std::nullopt;
 }
 
 bool RecordingStartUpServices::hasUserCredentials()

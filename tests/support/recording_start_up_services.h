@@ -6,8 +6,8 @@
 
 // Start-up services over plain fields: records every call in order ("saveAppInfo(2300)") and
 // throws std::runtime_error("<call> failed") from the call named in `failingCall` (or with
-// `failureText` when that is set). Saving or deleting firmware information changes what a later
-// read finds.
+// `failureText` when that is set); syncAssignments returns that text instead of throwing it. Saving or deleting
+// firmware information changes what a later read finds.
 class RecordingStartUpServices final : public StartUpServices
 {
 public:
@@ -26,7 +26,7 @@ public:
     std::optional<User> user() override;
     QList<Assignment> assignments() override;
     void replaceAssignments(const QList<Assignment>& assignments) override;
-    QCoro::Task<> syncAssignments() override;
+    QCoro::Task<std::optional<QString>> syncAssignments() override;
     bool hasUserCredentials() override;
     bool shownOnboarding() override;
     bool migrated() override;

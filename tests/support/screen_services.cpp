@@ -16,6 +16,7 @@
 #include "features/main/usecases/save_assignment.h"
 #include "features/main/usecases/save_assignments_to_cloud.h"
 #include "features/main/usecases/sign_out.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "features/main/usecases/upload_file.h"
 #include "services/generic/auto_update_service.h"
 #include "services/generic/crash/crash_reporter.h"
@@ -30,6 +31,7 @@
 #include "support/fake_keychain.h"
 #include "support/local_store_harness.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QFile>
 #include <QTest>
@@ -97,10 +99,11 @@ ScreenServices::ScreenServices() : previousDataHome_(qgetenv("XDG_DATA_HOME"))
             clock),
         clock));
     auto& toCloud = r.add(std::make_unique<SaveAssignmentsToCloud>(firebase, messenger));
-    r.add(std::make_unique<SaveAssignment>(localStore, toCloud));
-    r.add(std::make_unique<DeleteAssignment>(localStore, toCloud));
+    auto& sync = r.add(std::make_unique<SyncAssignments>(localStore, firebase, toCloud, messenger));
+    r.add(std::make_unique<SaveAssignment>(localStore, sync));
+    r.add(std::make_unique<DeleteAssignment>(localStore, sync));
     r.add(std::make_unique<ExportAssignments>(localStore, files, launcher));
-    r.add(std::make_unique<ImportAssignments>(localStore, picker, messenger, toCloud));
+    r.add(std::make_unique<ImportAssignments>(localStore, picker, messenger, sync));
     r.add(std::make_unique<UploadFile>(rest, files, messenger, localStore, clock));
     r.add(std::make_unique<DeleteOldUploads>(localStore, files, clock));
 }
@@ -150,6 +153,6 @@ QStringList ScreenServices::messages() const
 
 void ScreenServices::settleCloud()
 {
-    const User user = LocalStoreHarness::testUser();
-    QCoro::waitFor(registry->get<FirebaseStore>().assignmentsChanges(user.emailAddress, user.id)->first(20s));
+    const SyncAssignments& sync = registry->get<SyncAssignments>();
+    waitUntil([&] { return !sync.isPushing(); });
 }

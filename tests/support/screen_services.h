@@ -49,7 +49,7 @@ public:
     void pickNext(const QString& path);
     // The messages shown so far, as "error: text" or "info: text".
     QStringList messages() const;
-    // Waits until every cloud write sent so far has been answered.
+    // Waits until no push of assignments to the cloud is under way.
     void settleCloud();
 
     QTemporaryDir home;

@@ -11,7 +11,6 @@
 #include "features/common/ui/generic/navigation_rail_tab.h"
 #include "features/common/ui/generic/page_view.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/data/remote/firebase_store.h"
 #include "features/main/data/remote/remote_data_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/main/cloud_assignments_dialog.h"
@@ -23,7 +22,6 @@
 #include "features/main/pages/settings/settings_page.h"
 #include "features/main/pages/settings/settings_route.h"
 #include "features/main/pages/uploads/uploads_page.h"
-#include "features/main/usecases/save_assignments_to_cloud.h"
 #include "features/main/usecases/sign_in.h"
 #include "features/main/usecases/sync_assignments.h"
 #include "services/generic/crash/crash_service.h"
@@ -155,9 +153,7 @@ protected:
     ScreenLayout()
     {
         ServiceRegistry& registry = *services.registry;
-        auto& firebase = registry.get<FirebaseStore>();
-        auto& sync = registry.add(std::make_unique<SyncAssignments>(
-            services.store(), firebase, registry.get<SaveAssignmentsToCloud>(), services.clock));
+        auto& sync = registry.get<SyncAssignments>();
         registry.add(std::make_unique<SignIn>(services.store(), registry.get<RemoteDataStore>(),
                                               registry.get<CrashService>(), registry.get<AppMessenger>(), sync,
                                               services.clock));

@@ -25,6 +25,7 @@
 // to <env-file> and then serves until it is killed. Control routes on the REST port:
 //   POST /e2e/offline, POST /e2e/online  the network "goes away" (probe and REST connections are
 //                                        dropped unanswered, but recorded) and comes back
+//   GET /e2e/assignments                 the account's cloud assignments, one a line: sensor, athlete
 //   GET /e2e/requests                    every request so far, one a line: method, path, body size and
 //                                        the body's SHA-256
 //   POST /e2e/document-store-failure/<status>  the document store answers every request with this
@@ -97,9 +98,25 @@ void setOnline(FakeCloud& cloud, bool online)
     }
 }
 
+QByteArray cloudAssignments(const FakeDocumentStore& documents, const FakeCloud::Account& account)
+{
+    const QString userId = QString::fromStdString(account.account.value("accountId", ""));
+    const auto fields = documents.fields(FirebaseStore::collection + QLatin1Char('/') + userId);
+    QByteArray lines;
+    const QList<AssignmentDto> list =
+        AssignmentsCodec::decode({fields.has_value(), fields.value_or(json::object()), QString()},
+                                 AssignmentsKey::fernetKey(account.email, userId), QDateTime::currentSecsSinceEpoch());
+    for (const AssignmentDto& entry : list)
+        lines += entry.sensorName.toUtf8() + ' ' + entry.athleteId.toUtf8() + '\n';
+    return lines;
+}
+
 void installRoutes(FakeCloud& cloud, FakeDocumentStore& documents)
 {
     cloud.installRestRoutes();
+    cloud.route("GET", QStringLiteral("/e2e/assignments"), [&cloud, &documents](const FakeCloud::Request&) {
+        return FakeCloud::Reply::text(200, cloudAssignments(documents, cloud.account()));
+    });
     cloud.route("HEAD", probePath, [](const FakeCloud::Request&) { return FakeCloud::Reply::empty(204); });
     cloud.route("POST", QStringLiteral("/e2e/offline"), [&cloud](const FakeCloud::Request&) {
         setOnline(cloud, false);

@@ -1,8 +1,9 @@
 #include "features/main/usecases/assignment_merge.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -25,17 +26,60 @@ QList<Assignment> appendUnrelated(QList<Assignment> base, const QList<Assignment
     return base;
 }
 
+// Sensor name -> athlete; the last entry of a sensor wins, as in the local store.
+template <typename Entry> QHash<QString, QString> athletesOf(const QList<Entry>& entries)
+{
+    QHash<QString, QString> athletes;
+    for (const Entry& entry : entries)
+        athletes.insert(entry.sensorName, entry.athleteId);
+    return athletes;
+}
+
+std::optional<QString> valueOf(const QHash<QString, QString>& athletes, const QString& sensorName)
+{
+    const auto it = athletes.constFind(sensorName);
+    return it == athletes.constEnd() ? std::nullopt : std::optional(*it);
+}
+
 } // namespace
 
-QList<Assignment> AssignmentMerge::cloudIntoLocal(const QList<AssignmentDto>& cloud, const QList<Assignment>& local)
+QList<Assignment> AssignmentMerge::meet(const QList<AssignmentDto>& cloud, const QList<Assignment>& local,
+                                        const AssignmentSyncState& state, const QString& userId)
 {
-    QList<Assignment> merged = cloudWithLocalSyncTimes(cloud, local);
+    const QHash<QString, QString> localAthletes = athletesOf(local);
+    const std::optional<QHash<QString, QString>> baseAthletes =
+        state.base ? std::optional(athletesOf(state.base->entries)) : std::nullopt;
+    const auto changedHere = [&](const QString& sensorName) {
+        if (state.pending.contains(sensorName))
+            return true;
+        return baseAthletes && valueOf(localAthletes, sensorName) != valueOf(*baseAthletes, sensorName);
+    };
+    const auto firstLocal = [&](const QString& sensorName) {
+        return std::find_if(local.begin(), local.end(),
+                            [&](const Assignment& a) { return a.sensorName == sensorName; });
+    };
+
+    QList<Assignment> merged;
     QSet<QString> cloudSensors;
-    for (const AssignmentDto& entry : cloud)
+    for (const AssignmentDto& entry : perSensor(cloud)) {
         cloudSensors.insert(entry.sensorName);
-    for (const Assignment& assignment : local) {
-        if (!cloudSensors.contains(assignment.sensorName))
-            merged.append(assignment);
+        const auto mine = firstLocal(entry.sensorName);
+        if (!fitsStoreKey(userId, entry.sensorName) || !changedHere(entry.sensorName)) {
+            merged.append(Assignment{entry.sensorName, entry.athleteId,
+                                     mine != local.end() ? mine->lastSyncDateTime : std::nullopt});
+        } else if (mine != local.end()) {
+            merged.append(mine->withAthleteId(localAthletes.value(entry.sensorName)));
+        } // else removed here
+    }
+    QSet<QString> added;
+    for (const Assignment& mine : local) {
+        if (cloudSensors.contains(mine.sensorName) || added.contains(mine.sensorName))
+            continue;
+        // Not in the cloud: new here, or removed there. Without a base, kept as at sign-in.
+        if (!baseAthletes || changedHere(mine.sensorName)) {
+            merged.append(mine.withAthleteId(localAthletes.value(mine.sensorName)));
+            added.insert(mine.sensorName);
+        }
     }
     return merged;
 }
@@ -51,6 +95,36 @@ QList<Assignment> AssignmentMerge::cloudWithLocalSyncTimes(const QList<Assignmen
                                  localMatch != local.end() ? localMatch->lastSyncDateTime : std::nullopt});
     }
     return result;
+}
+
+QList<AssignmentDto> AssignmentMerge::perSensor(const QList<AssignmentDto>& cloud)
+{
+    const QHash<QString, QString> athletes = athletesOf(cloud);
+    QList<AssignmentDto> result;
+    QSet<QString> seen;
+    for (const AssignmentDto& entry : cloud) {
+        if (!seen.contains(entry.sensorName)) {
+            seen.insert(entry.sensorName);
+            result.append({entry.sensorName, athletes.value(entry.sensorName)});
+        }
+    }
+    return result;
+}
+
+QSet<QString> AssignmentMerge::differingSensors(const QList<Assignment>& mine, const QList<AssignmentDto>& cloud)
+{
+    const QHash<QString, QString> a = athletesOf(mine);
+    const QHash<QString, QString> b = athletesOf(cloud);
+    QSet<QString> differing;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (valueOf(b, it.key()) != *it)
+            differing.insert(it.key());
+    }
+    for (auto it = b.cbegin(); it != b.cend(); ++it) {
+        if (!a.contains(it.key()))
+            differing.insert(it.key());
+    }
+    return differing;
 }
 
 QList<Assignment> AssignmentMerge::importIntoLocal(const QList<Assignment>& imported, const QList<Assignment>& local,

@@ -2,21 +2,34 @@
 
 #include "features/main/data/remote/assignment_dto.h"
 #include "features/main/models/assignment.h"
+#include "features/main/models/assignment_sync_state.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
-// The merge rules of the assignment use cases, as pure functions.
+// The merge rules of the assignment use cases, as pure functions. Lists compare per sensor
+// name: a sensor's value is its athlete, or its absence.
 class AssignmentMerge final
 {
 public:
-    // The cloud entries in cloud order, each with the last-sync time of the first local
-    // assignment of the same sensor; then the local assignments of sensors the cloud does not
-    // name, in local order. So the cloud's athlete wins and the local time stays.
-    static QList<Assignment> cloudIntoLocal(const QList<AssignmentDto>& cloud, const QList<Assignment>& local);
+    // A cloud list met with the local list, per sensor, against what this computer knew of the
+    // cloud (`state`). With a base (the last cloud list seen and kept): a sensor changed here
+    // (pending, or other than in the base; a removal is a change) keeps the local value, else it
+    // takes the cloud's. Without a base: a pending sensor keeps the local value, any other the
+    // cloud's when the cloud names it, else the local one. Sensor names the local store cannot key
+    // (`userId`) always take the cloud's value. Cloud order first, then local-only sensors in local
+    // order; local last-sync times stay.
+    static QList<Assignment> meet(const QList<AssignmentDto>& cloud, const QList<Assignment>& local,
+                                  const AssignmentSyncState& state, const QString& userId);
     // The cloud entries alone, in cloud order, each with the last-sync time of the first local
     // assignment of the same sensor: the cloud decides which athlete is on which sensor.
     static QList<Assignment> cloudWithLocalSyncTimes(const QList<AssignmentDto>& cloud, const QList<Assignment>& local);
+    // One entry per sensor, where it first appears, with the last athlete given for it (the one
+    // the local store keeps).
+    static QList<AssignmentDto> perSensor(const QList<AssignmentDto>& cloud);
+    // The sensors whose value differs between the two lists.
+    static QSet<QString> differingSensors(const QList<Assignment>& mine, const QList<AssignmentDto>& cloud);
     // With `overwrite`: the imported ones, then each local one whose sensor and athlete both
     // differ from every imported one. Without: the local ones, then each imported one whose
     // sensor and athlete both differ from every local one.

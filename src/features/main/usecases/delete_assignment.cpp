@@ -1,13 +1,12 @@
 #include "features/main/usecases/delete_assignment.h"
 
 #include "features/main/data/local/local_store.h"
-#include "features/main/usecases/save_assignments_to_cloud.h"
-#include "services/generic/crash/spawn.h"
+#include "features/main/usecases/sync_assignments.h"
 
 QCoro::Task<> DeleteAssignment::call(QString sensorName)
 {
-    localStore_.deleteAssignment(sensorName);
-    if (const std::optional<User> user = localStore_.getUser())
-        spawn(saveToCloud_.call(*user, localStore_.getAssignments()));
+    QList<Assignment> assignments = localStore_.getAssignments();
+    assignments.removeIf([&](const Assignment& a) { return a.sensorName == sensorName; });
+    syncAssignments_.changeLocally(assignments);
     co_return;
 }

@@ -4,21 +4,22 @@
 #include <QString>
 
 class LocalStore;
-class SaveAssignmentsToCloud;
+class SyncAssignments;
 
-// Deletes a sensor's assignment locally, then pushes the whole list to the cloud without
+// Deletes a sensor's assignment locally as one change, then pushes it to the cloud without
 // waiting. UI thread; owned by the registry.
 class DeleteAssignment final
 {
 public:
-    DeleteAssignment(LocalStore& localStore, SaveAssignmentsToCloud& saveToCloud)
-        : localStore_(localStore), saveToCloud_(saveToCloud)
+    DeleteAssignment(LocalStore& localStore, SyncAssignments& syncAssignments)
+        : localStore_(localStore), syncAssignments_(syncAssignments)
     {
     }
 
+    // Throws the store's error (std::runtime_error) when the store cannot keep it.
     QCoro::Task<> call(QString sensorName);
 
 private:
     LocalStore& localStore_;
-    SaveAssignmentsToCloud& saveToCloud_;
+    SyncAssignments& syncAssignments_;
 };

@@ -6,8 +6,7 @@
 #include "features/main/data/local/local_store.h"
 #include "features/main/usecases/assignment_merge.h"
 #include "features/main/usecases/assignments_csv.h"
-#include "features/main/usecases/save_assignments_to_cloud.h"
-#include "services/generic/crash/spawn.h"
+#include "features/main/usecases/sync_assignments.h"
 #include "services/generic/logger.h"
 #include "services/generic/picker_service.h"
 
@@ -24,39 +23,32 @@ QCoro::Task<> ImportAssignments::call(bool overwriteInCaseOfConflict)
 {
     AppMessenger& messenger = messenger_; // registry services outlive every call
     const PickResult result = co_await picker_.pick(PickerFileType::csv);
-    std::visit(
-        Overloaded{
-            [&](const PickResults::Success& success) { spawn(importFile(success.file, overwriteInCaseOfConflict)); },
-            [&](const PickResults::Failure& failure) {
-                messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), failure.errorDetails);
-            },
-            [](const PickResults::Cancelled&) {},
-            [](const PickResults::TooLargeFile&) {},
-            [](const PickResults::GalleryPermissionDeniedFailure&) {},
-            [](const PickResults::CameraPermissionDeniedFailure&) {},
-        },
-        result);
+    std::visit(Overloaded{
+                   [&](const PickResults::Success& success) { importFile(success.file, overwriteInCaseOfConflict); },
+                   [&](const PickResults::Failure& failure) {
+                       messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), failure.errorDetails);
+                   },
+                   [](const PickResults::Cancelled&) {},
+                   [](const PickResults::TooLargeFile&) {},
+                   [](const PickResults::GalleryPermissionDeniedFailure&) {},
+                   [](const PickResults::CameraPermissionDeniedFailure&) {},
+               },
+               result);
 }
 
-QCoro::Task<> ImportAssignments::importFile(QString path, bool overwriteInCaseOfConflict)
+void ImportAssignments::importFile(const QString& path, bool overwriteInCaseOfConflict)
 {
-    AppMessenger& messenger = messenger_;
-    QString failure;
     try {
         const std::optional<User> user = localStore_.getUser();
         if (!user)
             throw std::runtime_error("No user is signed in");
         const QList<Assignment> imported = readFile(path, user->id);
-        const QList<Assignment> result =
-            AssignmentMerge::importIntoLocal(imported, localStore_.getAssignments(), overwriteInCaseOfConflict);
-        localStore_.replaceAssignments(result);
-        co_await saveToCloud_.call(*user, result);
-        co_return;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        syncAssignments_.changeLocally(
+            AssignmentMerge::importIntoLocal(imported, localStore_.getAssignments(), overwriteInCaseOfConflict));
+    } catch (const std::runtime_error& error) {
+        logger.warning(QStringLiteral("Import of assignments failed: ") + QString::fromUtf8(error.what()));
+        messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), QString::fromUtf8(error.what()));
     }
-    logger.warning(QStringLiteral("Import of assignments failed: ") + failure);
-    messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), failure);
 }
 
 QList<Assignment> ImportAssignments::readFile(const QString& path, const QString& userId)

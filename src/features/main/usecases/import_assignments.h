@@ -9,22 +9,22 @@
 class AppMessenger;
 class LocalStore;
 class PickerService;
-class SaveAssignmentsToCloud;
+class SyncAssignments;
 
 // Reads assignments from a CSV file the user picks ("Sensor name","Athlete ID" header, then one
-// assignment a row), merges them into the local list and pushes the result to the cloud.
-// UI thread; owned by the registry.
+// assignment a row), merges them into the local list as one change and pushes the result to the
+// cloud. UI thread; owned by the registry.
 class ImportAssignments final
 {
 public:
     ImportAssignments(LocalStore& localStore, PickerService& picker, AppMessenger& messenger,
-                      SaveAssignmentsToCloud& saveToCloud)
-        : localStore_(localStore), picker_(picker), messenger_(messenger), saveToCloud_(saveToCloud)
+                      SyncAssignments& syncAssignments)
+        : localStore_(localStore), picker_(picker), messenger_(messenger), syncAssignments_(syncAssignments)
     {
     }
 
-    // Returns once the picker has answered; the import goes on afterwards. Any failure of the
-    // import shows the generic error message and stores nothing.
+    // Returns once the picker has answered and the file is imported; the push to the cloud goes
+    // on afterwards. Any failure of the import shows the generic error message and stores nothing.
     QCoro::Task<> call(bool overwriteInCaseOfConflict);
 
     // The assignments of a file's rows after the header, cells trimmed. Throws std::runtime_error
@@ -33,10 +33,10 @@ public:
     static QList<Assignment> readFile(const QString& path, const QString& userId);
 
 private:
-    QCoro::Task<> importFile(QString path, bool overwriteInCaseOfConflict);
+    void importFile(const QString& path, bool overwriteInCaseOfConflict);
 
     LocalStore& localStore_;
     PickerService& picker_;
     AppMessenger& messenger_;
-    SaveAssignmentsToCloud& saveToCloud_;
+    SyncAssignments& syncAssignments_;
 };

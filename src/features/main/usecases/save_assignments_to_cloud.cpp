@@ -5,28 +5,29 @@
 #include "features/main/data/remote/firebase_store.h"
 #include "services/generic/logger.h"
 
-QCoro::Task<> SaveAssignmentsToCloud::call(User user, QList<Assignment> assignments)
+QCoro::Task<SaveAssignmentsToCloud::Outcome> SaveAssignmentsToCloud::call(User user, QList<Assignment> assignments,
+                                                                          QString readUpdateTime,
+                                                                          FirebaseStore::WriteMark mark, bool report)
 {
     const Logger log(QStringLiteral("SaveAssignmentsToCloud"));
-    if (!cloudRead_.contains(user.id)) {
-        log.info(QStringLiteral("The cloud assignments are not read yet: reading them before any write"));
-        if (cloudReader_) {
-            const CloudReader reader = cloudReader_; // the use case lives as long as the registry
-            co_await reader();
-        }
-        co_return;
-    }
     log.fine(QStringLiteral("Save assignments to cloud"));
     // Both collaborators live as long as the registry.
     AppMessenger& messenger = messenger_;
-    const std::shared_ptr<QSet<QString>> inStep = inStep_;
-    const FirebaseStoreResult result =
-        co_await firebaseStore_.saveAssignments(std::move(assignments), user.emailAddress, user.id);
-    if (const auto* failure = std::get_if<FirebaseStoreFailure>(&result)) {
-        inStep->remove(user.id);
-        messenger.showErrorSnackBar(failure->errorMsg.value_or(AppTexts::failureSyncAssignments()),
-                                    failure->errorDetails);
-    } else {
-        inStep->insert(user.id);
+    // Named before they are awaited: the compiler destroys temporaries of an awaited call twice.
+    std::optional<QString> expectedUpdateTime = std::move(readUpdateTime);
+    std::optional<FirebaseStore::WriteMark> writeMark = std::move(mark);
+    QCoro::Task<FirebaseStoreResult> saving = firebaseStore_.saveAssignments(
+        std::move(assignments), user.emailAddress, user.id, std::move(expectedUpdateTime), std::move(writeMark));
+    const FirebaseStoreResult result = co_await std::move(saving);
+    if (const auto* success = std::get_if<FirebaseStoreSuccess>(&result))
+        co_return Outcome{Outcome::Kind::written, success->updateTime};
+    const auto& failure = std::get<FirebaseStoreFailure>(result);
+    if (failure.changedMeanwhile) {
+        log.info(QStringLiteral("The cloud assignments changed since they were read; nothing written"));
+        co_return Outcome{Outcome::Kind::changedMeanwhile, {}};
     }
+    if (report)
+        messenger.showErrorSnackBar(failure.errorMsg.value_or(AppTexts::failureSyncAssignments()),
+                                    failure.errorDetails);
+    co_return Outcome{Outcome::Kind::failed, {}, failure.unanswered};
 }

@@ -37,16 +37,17 @@ QCoro::Task<SignInResult> SignIn::call(QString email, QString password)
             co_return *failure;
         }
         athletes = co_await refreshAthletes(account.athletes);
+        crashService_.setUserId(account.user.emailAddress);
+        storeFailure = co_await syncAssignments_.call();
     } catch (const std::runtime_error& error) {
         storeFailure = QString::fromStdString(error.what());
     }
     if (storeFailure) {
-        // A store that cannot keep the account (a full disk, a keychain that refuses): not signed in.
+        // A store that cannot keep the account or the merged assignments (a full disk, a keychain
+        // that refuses): not signed in.
         forgetAccount(*storeFailure);
         co_return SignInResultCase::Failure{AppTexts::genericErrorMsg(), storeFailure};
     }
-    crashService_.setUserId(account.user.emailAddress);
-    co_await syncAssignments_.call();
     co_return SignInResultCase::Success{account.user, athletes};
 }
 
@@ -106,6 +107,7 @@ void SignIn::forgetAccount(const QString& reason)
 {
     const Logger log(QStringLiteral("SignIn"));
     log.warning(QStringLiteral("Failed to keep the signed-in account: ") + reason);
+    crashService_.setUserId(std::nullopt);
     try {
         localStore_.signedOut();
     } catch (const std::runtime_error& error) {

@@ -14,7 +14,8 @@ class SyncAssignments;
 // Signs a user in and prepares their local data: credentials, user and athletes, the activity
 // types with a current one, the athletes with tags, the crash reporter's user id and the
 // assignments in step with the cloud. Never throws for a refused or failed request, nor for a
-// local store that cannot keep the account (a failure with the generic message, not signed in).
+// local store that cannot keep the account or the merged assignments (a failure with the
+// generic message, not signed in).
 // UI thread; owned by the service registry.
 class SignIn final
 {

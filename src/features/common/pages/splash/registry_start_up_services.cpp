@@ -97,7 +97,7 @@ void RegistryStartUpServices::replaceAssignments(const QList<Assignment>& assign
     registry_.get<LocalStore>().replaceAssignments(assignments);
 }
 
-QCoro::Task<> RegistryStartUpServices::syncAssignments()
+QCoro::Task<std::optional<QString>> RegistryStartUpServices::syncAssignments()
 {
     return registry_.get<SyncAssignments>().call();
 }

@@ -25,7 +25,7 @@ public:
     std::optional<User> user() override;
     QList<Assignment> assignments() override;
     void replaceAssignments(const QList<Assignment>& assignments) override;
-    QCoro::Task<> syncAssignments() override;
+    QCoro::Task<std::optional<QString>> syncAssignments() override;
     bool hasUserCredentials() override;
     bool shownOnboarding() override;
     bool migrated() override;

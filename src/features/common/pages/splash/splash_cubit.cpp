@@ -34,8 +34,8 @@ QCoro::Task<> SplashCubit::appStarted()
     QPointer self(this);
     std::exception_ptr error;
     try {
-        co_await onAppStart();
-        if (self)
+        const bool started = co_await onAppStart();
+        if (self && started)
             decideWhatToDo();
     } catch (...) {
         error = std::current_exception();
@@ -67,16 +67,16 @@ void SplashCubit::failed(std::exception_ptr error)
     safeEmit(SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), text}});
 }
 
-QCoro::Task<> SplashCubit::onAppStart()
+QCoro::Task<bool> SplashCubit::onAppStart()
 {
     QPointer self(this);
     co_await services_->initLocale();
     if (!self)
-        co_return;
+        co_return false;
     services_->startReachabilityMonitoring();
     co_await services_->initSensorLink();
     if (!self)
-        co_return;
+        co_return false;
     const AppInfo info = services_->appInfo();
     splashLog.fine(QStringLiteral("version code = ") + QString::number(info.currentVersionCode));
 
@@ -86,7 +86,7 @@ QCoro::Task<> SplashCubit::onAppStart()
         spawn(services_->saveAppInfo(info.currentVersionCode));
         co_await saveFirmwareLocally(true);
         if (!self)
-            co_return;
+            co_return false;
         firmwareSaved = true;
         services_->saveShownCloudAssignments();
         migrateLegacyDataIfNeeded();
@@ -97,10 +97,10 @@ QCoro::Task<> SplashCubit::onAppStart()
         co_await services_->saveAppInfo(info.currentVersionCode);
         if (self && info.storedVersionCode < perUserKeysVersion)
             co_await migrateBelow213();
-        if (self && info.storedVersionCode < assignmentsFormatVersion)
-            co_await migrateAssignmentsUpdated();
-        if (self && info.storedVersionCode < assignmentsCloudVersion)
-            co_await migrateAssignmentsUpdated();
+        for (const int threshold : {assignmentsFormatVersion, assignmentsCloudVersion}) {
+            if (self && info.storedVersionCode < threshold && !co_await migrateAssignmentsUpdated())
+                co_return false;
+        }
         if (self && info.storedVersionCode < firmwarePackageVersion) {
             co_await saveFirmwareLocally(true);
             firmwareSaved = true;
@@ -112,6 +112,7 @@ QCoro::Task<> SplashCubit::onAppStart()
     // that ended between the first-run steps would otherwise leave the package unrecorded.
     if (self && !firmwareSaved)
         co_await saveFirmwareLocally(false);
+    co_return true;
 }
 
 void SplashCubit::decideWhatToDo()
@@ -135,14 +136,29 @@ QCoro::Task<> SplashCubit::migrateBelow213()
     co_return;
 }
 
-QCoro::Task<> SplashCubit::migrateAssignmentsUpdated()
+QCoro::Task<bool> SplashCubit::migrateAssignmentsUpdated()
 {
-    const std::optional<User> user = services_->user();
-    if (!user)
-        co_return;
-    splashLog.info(QStringLiteral("Migrating assignments for user ") + user->emailAddress);
-    services_->replaceAssignments(services_->assignments());
-    co_await services_->syncAssignments();
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        const std::optional<User> user = services_->user();
+        if (!user)
+            co_return true;
+        splashLog.info(QStringLiteral("Migrating assignments for user ") + user->emailAddress);
+        services_->replaceAssignments(services_->assignments());
+    } catch (const std::runtime_error& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure)
+        failure = co_await services_->syncAssignments();
+    if (!self)
+        co_return false;
+    if (!failure)
+        co_return true;
+    // A store that cannot keep the assignments (a full disk) changed nothing; Retry goes on.
+    splashLog.warning(QStringLiteral("Failed to migrate the assignments: ") + *failure);
+    safeEmit(SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), *failure}});
+    co_return false;
 }
 
 void SplashCubit::migrateLegacyDataIfNeeded()

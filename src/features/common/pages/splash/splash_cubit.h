@@ -45,10 +45,12 @@ public:
     QCoro::Task<> refreshRequested();
 
 private:
-    QCoro::Task<> onAppStart();
+    // False when a step stopped the sequence and showed why (the route decision waits for Retry).
+    QCoro::Task<bool> onAppStart();
     void decideWhatToDo();
     QCoro::Task<> migrateBelow213();
-    QCoro::Task<> migrateAssignmentsUpdated();
+    // False when the store could not keep the assignments: the screen shows the generic message.
+    QCoro::Task<bool> migrateAssignmentsUpdated();
     void migrateLegacyDataIfNeeded();
     // Keeps a real firmware package and records it: with `recordAgain`, also an unchanged one;
     // else only a package new to the app-support directory or not yet recorded. With only the

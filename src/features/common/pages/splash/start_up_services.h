@@ -43,7 +43,8 @@ public:
     virtual std::optional<User> user() = 0;
     virtual QList<Assignment> assignments() = 0;
     virtual void replaceAssignments(const QList<Assignment>& assignments) = 0;
-    virtual QCoro::Task<> syncAssignments() = 0;
+    // The error of a local store that could not keep the merged assignments; none else.
+    virtual QCoro::Task<std::optional<QString>> syncAssignments() = 0;
 
     virtual bool hasUserCredentials() = 0;
     virtual bool shownOnboarding() = 0;

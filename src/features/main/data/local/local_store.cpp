@@ -4,6 +4,7 @@
 #include "features/main/data/local/box/box.h"
 #include "features/main/data/local/box/box_store.h"
 #include "features/main/data/local/models/assignment_db.h"
+#include "features/main/data/local/models/assignment_sync_db.h"
 #include "features/main/data/local/models/athlete_db.h"
 #include "features/main/data/local/models/autorun_action_db_ext.h"
 #include "features/main/data/local/models/db_date_time.h"
@@ -138,6 +139,7 @@ struct LocalStore::Boxes {
     Box& assignments;
     Box& uploads;
     Box& other;
+    Box& assignmentSync;
 };
 
 LocalStore::LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent)
@@ -196,9 +198,11 @@ QCoro::Task<> LocalStore::init(bool isFirstRun)
     boxStore->adapters().add<UserDbAdapter>();
     boxStore->adapters().add<FirmwareInfoDbAdapter>();
     Box& other = boxStore->open(QStringLiteral("other"));
+    boxStore->adapters().add<AssignmentSyncDbAdapter>();
+    Box& assignmentSync = boxStore->open(QStringLiteral("assignment_sync"));
 
     boxStore_ = std::move(boxStore);
-    boxes_.reset(new Boxes{userCredentials, athletes, activities, assignments, uploads, other});
+    boxes_.reset(new Boxes{userCredentials, athletes, activities, assignments, uploads, other, assignmentSync});
     watchBoxes();
 }
 
@@ -455,6 +459,24 @@ void LocalStore::migrateBelow213()
         const Upload upload = db.map();
         return std::pair(upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
     });
+}
+
+// ---- what this computer knows of the cloud assignment list, per user
+
+std::optional<AssignmentSyncState> LocalStore::getAssignmentSyncState() const
+{
+    const std::optional<User> user = getUser();
+    if (!user)
+        throw NoSignedInUserError("No signed-in user");
+    return reader_->record<AssignmentSyncDb>(boxes().assignmentSync, user->id);
+}
+
+void LocalStore::saveAssignmentSyncState(const AssignmentSyncState& state)
+{
+    const std::optional<User> user = getUser();
+    if (!user)
+        throw NoSignedInUserError("No signed-in user");
+    boxes().assignmentSync.put(user->id, BoxValue::record(AssignmentSyncDb::fromState(state)));
 }
 
 // ---- installation settings

@@ -2,6 +2,7 @@
 
 #include "features/main/data/remote/credentials_store.h"
 #include "features/main/models/assignment.h"
+#include "features/main/models/assignment_sync_state.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/autorun_action.h"
 #include "features/main/models/firmware_info.h"
@@ -33,7 +34,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The app's data on disk: six boxes in the application-support directory (the credentials box
+// The app's data on disk: seven boxes in the application-support directory (the credentials box
 // encrypted with a key kept in the keychain), the signed-in user's per-user entries (keys
 // prefixed with the user id and "_"), the installation's settings, and three change streams.
 // Reads come from memory; a stored value that cannot be read as its kind is skipped with a
@@ -89,6 +90,10 @@ public:
     void saveCurrentAutorunAction(AutorunAction action);
     // Moves the entries that installations before per-user keys wrote to the signed-in user.
     void migrateBelow213();
+    // What this computer knows of the user's cloud assignment list; none before it met one (or
+    // when what is stored cannot be read).
+    std::optional<AssignmentSyncState> getAssignmentSyncState() const;
+    void saveAssignmentSyncState(const AssignmentSyncState& state);
 
     std::optional<FirmwareInfo> getFirmwareInfo() const;
     void saveFirmwareInfo(const FirmwareInfo& info);

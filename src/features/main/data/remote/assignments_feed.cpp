@@ -73,6 +73,12 @@ QCoro::Task<std::optional<AssignmentsUpdate>> AssignmentsFeed::first(std::chrono
     co_return waiter.result();
 }
 
+void AssignmentsFeed::deliverNextRead()
+{
+    if (subscription_)
+        subscription_->deliverNextRead();
+}
+
 void AssignmentsFeed::onDocument(const DocumentResult& result)
 {
     if (const auto* error = std::get_if<DocumentStoreError>(&result)) {
@@ -80,9 +86,11 @@ void AssignmentsFeed::onDocument(const DocumentResult& result)
         return;
     }
     const qint64 now = clock_.now().toSecsSinceEpoch();
+    const auto& snapshot = std::get<DocumentSnapshot>(result);
     AssignmentsUpdate update;
     try {
-        update = AssignmentsCodec::decode(std::get<DocumentSnapshot>(result), fernetKey_, now);
+        update = AssignmentsCodec::decode(snapshot, fernetKey_, now);
+        lastUpdateTime_ = snapshot.exists ? snapshot.updateTime : QString();
     } catch (const std::exception& error) {
         update = AssignmentsError{QString::fromUtf8(error.what())};
     }

@@ -25,6 +25,18 @@ struct AssignmentsError {
 
 using AssignmentsUpdate = std::variant<QList<AssignmentDto>, AssignmentsError>;
 
+// One state of a user's cloud list: its entries, the update time of the document that held
+// them ("" when there was no document) and the number of the last write of the reading
+// computer the document shows (0: none; see FirebaseStore::WriteMark).
+struct CloudAssignments {
+    QList<AssignmentDto> entries;
+    QString updateTime;
+    qint64 writeMark = 0;
+    bool operator==(const CloudAssignments&) const = default;
+};
+
+using CloudRead = std::variant<CloudAssignments, AssignmentsError>;
+
 // The stream of a user's cloud assignment lists: one update for the document's state when
 // started, then one after every change. An unreadable document arrives as an AssignmentsError,
 // never as an exception. Nothing is read before `start`; destroying the feed stops it. UI thread
@@ -42,6 +54,11 @@ public:
     void start();
     // Starts the feed and waits for its first update, at most `timeout`; none on time-out.
     QCoro::Task<std::optional<AssignmentsUpdate>> first(std::chrono::milliseconds timeout);
+    // The update time of the document behind the last list emitted ("" when there was none).
+    const QString& lastUpdateTime() const { return lastUpdateTime_; }
+    // Emits the next list read even if the document did not change: the last one could not be
+    // kept.
+    void deliverNextRead();
 
 signals:
     void changed(const AssignmentsUpdate& update);
@@ -53,5 +70,6 @@ private:
     QByteArray fernetKey_;
     Clock& clock_;
     QString setupError_;
+    QString lastUpdateTime_;
     bool started_ = false;
 };

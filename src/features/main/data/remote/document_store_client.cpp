@@ -52,32 +52,50 @@ nlohmann::ordered_json onlyFields(const nlohmann::ordered_json& fields, const QS
 
 } // namespace
 
+struct DocumentStoreClient::PendingRead {
+    QPromise<DocumentResult> promise;
+    QPointer<QNetworkReply> reply;
+};
+
 struct DocumentStoreClient::PendingWrite {
     nlohmann::ordered_json fields;
     QStringList fieldNames;
+    std::optional<QString> expectedUpdateTime;
     QPromise<DocumentResult> promise;
     QPointer<QNetworkReply> reply;
 };
 
 DocumentStoreClient::DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), clock_(clock), network_(new QNetworkAccessManager(this))
+    : DocumentStoreClient(std::move(settings), clock, std::make_unique<QNetworkAccessManager>(), parent)
 {
+}
+
+DocumentStoreClient::DocumentStoreClient(DocumentStoreSettings settings, Clock& clock,
+                                         std::unique_ptr<QNetworkAccessManager> network, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), clock_(clock), network_(network.release())
+{
+    network_->setParent(this);
     while (settings_.baseUrl.endsWith(QLatin1Char('/')))
         settings_.baseUrl.chop(1);
 }
 
 DocumentStoreClient::~DocumentStoreClient()
 {
-    // Answer every waiting writer; their coroutines resume later on the event loop.
-    for (DocumentState& state : documents_) {
-        for (const auto& write : state.writes) {
-            if (write->reply) {
-                write->reply->disconnect(this);
-                write->reply->abort();
-            }
-            write->promise.addResult(DocumentStoreError{QStringLiteral("The document store client was closed"), true});
-            write->promise.finish();
+    // Answer every waiting reader and writer; their coroutines resume later on the event loop.
+    const auto close = [this](QNetworkReply* reply, QPromise<DocumentResult>& promise) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
         }
+        promise.addResult(
+            DocumentStoreError{QStringLiteral("The document store client was closed"), true, false, true});
+        promise.finish();
+    };
+    for (const auto& read : std::as_const(reads_))
+        close(read->reply, read->promise);
+    for (DocumentState& state : documents_) {
+        for (const auto& write : state.writes)
+            close(write->reply, write->promise);
     }
 }
 
@@ -88,8 +106,40 @@ QString DocumentStoreClient::documentPath(const QString& collection, const QStri
     return collection + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(documentId));
 }
 
+QCoro::Task<DocumentResult> DocumentStoreClient::read(QString collection, QString documentId, QStringList fieldMask,
+                                                      std::chrono::milliseconds timeout)
+{
+    QString path;
+    try {
+        path = documentPath(collection, documentId);
+    } catch (const std::exception& error) {
+        co_return DocumentStoreError{QString::fromUtf8(error.what()), false};
+    }
+    auto read = std::make_shared<PendingRead>();
+    read->promise.start();
+    QFuture<DocumentResult> answer = read->promise.future();
+    QNetworkReply* reply = sendRead(path, fieldMask);
+    read->reply = reply;
+    reads_.append(read);
+    ClockTimer* timer = clock_.createTimer(reply);
+    connect(timer, &ClockTimer::timeout, reply, &QNetworkReply::abort);
+    timer->start(timeout, false);
+    connect(reply, &QNetworkReply::finished, this, [this, path, reply, read] {
+        reply->deleteLater();
+        reads_.removeOne(read);
+        const DocumentResult result = readAnswer(*reply);
+        if (std::holds_alternative<DocumentStoreError>(result))
+            markFailed(path);
+        read->promise.addResult(result);
+        read->promise.finish();
+    });
+    // Only the local future is touched after this point: the client may be gone by then.
+    co_return co_await answer;
+}
+
 QCoro::Task<DocumentResult> DocumentStoreClient::mergeFields(QString collection, QString documentId,
-                                                             nlohmann::ordered_json fields)
+                                                             nlohmann::ordered_json fields,
+                                                             std::optional<QString> expectedUpdateTime)
 {
     QString path;
     try {
@@ -101,6 +151,7 @@ QCoro::Task<DocumentResult> DocumentStoreClient::mergeFields(QString collection,
     for (const auto& [name, value] : fields.items())
         write->fieldNames.append(QString::fromStdString(name));
     write->fields = std::move(fields);
+    write->expectedUpdateTime = std::move(expectedUpdateTime);
     write->promise.start();
     QFuture<DocumentResult> answer = write->promise.future();
     DocumentState& state = documents_[path];
@@ -149,6 +200,10 @@ void DocumentStoreClient::sendWrite(const QString& path)
         query.append({QStringLiteral("updateMask.fieldPaths"), field});
     for (const QString& field : write->fieldNames)
         query.append({QStringLiteral("mask.fieldPaths"), field});
+    if (write->expectedUpdateTime && write->expectedUpdateTime->isEmpty())
+        query.append({QStringLiteral("currentDocument.exists"), QStringLiteral("false")});
+    else if (write->expectedUpdateTime)
+        query.append({QStringLiteral("currentDocument.updateTime"), *write->expectedUpdateTime});
     query.append({QStringLiteral("key"), settings_.apiKey});
     QNetworkRequest request(documentUrl(path, query));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -162,12 +217,19 @@ void DocumentStoreClient::sendWrite(const QString& path)
 void DocumentStoreClient::onWriteFinished(const QString& path, QNetworkReply* reply)
 {
     reply->deleteLater();
-    DocumentResult result = readAnswer(*reply);
-    if (const auto* snapshot = std::get_if<DocumentSnapshot>(&result); snapshot && !snapshot->exists)
-        result = DocumentStoreError{QStringLiteral("The document store did not confirm the write"), false};
-
     DocumentState& state = documents_[path];
     const std::shared_ptr<PendingWrite> write = state.writes.front();
+    DocumentResult result = readAnswer(*reply);
+    if (const auto* snapshot = std::get_if<DocumentSnapshot>(&result); snapshot && !snapshot->exists) {
+        // "Not found" for a write that expected a document: it was deleted since it was read.
+        const bool vanished = write->expectedUpdateTime && !write->expectedUpdateTime->isEmpty();
+        result = vanished
+                     ? DocumentStoreError{QStringLiteral("The document was deleted since it was read"), false, true}
+                     : DocumentStoreError{QStringLiteral("The document store did not confirm the write"), false};
+    }
+    if (const auto* error = std::get_if<DocumentStoreError>(&result); error && !error->conflict)
+        markFailed(path);
+
     state.writes.pop_front();
     ++state.writeEpoch;
     const bool drained = state.writes.empty();
@@ -199,6 +261,15 @@ void DocumentStoreClient::onWriteFinished(const QString& path, QNetworkReply* re
         if (it != documents_.end() && it->writes.empty() && it->subscriptions.isEmpty())
             documents_.erase(it);
     }
+}
+
+void DocumentStoreClient::markFailed(const QString& path)
+{
+    const auto it = documents_.constFind(path);
+    if (it == documents_.constEnd())
+        return;
+    for (DocumentSubscription* subscription : it->subscriptions)
+        subscription->deliverNextRead();
 }
 
 bool DocumentStoreClient::isWritePending(const QString& path) const
@@ -237,16 +308,24 @@ DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
 
 DocumentResult DocumentStoreClient::readAnswer(int status, const QByteArray& body, const QString& transportError)
 {
-    if (status == 0)
-        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + transportError, true};
+    if (status == 0) {
+        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + transportError, true,
+                                  false, true};
+    }
     if (status == 404 && errorStatus(body) == QLatin1String("NOT_FOUND"))
         return DocumentSnapshot{};
     if (status < 200 || status >= 300) {
+        // A write's precondition failed: the document changed (or appeared) since it was read.
+        const QString errorName = errorStatus(body);
+        const bool conflict =
+            errorName == QLatin1String("FAILED_PRECONDITION") || errorName == QLatin1String("ALREADY_EXISTS");
         return DocumentStoreError{QStringLiteral("The document store answered %1: %2").arg(status).arg(excerpt(body)),
-                                  isTransientStatus(status)};
+                                  isTransientStatus(status), conflict};
     }
-    if (!transportError.isEmpty())
-        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + transportError, true};
+    if (!transportError.isEmpty()) {
+        return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + transportError, true,
+                                  false, true};
+    }
     std::optional<nlohmann::ordered_json> json = JsonRead::parse(body);
     if (!json || !json->is_object())
         return DocumentStoreError{QStringLiteral("The document store's answer is not a document"), false};

@@ -26,10 +26,14 @@ struct DocumentSnapshot {
 };
 
 // A failed read or write. `transient` failures (no connection, time-out, 408, 429, 5xx) are
-// worth retrying; the others (refused, malformed answer) are not.
+// worth retrying; the others (refused, malformed answer) are not. `conflict`: a conditional write
+// found the document changed since it was read, so nothing was written. `unanswered`: no full
+// answer came, so a write may still have been made.
 struct DocumentStoreError {
     QString details;
     bool transient = false;
+    bool conflict = false;
+    bool unanswered = false;
     bool operator==(const DocumentStoreError&) const = default;
 };
 

@@ -73,8 +73,9 @@ void DocumentSubscription::onReadFinished(const DocumentResult& result, quint64 
 void DocumentSubscription::deliver(const DocumentResult& result)
 {
     if (std::holds_alternative<DocumentSnapshot>(result)) {
-        if (last_ && *last_ == result)
+        if (last_ && *last_ == result && !deliverNextRead_)
             return;
+        deliverNextRead_ = false;
     } else {
         const auto& error = std::get<DocumentStoreError>(result);
         if (last_ && std::holds_alternative<DocumentStoreError>(*last_))

@@ -13,10 +13,11 @@ class QNetworkReply;
 
 // Follows one document: reads it when started, then again every poll interval, and emits
 // `changed` with the first result and whenever the document differs from what was last
-// emitted. A confirmed write of the same client is emitted too. Failures: the first one before
-// any snapshot is emitted; later transient ones are retried silently at the next poll; a lasting
-// failure is emitted once. Destroying the subscription stops it. UI thread only; owned by the
-// caller of DocumentStoreClient::follow.
+// emitted. A confirmed write of the same client is emitted too, and so is the first read after
+// a read or write of the client failed, changed or not (whoever waits for the store to answer
+// again hears of it). Failures: the first one before any snapshot is emitted; later transient
+// ones are retried silently at the next poll; a lasting failure is emitted once. Destroying the
+// subscription stops it. UI thread only; owned by the caller of DocumentStoreClient::follow.
 class DocumentSubscription final : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 
     // Reads at once and starts polling. Nothing is read before.
     void start();
+    // Emits the next read even if the document did not change (what was emitted last was lost).
+    void deliverNextRead() { deliverNextRead_ = true; }
 
 signals:
     void changed(const DocumentResult& result);
@@ -46,5 +49,6 @@ private:
     QPointer<QNetworkReply> inFlight_;
     bool started_ = false;
     bool heldBack_ = false;
+    bool deliverNextRead_ = false;
     std::optional<DocumentResult> last_;
 };

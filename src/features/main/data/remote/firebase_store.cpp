@@ -21,6 +21,20 @@ qint64 roundedSeconds(const QDateTime& time)
     return (time.toMSecsSinceEpoch() + 500) / 1000;
 }
 
+// The number of a write mark ({"integerValue": "12"}); 0 for anything else.
+qint64 markOf(const DocumentSnapshot& snapshot, const QString& field)
+{
+    const std::string name = field.toStdString();
+    if (!snapshot.exists || field.isEmpty() || !snapshot.fields.contains(name))
+        return 0;
+    const auto& value = snapshot.fields[name];
+    if (!value.is_object() || !value.contains("integerValue") || !value["integerValue"].is_string())
+        return 0;
+    bool ok = false;
+    const qint64 number = QString::fromStdString(value["integerValue"].get<std::string>()).toLongLong(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
 } // namespace
 
 FirebaseStore::FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock& clock)
@@ -31,7 +45,9 @@ FirebaseStore::FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock&
 FirebaseStore::~FirebaseStore() = default;
 
 QCoro::Task<FirebaseStoreResult> FirebaseStore::saveAssignments(QList<Assignment> assignments, QString emailAddress,
-                                                                QString userId)
+                                                                QString userId,
+                                                                std::optional<QString> expectedUpdateTime,
+                                                                std::optional<WriteMark> mark)
 {
     nlohmann::ordered_json fields;
     try {
@@ -42,14 +58,43 @@ QCoro::Task<FirebaseStoreResult> FirebaseStore::saveAssignments(QList<Assignment
         const QString text = AssignmentsCodec::encode(dtos, AssignmentsKey::fernetKey(emailAddress, userId),
                                                       roundedSeconds(clock_.now()));
         fields[AssignmentsCodec::fieldName] = {{"stringValue", text.toStdString()}};
+        if (mark)
+            fields[writeMarkField(mark->writerId).toStdString()] = {{"integerValue", std::to_string(mark->number)}};
     } catch (const std::exception& error) {
         co_return failure(QString::fromUtf8(error.what()));
     }
-    const DocumentResult result = co_await client_->mergeFields(collection, userId, std::move(fields));
+    const DocumentResult result =
+        co_await client_->mergeFields(collection, userId, std::move(fields), std::move(expectedUpdateTime));
+    // `this` is not touched from here on: the store may be gone.
+    if (const auto* error = std::get_if<DocumentStoreError>(&result)) {
+        FirebaseStoreFailure failed = failure(error->details);
+        failed.changedMeanwhile = error->conflict;
+        failed.unanswered = error->unanswered;
+        co_return failed;
+    }
+    co_return FirebaseStoreSuccess{std::get<DocumentSnapshot>(result).updateTime};
+}
+
+QCoro::Task<CloudRead> FirebaseStore::readAssignments(QString emailAddress, QString userId, QString writerId,
+                                                      std::chrono::milliseconds timeout)
+{
+    const QByteArray key = AssignmentsKey::fernetKey(emailAddress, userId);
+    Clock& clock = clock_;
+    const QString markField = writerId.isEmpty() ? QString() : writeMarkField(writerId);
+    QStringList fieldMask(QString::fromLatin1(AssignmentsCodec::fieldName));
+    if (!markField.isEmpty())
+        fieldMask << markField;
+    const DocumentResult result = co_await client_->read(collection, userId, fieldMask, timeout);
     // `this` is not touched from here on: the store may be gone.
     if (const auto* error = std::get_if<DocumentStoreError>(&result))
-        co_return failure(error->details);
-    co_return FirebaseStoreSuccess{};
+        co_return AssignmentsError{error->details};
+    const auto& snapshot = std::get<DocumentSnapshot>(result);
+    try {
+        co_return CloudAssignments{AssignmentsCodec::decode(snapshot, key, clock.now().toSecsSinceEpoch()),
+                                   snapshot.exists ? snapshot.updateTime : QString(), markOf(snapshot, markField)};
+    } catch (const std::exception& error) {
+        co_return AssignmentsError{QString::fromUtf8(error.what())};
+    }
 }
 
 std::unique_ptr<AssignmentsFeed> FirebaseStore::assignmentsChanges(const QString& emailAddress, const QString& userId)

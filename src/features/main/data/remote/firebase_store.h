@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class Clock;
 class DocumentStoreClient;
@@ -19,16 +21,33 @@ class DocumentStoreClient;
 class FirebaseStore final
 {
 public:
+    // Marks a write as one computer's: the document's field "assignmentsWrite_<writerId>" holds
+    // the write's number, so that computer can tell later whether a write it had no answer to
+    // landed. `writerId`: letters and digits.
+    struct WriteMark {
+        QString writerId;
+        qint64 number = 0;
+    };
+
     FirebaseStore(std::unique_ptr<DocumentStoreClient> client, Clock& clock);
     ~FirebaseStore();
 
-    // Writes the list (set-merge) and waits for the store's confirmation. Never throws.
+    // Writes the list (set-merge) and waits for the store's confirmation. With
+    // `expectedUpdateTime` (a read's CloudAssignments::updateTime) it writes only if the document
+    // is still as read, else fails with `changedMeanwhile`. Never throws.
     QCoro::Task<FirebaseStoreResult> saveAssignments(QList<Assignment> assignments, QString emailAddress,
-                                                     QString userId);
+                                                     QString userId,
+                                                     std::optional<QString> expectedUpdateTime = std::nullopt,
+                                                     std::optional<WriteMark> mark = std::nullopt);
+    // Reads the user's cloud list once, with the mark of `writerId`'s writes (none when empty),
+    // giving up after `timeout`. Never throws.
+    QCoro::Task<CloudRead> readAssignments(QString emailAddress, QString userId, QString writerId,
+                                           std::chrono::milliseconds timeout);
     // A feed of the user's cloud lists; it reads nothing until started.
     std::unique_ptr<AssignmentsFeed> assignmentsChanges(const QString& emailAddress, const QString& userId);
 
     static inline const QString collection = QStringLiteral("tavrick-users");
+    static QString writeMarkField(const QString& writerId) { return QStringLiteral("assignmentsWrite_") + writerId; }
 
 private:
     std::unique_ptr<DocumentStoreClient> client_;

@@ -5,9 +5,7 @@
 #include "app/app_texts.h"
 #include "app/environment_failure.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/save_assignment.h"
-#include "services/generic/crash/spawn.h"
 #include "services/generic/logger.h"
 
 #include <QPointer>
@@ -19,8 +17,7 @@ AssignAthleteCubit::AssignAthleteCubit(Services services, Sensor sensor, QObject
                                services.localStore.getAssignments()),
             parent),
       localStore_(services.localStore), navigator_(services.navigator), messenger_(services.messenger),
-      saveAssignment_(services.saveAssignment), deleteAssignment_(services.deleteAssignment),
-      mainPage_(std::move(services.mainPage))
+      saveAssignment_(services.saveAssignment), mainPage_(std::move(services.mainPage))
 {
 }
 
@@ -52,19 +49,11 @@ void AssignAthleteCubit::athleteSelected(const Athlete& athlete)
     const QString otherSensor = other->sensorName;
     navigator_.showSureDialog(AppTexts::alreadyAssigned(athlete.name(), otherSensor, state().sensor().name),
                               [self = QPointer(this), athlete, otherSensor] {
-                                  if (self)
-                                      spawn(self->moveFromOtherSensor(athlete, otherSensor));
+                                  if (!self)
+                                      return;
+                                  self->move_ = Move{athlete.id, otherSensor};
+                                  self->safeEmit(self->state().withSelectedAthlete(athlete));
                               });
-}
-
-QCoro::Task<> AssignAthleteCubit::moveFromOtherSensor(Athlete athlete, QString otherSensor)
-{
-    QPointer self(this);
-    const bool moved = co_await EnvironmentFailure::awaitShowingIfFailed(
-        messenger_, assignAthleteLog(), QStringLiteral("Failed to delete the other assignment"),
-        deleteAssignment_.call(otherSensor));
-    if (self && moved)
-        safeEmit(state().withSelectedAthlete(athlete));
 }
 
 QCoro::Task<> AssignAthleteCubit::assignRequested()
@@ -77,11 +66,13 @@ QCoro::Task<> AssignAthleteCubit::assignRequested()
     const Sensor sensor = state().sensor().withAthlete(state().selectedAthlete());
     const MainPageLink mainPage = mainPage_;
     const Assignment assignment{sensor.name, sensor.athlete->id, std::nullopt};
+    const std::optional<QString> movedFrom =
+        move_ && move_->athleteId == assignment.athleteId ? std::optional(move_->fromSensor) : std::nullopt;
     bool stored = false;
     try {
         stored = co_await EnvironmentFailure::awaitShowingIfFailed(messenger_, assignAthleteLog(),
                                                                    QStringLiteral("Failed to store the assignment"),
-                                                                   saveAssignment_.call(assignment));
+                                                                   saveAssignment_.call(assignment, movedFrom));
     } catch (...) {
         if (self)
             assigning_ = false;

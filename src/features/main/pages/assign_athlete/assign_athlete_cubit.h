@@ -7,10 +7,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class AppMessenger;
 class AppNavigator;
-class DeleteAssignment;
 class LocalStore;
 class SaveAssignment;
 
@@ -34,7 +34,6 @@ public:
         AppNavigator& navigator;
         AppMessenger& messenger;
         SaveAssignment& saveAssignment;
-        DeleteAssignment& deleteAssignment;
         MainPageLink mainPage;
     };
 
@@ -42,25 +41,28 @@ public:
     AssignAthleteCubit(Services services, Sensor sensor, QObject* parent = nullptr);
 
     void queryChanged(const QString& query);
-    // Selects the athlete; one already assigned to a sensor is selected only after "Yes", which
-    // also deletes that other assignment.
+    // Selects the athlete; one already assigned to a sensor is selected only after "Yes", and
+    // then leaves that sensor when it is assigned here.
     void athleteSelected(const Athlete& athlete);
-    // Stores the assignment, closes the screen, then tells the sensors tab. A second request
-    // while one runs is ignored. A store that cannot keep it shows the generic message and the
-    // screen stays.
+    // Stores the assignment (with the move "Yes" agreed to, as one change), closes the screen,
+    // then tells the sensors tab. A second request while one runs is ignored. A store that cannot
+    // keep it shows the generic message and the screen stays.
     QCoro::Task<> assignRequested();
     // Fetches the athletes again; ends normally also when the fetch failed.
     QCoro::Task<> refreshRequested();
 
 private:
-    // Deletes the other sensor's assignment of `athlete`, then selects the athlete.
-    QCoro::Task<> moveFromOtherSensor(Athlete athlete, QString otherSensor);
+    // An athlete "Yes" agreed to take from another sensor.
+    struct Move {
+        QString athleteId;
+        QString fromSensor;
+    };
 
     LocalStore& localStore_;
     AppNavigator& navigator_;
     AppMessenger& messenger_;
     SaveAssignment& saveAssignment_;
-    DeleteAssignment& deleteAssignment_;
     MainPageLink mainPage_;
+    std::optional<Move> move_;
     bool assigning_ = false;
 };

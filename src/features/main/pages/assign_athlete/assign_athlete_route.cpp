@@ -7,14 +7,13 @@
 #include "features/main/data/local/local_store.h"
 #include "features/main/pages/assign_athlete/assign_athlete_args.h"
 #include "features/main/pages/assign_athlete/assign_athlete_page.h"
-#include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/save_assignment.h"
 #include "start/service_registry.h"
 
 AssignAthleteCubit::Services assignAthleteServices(ServiceRegistry& registry, AssignAthleteCubit::MainPageLink mainPage)
 {
-    return {registry.get<LocalStore>(),     registry.get<AppNavigator>(),     registry.get<AppMessenger>(),
-            registry.get<SaveAssignment>(), registry.get<DeleteAssignment>(), std::move(mainPage)};
+    return {registry.get<LocalStore>(), registry.get<AppNavigator>(), registry.get<AppMessenger>(),
+            registry.get<SaveAssignment>(), std::move(mainPage)};
 }
 
 BuiltRoute assignAthleteRoute(ServiceRegistry& registry, const std::any& arguments)

@@ -7,9 +7,9 @@
 #include "features/common/utils/date_time_ext.h"
 #include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/data/remote/assignments_feed.h"
 #include "features/main/data/remote/firebase_store.h"
 #include "features/main/data/remote/remote_data_store.h"
+#include "features/main/usecases/assignments_follower.h"
 #include "features/main/usecases/delete_old_uploads.h"
 #include "features/main/usecases/sync_assignments.h"
 #include "features/main/usecases/upload_file.h"
@@ -67,11 +67,23 @@ QList<Upload> processedUploads(const QList<Upload>& uploads, const QList<Athlete
 }
 
 MainCubit::MainCubit(Services services, QObject* parent)
-    : Cubit(MainState::initial(), parent), services_(std::move(services))
+    : Cubit(MainState::initial(), parent), services_(std::move(services)),
+      follower_(new AssignmentsFollower(services_.firebaseStore, services_.syncAssignments, services_.localStore,
+                                        services_.messenger, this))
 {
+    // At once after each cloud list, also for an empty one, which the store does not report.
+    connect(follower_, &AssignmentsFollower::listHandled, this, [this](const QList<Assignment>& assignments) {
+        if (!isClosed())
+            emit assignmentsReplaced(assignments);
+    });
 }
 
 MainCubit::~MainCubit() = default;
+
+bool MainCubit::isFollowingCloudAssignments() const
+{
+    return follower_->isFollowing();
+}
 
 QCoro::Task<> MainCubit::pageStarted()
 {
@@ -216,9 +228,10 @@ void MainCubit::onOnlineStatus(const OnlineStatus& status)
     mainCubitLog.fine(QStringLiteral("Online update: isInternetConnected: ") +
                       (status.isConnected ? QStringLiteral("true") : QStringLiteral("false")));
     safeEmit(state().withInternetConnected(status.isConnected));
-    if (status.isConnected)
+    if (status.isConnected) {
         retryPendingUploads();
-    else
+        services_.syncAssignments.pushPending();
+    } else
         services_.messenger.showErrorSnackBar(AppTexts::noInternetMsg(), AppTexts::limitedFunctionalityDesktop());
 }
 
@@ -260,57 +273,23 @@ void MainCubit::appResumed()
 
 void MainCubit::appPaused()
 {
-    stopListeningToCloudAssignmentChanges();
+    follower_->stop();
 }
 
 void MainCubit::close()
 {
     onlineSubscription_.reset();
-    stopListeningToCloudAssignmentChanges();
+    follower_->stop();
     Cubit::close();
 }
 
 void MainCubit::listenToCloudAssignmentChanges()
 {
-    stopListeningToCloudAssignmentChanges();
     const std::optional<User> user = services_.localStore.getUser();
-    if (!user)
-        return;
-    const quint64 generation = cloudGeneration_;
-    cloudFeed_ = services_.firebaseStore.assignmentsChanges(user->emailAddress, user->id).release();
-    cloudFeed_->setParent(this);
-    connect(cloudFeed_, &AssignmentsFeed::changed, this,
-            [this, generation, user = *user](const AssignmentsUpdate& update) {
-                if (generation == cloudGeneration_ && !isClosed())
-                    applyCloudAssignments(user, update);
-            });
-    cloudFeed_->start();
-}
-
-void MainCubit::stopListeningToCloudAssignmentChanges()
-{
-    ++cloudGeneration_;
-    // Later: the feed may be the one whose update is being handled right now; the generation
-    // keeps whatever it still delivers from being applied.
-    if (cloudFeed_)
-        std::exchange(cloudFeed_, nullptr)->deleteLater();
-}
-
-void MainCubit::applyCloudAssignments(const User& user, const AssignmentsUpdate& update)
-{
-    if (const auto* error = std::get_if<AssignmentsError>(&update)) {
-        mainCubitLog.warning(QStringLiteral("Cloud assignments not readable: ") + error->message);
-        services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), error->message);
-        return;
-    }
-    try {
-        services_.syncAssignments.followedListArrived(user, std::get<QList<AssignmentDto>>(update));
-        // At once and also for an empty list, which the store does not report (it only deleted).
-        emit assignmentsReplaced(services_.localStore.getAssignments());
-    } catch (const std::exception& error) {
-        mainCubitLog.warning(QStringLiteral("Cloud assignments not stored: ") + QString::fromUtf8(error.what()));
-        services_.messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QString::fromUtf8(error.what()));
-    }
+    if (user)
+        follower_->start(*user);
+    else
+        follower_->stop();
 }
 
 void MainCubit::showCloudAssignmentsDialogIfNeeded()

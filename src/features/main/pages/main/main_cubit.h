@@ -2,7 +2,6 @@
 
 #include "app/navigator_host.h"
 #include "features/common/utils/cubit.h"
-#include "features/main/data/remote/assignments_feed.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/athlete.h"
 #include "features/main/models/upload.h"
@@ -15,6 +14,7 @@
 
 class AppMessenger;
 class AppNavigator;
+class AssignmentsFollower;
 class Clock;
 class DeleteOldUploads;
 class FirebaseStore;
@@ -29,10 +29,11 @@ struct OnlineStatus;
 
 // The main page's state holder: the selected tab and the page-wide refresh state, plus the
 // page's background work: renewing a long-expired token, refreshing athletes and activity types,
-// retrying failed uploads when the Internet returns, following the user's cloud assignment list
-// while the app is active (each list goes through SyncAssignments, which merges it with local
-// changes until the cloud holds them), the one-time cloud-assignments notice and the
-// clean-up of old uploads. QtCore only; UI thread; one per opening of the main route.
+// retrying failed uploads and pending assignment changes when the Internet returns, following
+// the user's cloud assignment list while the app is active (each list goes through
+// SyncAssignments, which merges it with the local changes the cloud does not hold yet), the
+// one-time cloud-assignments notice and the clean-up of old uploads. QtCore only; UI thread; one per opening of the
+// main route.
 class MainCubit final : public Cubit<MainState>
 {
     Q_OBJECT
@@ -74,7 +75,7 @@ public:
     void close() override;
 
     // Whether the cloud assignment list is being followed now.
-    bool isFollowingCloudAssignments() const { return cloudFeed_ != nullptr; }
+    bool isFollowingCloudAssignments() const;
 
 signals:
     // For the sensors tab (the route connects them). Athletes: before they are stored.
@@ -90,16 +91,12 @@ private:
     void retryPendingUploads();
     QCoro::Task<> silentRefreshActivities();
     void listenToCloudAssignmentChanges();
-    void stopListeningToCloudAssignmentChanges();
-    void applyCloudAssignments(const User& user, const AssignmentsUpdate& update);
     void showCloudAssignmentsDialogIfNeeded();
     void showFetchError(const std::optional<QString>& message, const QString& details);
 
     Services services_;
     std::unique_ptr<OnlineStatusStream> onlineSubscription_;
-    AssignmentsFeed* cloudFeed_ = nullptr; // a child of this holder
-    // Bumped on every start and stop of following, so an update of an earlier feed is ignored.
-    quint64 cloudGeneration_ = 0;
+    AssignmentsFollower* follower_; // a child of this holder
 };
 
 // Orders uploads newest first and attaches their athletes; uploads whose athlete is not among

@@ -197,7 +197,6 @@ TEST_F(SplashCubitTest, AFailingStepMakesNoRouteDecisionAndShowsTheErrorWithARet
         {"preferences", false, 2300, "appInfo", "appInfo"},
         {"firmware copy", true, 1, "keepFirmwarePackage", firmwareCopy},
         {"migration", false, 212, "migrateBelow213", "migrateBelow213"},
-        {"assignment sync", false, 2208, "syncAssignments", "syncAssignments"},
         {"saving the version code of an upgrade", false, 2208, "saveAppInfo", "saveAppInfo(2300)"},
     };
     for (const Case& c : table) {
@@ -217,6 +216,31 @@ TEST_F(SplashCubitTest, AFailingStepMakesNoRouteDecisionAndShowsTheErrorWithARet
                                                                     QString::fromLatin1(c.failingCall) + " failed"}}));
         runTask(cubit->refreshRequested());
         EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"}) << "the retry still finds a way forward";
+    }
+}
+
+// Reproduction: a store that could not keep the migrated assignments (a full disk) ended the app.
+TEST_F(SplashCubitTest, ReproAMigrationTheStoreCannotKeepShowsTheGenericMessageWithARetry)
+{
+    const QString full = QStringLiteral("Cannot write /data/assignments.box: File too large");
+    for (const char* failing : {"replaceAssignments", "syncAssignments"}) {
+        SCOPED_TRACE(failing);
+        setup.info = AppInfo{false, 2208, 2300};
+        setup.signedInUser = ada();
+        setup.failingCall = QString::fromLatin1(failing);
+        setup.failureText = full;
+        host.log.clear();
+        bool ended = false;
+
+        appStarted([&ended](std::exception_ptr) { ended = true; });
+
+        EXPECT_TRUE(services->calls.last().startsWith(QString::fromLatin1(failing)));
+        EXPECT_FALSE(ended);
+        EXPECT_TRUE(errors.errors.isEmpty());
+        EXPECT_TRUE(host.log.isEmpty()) << "no route decision yet";
+        EXPECT_EQ(cubit->state(), (SplashState{RefreshStates::Error{AppTexts::genericErrorMsg(), full}}));
+        runTask(cubit->refreshRequested());
+        EXPECT_EQ(host.log, QStringList{"replaceAll:LogIn"}) << "the retry goes on into the app";
     }
 }
 

@@ -107,7 +107,7 @@ TEST_F(AssignAthleteCubitTest, AssignStoresThenClosesThenTellsTheSensorsTab)
     services.settleCloud();
 }
 
-TEST_F(AssignAthleteCubitTest, AnAthleteOnAnotherSensorIsMovedOnlyAfterYes)
+TEST_F(AssignAthleteCubitTest, AnAthleteOnAnotherSensorMovesOnlyAfterYesAndAssignAsOneChange)
 {
     services.store().saveAssignment({QStringLiteral("S1"), anna.id, std::nullopt});
     auto cubit = make("S2");
@@ -118,15 +118,18 @@ TEST_F(AssignAthleteCubitTest, AnAthleteOnAnotherSensorIsMovedOnlyAfterYes)
               QStringLiteral("Anna Lindqvist is already assigned to sensor S1. Would you like to assign to sensor "
                              "S2 instead?"));
     EXPECT_EQ(cubit->state().selectedAthlete(), std::nullopt) << "\"No\" changes nothing";
-    EXPECT_TRUE(services.store().getAssignment(QStringLiteral("S1")).has_value());
 
     services.navigatorHost.sureDialogs[0].yesAction();
     EXPECT_EQ(cubit->state().selectedAthlete(), anna);
-    EXPECT_FALSE(services.store().getAssignment(QStringLiteral("S1")).has_value());
+    EXPECT_TRUE(services.store().getAssignment(QStringLiteral("S1")).has_value()) << "moved only by Assign";
     EXPECT_EQ(cubit->state().assignments().size(), 1) << "the list read on opening stays as it was";
 
     cubit->athleteSelected(anna);
     EXPECT_EQ(services.navigatorHost.sureDialogs.size(), 2u) << "asked again after Yes";
+
+    runTask(cubit->assignRequested());
+    EXPECT_EQ(services.store().getAssignments(),
+              QList<Assignment>{(Assignment{QStringLiteral("S2"), anna.id, std::nullopt})});
     services.settleCloud();
 }
 
@@ -137,20 +140,20 @@ TEST_F(AssignAthleteCubitTest, AStoreThatCannotKeepTheChangeShowsTheGenericMessa
     cubit->athleteSelected(bo);
     cubit->athleteSelected(anna);
     ASSERT_EQ(services.navigatorHost.sureDialogs.size(), 1u);
+    services.navigatorHost.sureDialogs[0].yesAction();
     {
         FullDisk full;
-        services.navigatorHost.sureDialogs[0].yesAction();
         runTask(cubit->assignRequested());
     }
-    EXPECT_EQ(cubit->state().selectedAthlete(), bo) << "anna stays on S1";
-    EXPECT_TRUE(services.store().getAssignment(QStringLiteral("S1")).has_value());
+    EXPECT_TRUE(services.store().getAssignment(QStringLiteral("S1")).has_value()) << "anna stays on S1";
     EXPECT_FALSE(services.store().getAssignment(QStringLiteral("S2")).has_value());
     EXPECT_TRUE(events.isEmpty()) << "neither closed nor told the sensors tab";
     EXPECT_EQ(services.messages(),
-              QStringList(2, QStringLiteral("error: Something unexpected happened. Please try again.")));
+              QStringList{QStringLiteral("error: Something unexpected happened. Please try again.")});
 
     runTask(cubit->assignRequested()); // tried again once the disk has room
-    EXPECT_EQ(services.store().getAssignment(QStringLiteral("S2"))->athleteId, bo.id);
+    EXPECT_EQ(services.store().getAssignment(QStringLiteral("S2"))->athleteId, anna.id);
+    EXPECT_FALSE(services.store().getAssignment(QStringLiteral("S1")).has_value());
     services.settleCloud();
 }
 

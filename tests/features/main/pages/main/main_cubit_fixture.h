@@ -81,8 +81,8 @@ protected:
                 clock),
             clock);
         saveToCloud = std::make_unique<SaveAssignmentsToCloud>(*firebase, services.remote.messenger);
-        sync = std::make_unique<SyncAssignments>(store(), *firebase, *saveToCloud, clock);
-        saveAssignment = std::make_unique<SaveAssignment>(store(), *saveToCloud);
+        sync = std::make_unique<SyncAssignments>(store(), *firebase, *saveToCloud, services.remote.messenger);
+        saveAssignment = std::make_unique<SaveAssignment>(store(), *sync);
         auto reachability = std::make_unique<FakeReachabilityMonitor>();
         monitor = reachability.get();
         online = std::make_unique<OnlineService>(std::move(reachability));
@@ -95,18 +95,14 @@ protected:
         if (cubit)
             cubit->close();
         cubit.reset();
-        // A cloud write still under way would end after the fixture: let every write be answered
-        // (a read of the document is held back until then).
+        // A cloud push still under way would end after the fixture: let it end.
         documents.setFailureStatus(0);
-        if (documents.count("PATCH") > 0)
-            settle();
+        settle();
     }
-    // Returns once the client has the answer to every cloud write sent so far: a read of the
-    // document is held back until then.
+    // Returns once no push of assignments is under way: every cloud write sent has been answered.
     void settle()
     {
-        const User user = LocalStoreHarness::testUser();
-        QCoro::waitFor(firebase->assignmentsChanges(user.emailAddress, user.id)->first(20s));
+        waitUntil([&] { return !sync->isPushing(); });
     }
 
     MainCubit& build()

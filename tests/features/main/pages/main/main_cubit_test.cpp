@@ -324,6 +324,30 @@ TEST_F(MainCubitTest, BackOnlineRestartsEachFailedUploadOfAKnownAthleteOnce)
 
 // ---- cloud assignments ----
 
+TEST_F(MainCubitTest, BackOnlinePushesTheAssignmentChangesTheCloudDoesNotHoldYet)
+{
+    setCloudAssignments({{QStringLiteral("S1"), athleteOne}});
+    started();
+    ASSERT_TRUE(waitUntil([&] { return store().getAssignments().size() == 1; }));
+    cubit->appPaused(); // not following: no cloud list will come
+
+    documents.setFailureStatus(503);
+    runTask(saveAssignment->call({QStringLiteral("S2"), athleteTwo, std::nullopt}));
+    settle();
+    documents.setFailureStatus(0);
+    monitor->defaultAnswer = false;
+    monitor->notice(QStringLiteral("offline"));
+    ASSERT_TRUE(waitUntil([&] { return !cubit->state().isInternetConnected; }));
+    monitor->defaultAnswer = true;
+    monitor->notice(QStringLiteral("online"));
+
+    ASSERT_TRUE(waitUntil([&] {
+        return cloudAssignments() ==
+               QList<AssignmentDto>{{QStringLiteral("S1"), athleteOne}, {QStringLiteral("S2"), athleteTwo}};
+    }));
+    EXPECT_FALSE(cubit->isFollowingCloudAssignments());
+}
+
 TEST_F(MainCubitTest, TheFirstCloudListIsMergedAndWrittenBackThenCloudListsDecide)
 {
     const QDateTime synced = QDateTime::fromSecsSinceEpoch(1700000000);

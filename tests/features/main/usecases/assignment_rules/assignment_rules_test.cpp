@@ -22,30 +22,108 @@ Assignment a(const char* sensor, const char* athlete, std::optional<QDateTime> l
 
 } // namespace
 
-TEST(AssignmentMerge, CloudAthleteWinsLocalTimeStaysAndLocalOnlySensorsFollow)
+AssignmentSyncState known(std::optional<QList<Assignment>> base, QStringList pending = {})
+{
+    AssignmentSyncState state;
+    if (base)
+        state.base = AssignmentSyncState::Base{*base, QString()};
+    for (const QString& sensorName : pending)
+        state.pending.insert(sensorName, 1);
+    return state;
+}
+
+TEST(AssignmentMerge, CloudAndLocalListsMeetPerSensorAgainstTheListKeptBefore)
 {
     struct Case {
         const char* name;
-        QList<AssignmentDto> cloud;
+        AssignmentSyncState state;
         QList<Assignment> local;
+        QList<AssignmentDto> cloud;
         QList<Assignment> merged;
     };
-    for (const Case& c : std::vector<Case>{
-             {"CloudReplacesAthleteKeepsTime",
-              {{"A", "x"}},
-              {a("A", "y", synced), a("B", "z")},
-              {a("A", "x", synced), a("B", "z")}},
-             {"CloudOrderFirst",
-              {{"C", "1"}, {"A", "2"}},
-              {a("A", "9"), a("B", "8")},
-              {a("C", "1"), a("A", "2"), a("B", "8")}},
-             {"FirstLocalMatchGivesTheTime", {{"A", "x"}}, {a("A", "y", synced), a("A", "z")}, {a("A", "x", synced)}},
-             {"SameAthleteTwiceIsKept", {{"A", "x"}}, {a("B", "x")}, {a("A", "x"), a("B", "x")}},
-             {"EmptyLocal", {{"A", "x"}}, {}, {a("A", "x")}},
-         }) {
+    const QString longName(300, u'S');
+    const std::vector<Case> cases{
+        // Nothing kept before: the cloud's athlete wins, local-only sensors follow.
+        {"NoBaseCloudAthleteWinsLocalTimeStays",
+         known(std::nullopt),
+         {a("A", "y", synced), a("B", "z")},
+         {{"A", "x"}},
+         {a("A", "x", synced), a("B", "z")}},
+        {"NoBaseCloudOrderFirst",
+         known(std::nullopt),
+         {a("A", "9"), a("B", "8")},
+         {{"C", "1"}, {"A", "2"}},
+         {a("C", "1"), a("A", "2"), a("B", "8")}},
+        {"NoBaseFirstLocalMatchGivesTheTime",
+         known(std::nullopt),
+         {a("A", "y", synced), a("A", "z")},
+         {{"A", "x"}},
+         {a("A", "x", synced)}},
+        {"NoBaseSameAthleteTwiceIsKept", known(std::nullopt), {a("B", "x")}, {{"A", "x"}}, {a("A", "x"), a("B", "x")}},
+        {"NoBasePendingKeepsTheLocalValue",
+         known(std::nullopt, {"A", "B"}),
+         {a("A", "z")},
+         {{"A", "x"}, {"B", "y"}},
+         {a("A", "z")}},
+        {"NoBaseASensorNamedTwiceKeepsItsLastAthlete",
+         known(std::nullopt),
+         {},
+         {{"F", "1"}, {"A", "x"}, {"F", "2"}},
+         {a("F", "2"), a("A", "x")}},
+        // Against the list kept before: who changed what decides.
+        {"ChangedOnlyHereKeepsTheLocalAthlete",
+         known({{a("A", "x"), a("B", "y")}}),
+         {a("A", "z", synced), a("B", "y")},
+         {{"A", "x"}, {"B", "y"}},
+         {a("A", "z", synced), a("B", "y")}},
+        {"RemovedOnlyHereStaysRemoved",
+         known({{a("A", "x"), a("B", "y")}}),
+         {a("A", "x")},
+         {{"A", "x"}, {"B", "y"}},
+         {a("A", "x")}},
+        {"AddedOnlyHereStays",
+         known({{a("A", "x")}}),
+         {a("A", "x"), a("N", "n")},
+         {{"A", "x"}},
+         {a("A", "x"), a("N", "n")}},
+        {"ChangedOnlyInTheCloudTakesTheCloud",
+         known({{a("A", "x"), a("B", "y")}}),
+         {a("A", "x", synced), a("B", "y")},
+         {{"C", "v"}, {"A", "w"}, {"B", "y"}},
+         {a("C", "v"), a("A", "w", synced), a("B", "y")}},
+        {"RemovedOnlyInTheCloudGoes",
+         known({{a("A", "x"), a("B", "y")}}),
+         {a("A", "x"), a("B", "y")},
+         {{"A", "x"}},
+         {a("A", "x")}},
+        {"ChangedOnBothSidesKeepsTheLocalOne", known({{a("A", "x")}}), {a("A", "z")}, {{"A", "w"}}, {a("A", "z")}},
+        {"RemovedHereChangedThereStaysRemoved", known({{a("A", "x")}}), {}, {{"A", "w"}}, {}},
+        {"ChangedHereRemovedThereStays", known({{a("A", "x")}}), {a("A", "z")}, {}, {a("A", "z")}},
+        {"PendingBackToTheKeptValueKeepsIt", known({{a("A", "x")}}, {"A"}), {a("A", "x")}, {{"A", "y"}}, {a("A", "x")}},
+        {"UnchangedOnBothSidesStays",
+         known({{a("A", "x")}}),
+         {a("A", "x", synced)},
+         {{"A", "x"}},
+         {a("A", "x", synced)}},
+        {"ASensorTheStoreCannotKeyTakesTheCloud",
+         known({{Assignment{longName, "x", std::nullopt}}}),
+         {},
+         {{longName, "y"}},
+         {Assignment{longName, "y", std::nullopt}}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AssignmentMerge::cloudIntoLocal(c.cloud, c.local), c.merged);
+        EXPECT_EQ(AssignmentMerge::meet(c.cloud, c.local, c.state, QStringLiteral("user-1")), c.merged);
     }
+}
+
+TEST(AssignmentMerge, ListsDifferPerSensorByAthleteOrAbsence)
+{
+    EXPECT_TRUE(
+        AssignmentMerge::differingSensors({a("A", "x", synced), a("B", "y")}, {{"B", "y"}, {"A", "x"}}).isEmpty());
+    EXPECT_EQ(AssignmentMerge::differingSensors({a("A", "x"), a("B", "y")}, {{"A", "z"}, {"C", "w"}}),
+              (QSet<QString>{"A", "B", "C"}));
+    EXPECT_TRUE(AssignmentMerge::differingSensors({a("F", "2")}, {{"F", "1"}, {"F", "2"}}).isEmpty());
 }
 
 TEST(AssignmentMerge, ImportSkipsEntriesWhoseSensorOrAthleteIsTaken)

@@ -1,3 +1,4 @@
+#include "features/main/usecases/assignments_follower.h"
 #include "features/main/usecases/delete_assignment.h"
 #include "features/main/usecases/export_assignments.h"
 #include "features/main/usecases/import_assignments.h"
@@ -20,10 +21,12 @@
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
+#include "support/full_disk.h"
 #include "support/local_store_harness.h"
 #include "support/log_capture.h"
 #include "support/record_printers.h"
 #include "support/recording_messenger_host.h"
+#include "support/run_task.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -44,9 +47,6 @@ namespace
 {
 
 constexpr qint64 nowSeconds = 1709647620;
-const User user{QStringLiteral("user-1"), QStringLiteral("cora@example.com"), QStringLiteral("Cora"),
-                QStringLiteral("Coach")};
-const QString documentPath = QStringLiteral("tavrick-users/user-1");
 const QDateTime synced = QDateTime::fromSecsSinceEpoch(1700000000);
 
 Assignment a(const char* sensor, const char* athlete, std::optional<QDateTime> lastSync = std::nullopt)
@@ -82,43 +82,63 @@ protected:
         server.setHoldWrites(false);
         while (server.releaseHeldWrite()) {
         }
-        if (server.count("PATCH") > 0)
-            settle();
+        settle();
     }
 
+    // A new run of the app over the same local store.
     void build(const QString& documentStoreUrl)
     {
+        follower.reset();
         firebaseStore = std::make_unique<FirebaseStore>(
             std::make_unique<DocumentStoreClient>(
                 DocumentStoreSettings{documentStoreUrl, FakeDocumentStore::projectId, QStringLiteral("key"), 20s},
                 clock),
             clock);
         saveToCloud = std::make_unique<SaveAssignmentsToCloud>(*firebaseStore, messenger);
-        sync = std::make_unique<SyncAssignments>(store(), *firebaseStore, *saveToCloud, clock);
-        saveAssignment = std::make_unique<SaveAssignment>(store(), *saveToCloud);
-        deleteAssignment = std::make_unique<DeleteAssignment>(store(), *saveToCloud);
-        importAssignments = std::make_unique<ImportAssignments>(store(), picker, messenger, *saveToCloud);
+        sync = std::make_unique<SyncAssignments>(store(), *firebaseStore, *saveToCloud, messenger);
+        saveAssignment = std::make_unique<SaveAssignment>(store(), *sync);
+        deleteAssignment = std::make_unique<DeleteAssignment>(store(), *sync);
+        importAssignments = std::make_unique<ImportAssignments>(store(), picker, messenger, *sync);
         exportAssignments = std::make_unique<ExportAssignments>(store(), harness.files(), launcher);
     }
 
     LocalStore& store() { return harness.store(); }
+    QString documentPath() const { return QStringLiteral("tavrick-users/") + user.id; }
+    // Signs in as another user of the same account store: nothing of the earlier one is seen.
+    void useUser(const QString& id)
+    {
+        user.id = id;
+        store().saveUser(user);
+    }
 
     void setLocal(const QList<Assignment>& list)
     {
         for (const Assignment& assignment : list)
             store().saveAssignment(assignment);
     }
+    // Another computer (or the web) writes the list.
     void setCloud(const QList<AssignmentDto>& list)
     {
         const QString text =
             AssignmentsCodec::encode(list, AssignmentsKey::fernetKey(user.emailAddress, user.id), nowSeconds);
-        server.setDocument(documentPath, {{"assignments", {{"stringValue", text.toStdString()}}}});
+        server.setDocument(documentPath(), {{"assignments", {{"stringValue", text.toStdString()}}}});
     }
     QList<AssignmentDto> cloud() const
     {
-        const auto fields = server.fields(documentPath);
+        const auto fields = server.fields(documentPath());
         return AssignmentsCodec::decode({fields.has_value(), fields.value_or(json::object()), QString()},
                                         AssignmentsKey::fernetKey(user.emailAddress, user.id), nowSeconds);
+    }
+    // Follows the document as the main page does while the window has the focus; returns once
+    // the first list was handled.
+    void follow()
+    {
+        follower = std::make_unique<AssignmentsFollower>(*firebaseStore, *sync, store(), messenger);
+        QObject::connect(follower.get(), &AssignmentsFollower::listHandled, [this] { ++listsHandled; });
+        const size_t shown = messages.requests.size();
+        const int handled = listsHandled;
+        follower->start(user);
+        ASSERT_TRUE(waitFor([&] { return listsHandled > handled || messages.requests.size() > shown; }));
     }
     // Writes a CSV file and lets the file dialog choose it.
     void pickFile(const QByteArray& bytes)
@@ -130,22 +150,19 @@ protected:
         file.close();
         dialogs->openAnswer = [path, size = bytes.size()] { return FileDialogs::ChosenFile{path, size}; };
     }
-    // Runs an import and waits until it has written to the cloud or shown a message.
     void import(bool overwrite)
     {
-        const int writes = server.count("PATCH");
-        const size_t shown = messages.requests.size();
         QCoro::waitFor(importAssignments->call(overwrite));
-        ASSERT_TRUE(waitFor([&] { return server.count("PATCH") > writes || messages.requests.size() > shown; }));
         settle();
     }
-    // Returns once the client has the answer to every write sent so far: a read of the document
-    // is held back until then, and the pushes that waited for those answers have ended.
+    // Returns once no push is under way: every write sent has been answered.
     void settle()
     {
-        if (firebaseStore)
-            QCoro::waitFor(firebaseStore->assignmentsChanges(user.emailAddress, user.id)->first(20s));
+        if (sync) {
+            ASSERT_TRUE(waitFor([&] { return !sync->isPushing(); }));
+        }
     }
+    AssignmentSyncState syncState() { return store().getAssignmentSyncState().value_or(AssignmentSyncState{}); }
     void expectOneGenericError()
     {
         ASSERT_EQ(messages.requests.size(), 1u);
@@ -154,6 +171,8 @@ protected:
         EXPECT_TRUE(messages.requests[0].details.has_value());
     }
 
+    User user{QStringLiteral("user-1"), QStringLiteral("cora@example.com"), QStringLiteral("Cora"),
+              QStringLiteral("Coach")};
     FakeClock clock{QDateTime::fromSecsSinceEpoch(nowSeconds)};
     FakeDocumentStore server;
     LocalStoreHarness harness;
@@ -172,11 +191,13 @@ protected:
     std::unique_ptr<DeleteAssignment> deleteAssignment;
     std::unique_ptr<ImportAssignments> importAssignments;
     std::unique_ptr<ExportAssignments> exportAssignments;
+    std::unique_ptr<AssignmentsFollower> follower;
+    int listsHandled = 0;
 };
 
 } // namespace
 
-TEST_F(AssignmentUseCases, SyncMergesTheCloudIntoTheLocalListAndPushesTheResult)
+TEST_F(AssignmentUseCases, SyncWithNothingKeptBeforeMeetsTheCloudByTheSignInRulesAndPushesTheResult)
 {
     struct Case {
         const char* name;
@@ -209,21 +230,47 @@ TEST_F(AssignmentUseCases, SyncMergesTheCloudIntoTheLocalListAndPushesTheResult)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().replaceAssignments(c.local);
-        server.deleteDocument(documentPath);
+        useUser(QString::fromUtf8(c.name)); // nothing kept of this user's cloud list yet
+        setLocal(c.local);
         if (c.cloud)
             setCloud(*c.cloud);
-        QCoro::waitFor(sync->call());
+        EXPECT_EQ(QCoro::waitFor(sync->call()), std::nullopt);
         EXPECT_EQ(store().getAssignments(), c.localAfter);
         EXPECT_EQ(cloud(), c.cloudAfter);
+        EXPECT_TRUE(syncState().pending.isEmpty()) << "the cloud holds everything";
     }
     EXPECT_TRUE(messages.requests.empty());
+}
+
+TEST_F(AssignmentUseCases, SyncMeetsTheCloudAgainstTheListKeptAtTheLastMeeting)
+{
+    // In step: both hold A, B, C.
+    setLocal({a("A", "x", synced), a("B", "y"), a("C", "z")});
+    QCoro::waitFor(sync->call());
+    ASSERT_EQ(cloud(), (QList<AssignmentDto>{dto("A", "x"), dto("B", "y"), dto("C", "z")}));
+
+    // Signed out meanwhile: this computer's changes wait, another computer changes the cloud.
+    server.setFailureStatus(503);
+    QCoro::waitFor(deleteAssignment->call(QStringLiteral("B")));
+    QCoro::waitFor(saveAssignment->call(a("C", "mine")));
+    settle();
+    server.setFailureStatus(0);
+    setCloud({dto("A", "theirs"), dto("C", "theirs"), dto("D", "new")});
+
+    QCoro::waitFor(sync->call());
+
+    // A changed there only, B removed here only, C changed on both sides (here wins), D new there.
+    const QList<AssignmentDto> expected{dto("A", "theirs"), dto("C", "mine"), dto("D", "new")};
+    EXPECT_EQ(cloud(), expected);
+    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "theirs", synced), a("C", "mine"), a("D", "new")}));
+    EXPECT_TRUE(syncState().pending.isEmpty());
+    EXPECT_EQ(syncState().base->entries, (QList<Assignment>{a("A", "theirs"), a("C", "mine"), a("D", "new")}));
 }
 
 TEST_F(AssignmentUseCases, SyncWithoutAUserDoesNothing)
 {
     harness.store().signedOut();
-    QCoro::waitFor(sync->call());
+    EXPECT_EQ(QCoro::waitFor(sync->call()), std::nullopt);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -247,12 +294,15 @@ TEST_F(AssignmentUseCases, SyncKeepsEverythingWhenTheCloudCannotBeRead)
     setLocal({a("A", "x")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.setDocument(documentPath, {{"assignments", c.field}});
+        server.setDocument(documentPath(), {{"assignments", c.field}});
         server.clearRequests();
+        messages.requests.clear();
         QCoro::waitFor(sync->call());
         EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("A", "x")});
         EXPECT_EQ(server.count("PATCH"), 0);
-        EXPECT_EQ(server.fields(documentPath), json({{"assignments", c.field}}));
+        EXPECT_EQ(server.fields(documentPath()), json({{"assignments", c.field}}));
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_EQ(messages.requests[0].message, AppTexts::failureSyncAssignments());
     }
     server.setFailureStatus(403);
     QCoro::waitFor(sync->call());
@@ -272,53 +322,218 @@ TEST_F(AssignmentUseCases, SyncGivesUpAfterTwentySecondsWithoutAnAnswer)
     clock.advance(1s);
     QCoro::waitFor(std::move(running));
     EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("A", "x")});
+    build(server.baseUrl());
 }
 
-TEST_F(AssignmentUseCases, SyncStoresOnlySensorNamesTheStoreCanKeyButPushesAll)
+TEST_F(AssignmentUseCases, CloudSensorNamesTheStoreCannotKeyStayInTheCloudThroughEveryPush)
 {
     const QString longName(300, u'S');
     setCloud({{longName, "x"}, dto("A", "y")});
     QCoro::waitFor(sync->call());
     EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("A", "y")});
-    EXPECT_EQ(cloud(), (QList<AssignmentDto>{{longName, "x"}, dto("A", "y")}));
+
+    QCoro::waitFor(saveAssignment->call(a("B", "z")));
+    settle();
+    EXPECT_EQ(cloud(), (QList<AssignmentDto>{{longName, "x"}, dto("A", "y"), dto("B", "z")}));
 }
 
-TEST_F(AssignmentUseCases, FailedCloudWriteShowsTheSyncMessageWithDetails)
+// Reproduction: a change whose cloud write failed was undone by the next cloud list and never
+// sent again, also when the app was started again in between.
+TEST_F(AssignmentUseCases, ReproAChangeWhoseWriteFailedOutlivesTheNextCloudListAndIsSentAgain)
 {
-    QCoro::waitFor(sync->call()); // the cloud list was read at sign-in
-    server.setFailureStatus(503);
-    QCoro::waitFor(saveToCloud->call(user, {a("A", "x")}));
-    ASSERT_EQ(messages.requests.size(), 1u);
-    EXPECT_EQ(messages.requests[0].kind, SnackBarRequest::Kind::error);
-    EXPECT_EQ(messages.requests[0].message, "Failed to sync assignments in the cloud");
-    ASSERT_TRUE(messages.requests[0].details);
-    EXPECT_TRUE(messages.requests[0].details->startsWith("The document store answered 503"));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool restartBefore; // the store answers again only in the next run of the app
+        QList<Assignment> localAfter;
+    };
+    const std::vector<Case> cases{
+        {"Removal", [&] { QCoro::waitFor(deleteAssignment->call("B")); }, false, {a("A", "x")}},
+        {"Reassignment", [&] { QCoro::waitFor(saveAssignment->call(a("B", "z"))); }, false, {a("A", "x"), a("B", "z")}},
+        {"RemovalThenRestart", [&] { QCoro::waitFor(deleteAssignment->call("B")); }, true, {a("A", "x")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useUser(QString::fromUtf8(c.name));
+        setLocal({a("A", "x"), a("B", "y")});
+        QCoro::waitFor(sync->call()); // in step
+        messages.requests.clear();
 
-    server.setFailureStatus(0);
-    QCoro::waitFor(saveToCloud->call(user, {a("A", "x")}));
-    EXPECT_EQ(messages.requests.size(), 1u);
+        server.setFailureStatus(503);
+        c.change();
+        settle();
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_EQ(messages.requests[0].message, "Failed to sync assignments in the cloud");
+        EXPECT_TRUE(messages.requests[0].details.value_or("").startsWith("The document store answered 503"));
+
+        if (c.restartBefore) {
+            follower.reset();
+            sync.reset();
+            harness.open();
+            build(server.baseUrl());
+        }
+        server.setFailureStatus(0);
+        follow(); // the window regains the focus: the unchanged cloud list arrives
+        EXPECT_EQ(store().getAssignments(), c.localAfter);
+        settle();
+        QList<AssignmentDto> expected;
+        for (const Assignment& kept : c.localAfter)
+            expected << AssignmentDto{kept.sensorName, kept.athleteId};
+        EXPECT_EQ(cloud(), expected);
+        EXPECT_EQ(store().getAssignments(), c.localAfter);
+        EXPECT_TRUE(syncState().pending.isEmpty());
+        EXPECT_EQ(messages.requests.size(), 1u) << "nothing more to tell";
+    }
+}
+
+// Reproduction: the confirmation of an earlier write, echoed to the follower, replaced the local
+// list with that write's list while a later change was still on its way.
+TEST_F(AssignmentUseCases, ReproAnEarlierWritesEchoLeavesALaterChangeInPlace)
+{
+    setLocal({a("A", "x")});
+    QCoro::waitFor(sync->call());
+    follow();
+
+    server.setHoldWrites(true);
+    QCoro::waitFor(saveAssignment->call(a("B", "y")));
+    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
+    QCoro::waitFor(saveAssignment->call(a("C", "z")));
+
+    // B's write is confirmed and echoed while C's push waits for it.
+    const int listsBefore = listsHandled;
+    server.releaseHeldWrite();
+    ASSERT_TRUE(waitFor([&] { return listsHandled > listsBefore; }));
+    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "x"), a("B", "y"), a("C", "z")}));
+
+    QCoro::waitFor(saveAssignment->call(a("D", "w")));
+    server.setHoldWrites(false);
+    while (server.releaseHeldWrite()) {
+    }
+    settle();
+    EXPECT_EQ(cloud(), (QList<AssignmentDto>{dto("A", "x"), dto("B", "y"), dto("C", "z"), dto("D", "w")}));
+    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "x"), a("B", "y"), a("C", "z"), a("D", "w")}));
+}
+
+// Reproduction: a merge the local store could not keep (a full disk) still counted as the cloud
+// list read, and the next change overwrote the team's list with the local one.
+TEST_F(AssignmentUseCases, ReproAMergeTheStoreCouldNotKeepLeavesTheTeamsListToBeMergedLater)
+{
+    setCloud({dto("T1", "t1"), dto("T2", "t2")});
+    setLocal({a("L1", "l1")});
+    {
+        FullDisk full;
+        follow();
+    }
+    expectOneGenericError();
+    EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("L1", "l1")});
+    EXPECT_EQ(store().getAssignmentSyncState(), std::nullopt) << "nothing was kept of the cloud list";
+    EXPECT_EQ(server.count("PATCH"), 0);
+
+    QCoro::waitFor(saveAssignment->call(a("L2", "l2")));
+    settle();
+    EXPECT_EQ(cloud(), (QList<AssignmentDto>{dto("T1", "t1"), dto("T2", "t2"), dto("L1", "l1"), dto("L2", "l2")}));
+    EXPECT_EQ(store().getAssignments().size(), 4);
+}
+
+TEST_F(AssignmentUseCases, AStoreThatCannotKeepAChangeLeavesListPendingAndCloudAsTheyWere)
+{
+    setLocal({a("A", "x")});
+    QCoro::waitFor(sync->call());
+    const AssignmentSyncState before = syncState();
+    pickFile("h,h\nC,z\n");
+    {
+        FullDisk full;
+        EXPECT_THROW(runTask(saveAssignment->call(a("B", "y"))), std::runtime_error);
+        EXPECT_THROW(runTask(deleteAssignment->call("A")), std::runtime_error);
+        QCoro::waitFor(importAssignments->call(true));
+    }
+    settle();
+    expectOneGenericError();
+    EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("A", "x")});
+    EXPECT_EQ(syncState(), before);
     EXPECT_EQ(cloud(), QList<AssignmentDto>{dto("A", "x")});
 }
 
-TEST_F(AssignmentUseCases, SaveAndDeleteChangeTheStoreAtOnceAndPushTheWholeListInOrder)
+TEST_F(AssignmentUseCases, AFollowedListReplacesTheLocalListOnlyWhileNothingIsPending)
+{
+    struct Case {
+        const char* name;
+        bool metBefore;         // the cloud list was met and kept before
+        bool changePendingHere; // B was reassigned here while the cloud was down
+        QList<Assignment> localAfter;
+        QList<AssignmentDto> cloudAfter;
+    };
+    const std::vector<Case> cases{
+        {"NothingPendingReplaces", true, false, {a("A", "z", synced)}, {dto("A", "z")}},
+        {"PendingIsMergedAndPushed", true, true, {a("A", "z", synced), a("B", "w")}, {dto("A", "z"), dto("B", "w")}},
+        {"NothingMetBeforeMergesBySignInRules",
+         false,
+         false,
+         {a("A", "z", synced), a("B", "y")},
+         {dto("A", "z"), dto("B", "y")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useUser(QString::fromUtf8(c.name));
+        setLocal({a("A", "x", synced), a("B", "y")});
+        if (c.metBefore)
+            QCoro::waitFor(sync->call());
+        if (c.changePendingHere) {
+            server.setFailureStatus(503);
+            QCoro::waitFor(saveAssignment->call(a("B", "w")));
+            settle();
+            server.setFailureStatus(0);
+        }
+        setCloud({dto("A", "z")}); // another computer reassigned A and removed B
+
+        follow();
+
+        EXPECT_EQ(store().getAssignments(), c.localAfter);
+        settle();
+        EXPECT_EQ(cloud(), c.cloudAfter);
+        EXPECT_TRUE(syncState().pending.isEmpty());
+    }
+}
+
+TEST_F(AssignmentUseCases, AWriteOverACloudListThatChangedSinceItWasReadReadsAgainAndMerges)
 {
     setLocal({a("A", "x")});
-    QCoro::waitFor(sync->call()); // the cloud list was read at sign-in
+    QCoro::waitFor(sync->call());
+    server.setHoldWrites(true);
+    QCoro::waitFor(saveAssignment->call(a("B", "mine")));
+    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
+    setCloud({dto("A", "x"), dto("C", "theirs")}); // written by another computer meanwhile
+
+    server.setHoldWrites(false);
+    server.releaseHeldWrite();
+    settle();
+
+    EXPECT_EQ(cloud(), (QList<AssignmentDto>{dto("A", "x"), dto("C", "theirs"), dto("B", "mine")}));
+    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "x"), a("B", "mine"), a("C", "theirs")}));
+    EXPECT_EQ(server.count("PATCH"), 3) << "in step, refused, written";
+    EXPECT_TRUE(messages.requests.empty());
+}
+
+TEST_F(AssignmentUseCases, SaveAndDeleteChangeTheStoreAtOnceAndPushInTheOrderMade)
+{
+    setLocal({a("A", "x")});
+    QCoro::waitFor(sync->call());
     server.setHoldWrites(true);
     QCoro::waitFor(saveAssignment->call(a("B", "y")));
     EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("A", "x"), a("B", "y")}));
+    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
     QCoro::waitFor(deleteAssignment->call(QStringLiteral("A")));
     EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("B", "y")});
 
-    ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
     server.releaseHeldWrite();
     EXPECT_EQ(cloud(), (QList<AssignmentDto>{dto("A", "x"), dto("B", "y")}));
     ASSERT_TRUE(waitFor([&] { return server.heldWriteCount() == 1; }));
     server.releaseHeldWrite();
+    settle();
     EXPECT_EQ(cloud(), QList<AssignmentDto>{dto("B", "y")});
 }
 
-TEST_F(AssignmentUseCases, ChangesBeforeTheCloudListWasReadWaitForTheReadAndAreMergedIntoIt)
+TEST_F(AssignmentUseCases, ChangesWhileTheCloudCannotBeReadAreMergedIntoItsListOnceItCan)
 {
     QList<AssignmentDto> team;
     for (int i = 0; i < 30; ++i)
@@ -330,14 +545,14 @@ TEST_F(AssignmentUseCases, ChangesBeforeTheCloudListWasReadWaitForTheReadAndAreM
     // Still unreadable: the change stays local, the team's list untouched.
     LogCapture logs;
     QCoro::waitFor(saveAssignment->call(a("NEW1", "x")));
-    ASSERT_TRUE(waitFor([&] { return logs.messages("SyncAssignments").filter("Cannot read").size() == 1; }));
+    settle();
+    EXPECT_EQ(logs.messages("SyncAssignments").filter("Cannot read").size(), 1);
     EXPECT_EQ(server.count("PATCH"), 0);
     EXPECT_EQ(store().getAssignments(), QList<Assignment>{a("NEW1", "x")});
 
     // Readable again: the next change reads the list first and pushes the merge.
     server.setFailureStatus(0);
     QCoro::waitFor(saveAssignment->call(a("NEW2", "y")));
-    ASSERT_TRUE(waitFor([&] { return server.count("PATCH") == 1; }));
     settle();
     QList<AssignmentDto> expected = team;
     expected << dto("NEW1", "x") << dto("NEW2", "y");
@@ -346,61 +561,30 @@ TEST_F(AssignmentUseCases, ChangesBeforeTheCloudListWasReadWaitForTheReadAndAreM
     EXPECT_EQ(server.count("PATCH"), 1);
 }
 
-TEST_F(AssignmentUseCases, AFollowedCloudListIsMergedUntilTheCloudHoldsTheLocalListThenItReplacesIt)
+TEST_F(AssignmentUseCases, AnImportAndAMoveAreOneChangeEach)
 {
-    enum class Before { nothingRead, written, aWriteFailed };
-    struct Case {
-        const char* name;
-        Before before;
-        QList<AssignmentDto> followed;
-        QList<Assignment> localAfter;
-        std::optional<QList<AssignmentDto>> written; // none: nothing written
-    };
-    const QList<Assignment> local{a("A", "x", synced), a("B", "y")};
-    const std::vector<Case> cases{
-        {"NothingReadYet",
-         Before::nothingRead,
-         {dto("A", "z")},
-         {a("A", "z", synced), a("B", "y")},
-         QList<AssignmentDto>{dto("A", "z"), dto("B", "y")}},
-        {"NothingReadYetAndNothingToAdd",
-         Before::nothingRead,
-         {dto("A", "z"), dto("B", "y")},
-         {a("A", "z", synced), a("B", "y")},
-         std::nullopt},
-        {"WrittenSinceTheRead", Before::written, {dto("A", "z")}, {a("A", "z", synced)}, std::nullopt},
-        {"AWriteFailedSince",
-         Before::aWriteFailed,
-         {dto("A", "z")},
-         {a("A", "z", synced), a("B", "y")},
-         QList<AssignmentDto>{dto("A", "z"), dto("B", "y")}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        build(server.baseUrl()); // a new run of the app
-        server.deleteDocument(documentPath);
-        store().replaceAssignments(local);
-        if (c.before != Before::nothingRead)
-            QCoro::waitFor(sync->call()); // the read and write of sign-in
-        if (c.before == Before::aWriteFailed) {
-            server.setFailureStatus(503);
-            QCoro::waitFor(saveToCloud->call(user, local));
-            server.setFailureStatus(0);
-        }
-        const int writes = server.count("PATCH");
+    setLocal({a("A", "x"), a("B", "y")});
+    QCoro::waitFor(sync->call());
+    server.setFailureStatus(503);
 
-        sync->followedListArrived(user, c.followed);
+    // Overwrites A, drops B (its athlete is taken), adds C.
+    pickFile("h,h\nA,1\nC,y\n");
+    import(true);
+    const AssignmentSyncState afterImport = syncState();
+    EXPECT_EQ(afterImport.pending.keys(), (QList<QString>{"A", "B", "C"}));
+    EXPECT_EQ(QSet<qint64>(afterImport.pending.begin(), afterImport.pending.end()).size(), 1);
 
-        EXPECT_EQ(store().getAssignments(), c.localAfter);
-        if (c.written) {
-            ASSERT_TRUE(waitFor([&] { return server.count("PATCH") == writes + 1; }));
-            settle();
-            EXPECT_EQ(cloud(), *c.written);
-        } else {
-            settle();
-            EXPECT_EQ(server.count("PATCH"), writes);
-        }
-    }
+    // The athlete on A moves to E.
+    QCoro::waitFor(saveAssignment->call(a("E", "1"), QStringLiteral("A")));
+    const AssignmentSyncState afterMove = syncState();
+    EXPECT_EQ(store().getAssignments(), (QList<Assignment>{a("C", "y"), a("E", "1")}));
+    EXPECT_EQ(afterMove.pending.value("A"), afterMove.pending.value("E"));
+    EXPECT_EQ(afterMove.pending.value("A"), afterImport.pending.value("A") + 1);
+    settle();
+
+    server.setFailureStatus(0);
+    QCoro::waitFor(sync->call());
+    EXPECT_EQ(cloud(), (QList<AssignmentDto>{dto("C", "y"), dto("E", "1")}));
 }
 
 TEST_F(AssignmentUseCases, ImportMergesAsToldAndPushesTheResult)
@@ -432,15 +616,18 @@ TEST_F(AssignmentUseCases, ImportMergesAsToldAndPushesTheResult)
          false,
          {a("A", "z", synced), a("B", "y"), a("D", "007"), a("E", "007")},
          {dto("A", "z"), dto("B", "y"), dto("D", "007"), dto("E", "007")}},
+        // The cloud gets the one entry per sensor the local store keeps.
         {"SameSensorTwice",
          "h,h\nF,1\nF,2",
          true,
          {a("A", "z", synced), a("B", "y"), a("F", "2")},
-         {dto("F", "1"), dto("F", "2"), dto("A", "z"), dto("B", "y")}},
+         {dto("A", "z"), dto("B", "y"), dto("F", "2")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().replaceAssignments(local);
+        useUser(QString::fromUtf8(c.name));
+        setLocal(local);
+        QCoro::waitFor(sync->call()); // in step
         pickFile(c.file);
         import(c.overwrite);
         EXPECT_EQ(store().getAssignments(), c.localAfter);

@@ -5,6 +5,7 @@
 #include "support/fake_clock.h"
 #include "support/full_disk.h"
 #include "support/record_printers.h"
+#include "support/recording_error_handler.h"
 #include "support/run_task.h"
 #include "support/sign_in_services.h"
 
@@ -213,6 +214,33 @@ TEST_F(SignInTest, AStoreThatCannotKeepTheAccountFailsWithTheGenericMessage)
     EXPECT_FALSE(store().getUserCredentials().has_value());
 
     EXPECT_TRUE(std::holds_alternative<SignInResultCase::Success>(signIn())) << "and it can be tried again";
+}
+
+// Reproduction: a store that could not keep the merged assignments ended the app right after
+// the user typed their credentials.
+TEST_F(SignInTest, ReproAStoreThatCannotKeepTheMergedAssignmentsFailsTheSignInAndTheAppGoesOn)
+{
+    const QString documentPath = FirebaseStore::collection + QStringLiteral("/") + LocalStoreHarness::testUser().id;
+    std::optional<FullDisk> full;
+    documents.setRequestHook([&](const FakeDocumentStore::Request& request) {
+        if (request.documentPath == documentPath && !full)
+            full.emplace(); // the disk fills while the cloud list is read
+    });
+    RecordingErrorHandler crashHooks;
+
+    const SignInResult result = signIn();
+    full.reset();
+    documents.setRequestHook({});
+
+    const auto* failure = std::get_if<SignInResultCase::Failure>(&result);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->errorMsg, AppTexts::genericErrorMsg());
+    EXPECT_TRUE(failure->errorDetails.value_or("").contains("Cannot write")) << failure->errorDetails->toStdString();
+    EXPECT_TRUE(crashHooks.errors.isEmpty());
+    EXPECT_EQ(documents.count("PATCH"), 0) << "nothing merged, nothing written";
+
+    EXPECT_TRUE(std::holds_alternative<SignInResultCase::Success>(signIn())) << "and it can be tried again";
+    EXPECT_TRUE(store().getAssignmentSyncState().has_value()) << "the cloud list met and kept";
 }
 
 TEST_F(SignInTest, ASecondSignInKeepsTheCurrentActivityChosenBefore)

@@ -2,6 +2,7 @@
 
 #include "features/main/data/local/box/box_adapter_registry.h"
 #include "features/main/data/local/models/assignment_db.h"
+#include "features/main/data/local/models/assignment_sync_db.h"
 #include "features/main/data/local/models/athlete_db.h"
 #include "features/main/data/local/models/firmware_info_db.h"
 #include "features/main/data/local/models/tag_db.h"
@@ -18,4 +19,5 @@ void registerDbAdapters(BoxAdapterRegistry& registry)
     registry.add<AssignmentDbAdapter>();
     registry.add<UploadDbAdapter>();
     registry.add<FirmwareInfoDbAdapter>();
+    registry.add<AssignmentSyncDbAdapter>();
 }

@@ -2,5 +2,5 @@
 
 class BoxAdapterRegistry;
 
-// Registers the adapters of every stored record kind (type ids 1 to 7) with one store.
+// Registers the adapters of every stored record kind (type ids 1 to 8) with one store.
 void registerDbAdapters(BoxAdapterRegistry& registry);

@@ -3,11 +3,13 @@
 #include "features/main/data/local/box/box_reader.h"
 #include "features/main/data/local/box/box_writer.h"
 #include "features/main/data/local/models/assignment_db.h"
+#include "features/main/data/local/models/assignment_sync_db.h"
 #include "features/main/data/local/models/athlete_db.h"
 #include "features/main/data/local/models/autorun_action_db_ext.h"
 #include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/db_date_time.h"
 #include "features/main/data/local/models/db_format_error.h"
+#include "features/main/data/local/models/db_payload.h"
 #include "features/main/data/local/models/firmware_info_db.h"
 #include "features/main/data/local/models/upload_db.h"
 #include "features/main/data/local/models/upload_status_db_ext.h"
@@ -248,6 +250,59 @@ TEST(DbRecords, UnreadablePayloadsAreRefused)
                                   "0400000000"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(decode(c.hex), BoxFormatError);
+        EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
+    }
+}
+
+TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
+{
+    AssignmentSyncState state;
+    state.base = AssignmentSyncState::Base{{Assignment{"S1", "a1", std::nullopt}}, "2024-03-05T14:07:00.000001Z"};
+    state.pending = {{"S2", 3}, {"S3", 2}};
+    state.lastChange = 3;
+    state.writerId = "c0ffee";
+    state.lastWrite = 2;
+    state.unanswered = {{2,
+                         3,
+                         "2024-03-05T14:07:00.000001Z",
+                         {Assignment{"S1", "a1", std::nullopt}, Assignment{"S2", "a2", std::nullopt}}}};
+    AssignmentSyncState emptyBase;
+    emptyBase.base = AssignmentSyncState::Base{};
+    for (const AssignmentSyncState& kept : {state, AssignmentSyncState{}, emptyBase}) {
+        SCOPED_TRACE(kept.toString().toStdString());
+        const QByteArray hex = encode(BoxValue::record(AssignmentSyncDb::fromState(kept))).toHex();
+        EXPECT_EQ(decode(hex).recordAs<AssignmentSyncDb>()->map(), kept);
+        EXPECT_NO_THROW(decode(hex, BoxReader::Mode::check));
+    }
+
+    // The record with one field replaced.
+    const auto withField = [](quint8 index, const BoxValue& value) {
+        const QList<BoxValue> fields{
+            BoxValue::integer(3),     BoxValue::list({BoxValue::text("S1"), BoxValue::text("a1")}),
+            BoxValue::text("t"),      BoxValue::list({BoxValue::text("S2"), BoxValue::integer(3)}),
+            BoxValue::text("c0ffee"), BoxValue::integer(2),
+            BoxValue::list({})};
+        BoxWriter writer(registry());
+        writer.writeByte(AssignmentSyncDbAdapter::id + 32);
+        DbPayloadWriter payload(writer, 7);
+        for (quint8 i = 0; i < 7; ++i)
+            payload.field(i, i == index ? value : fields[i]);
+        return writer.bytes().toHex();
+    };
+    const struct {
+        const char* name;
+        QByteArray hex;
+    } refused[] = {
+        {"change number of another kind", withField(0, BoxValue::text("3"))},
+        {"base of odd length", withField(1, BoxValue::list({BoxValue::text("S1")}))},
+        {"base holding a number", withField(1, BoxValue::list({BoxValue::text("S1"), BoxValue::integer(1)}))},
+        {"pending change without a number", withField(3, BoxValue::list({BoxValue::text("S2"), BoxValue::text("3")}))},
+        {"unanswered write of the wrong shape", withField(6, BoxValue::list({BoxValue::list({BoxValue::integer(2)})}))},
+        {"unanswered write that is not a list", withField(6, BoxValue::list({BoxValue::integer(2)}))},
+    };
+    for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(decode(c.hex), BoxFormatError);
         EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";

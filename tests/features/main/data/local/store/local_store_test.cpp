@@ -49,6 +49,11 @@ TEST_F(LocalStoreTest, EverythingWrittenIsBackAfterReopening)
     store.saveNumDaysKeepUploads(3);
     store.saveShownCloudAssignments();
     store.saveShownOnboarding();
+    AssignmentSyncState known;
+    known.base = AssignmentSyncState::Base{{assignment("S1", "a1")}, "2026-01-02T03:04:05.000001Z"};
+    known.pending = {{"S2", 4}};
+    known.lastChange = 4;
+    store.saveAssignmentSyncState(known);
 
     harness.close();
     LocalStore& reopened = harness.open();
@@ -68,6 +73,7 @@ TEST_F(LocalStoreTest, EverythingWrittenIsBackAfterReopening)
     EXPECT_EQ(reopened.numDaysKeepUploads(), 3);
     EXPECT_TRUE(reopened.shownCloudAssignments());
     EXPECT_TRUE(reopened.shownOnboarding());
+    EXPECT_EQ(reopened.getAssignmentSyncState(), known);
 }
 
 TEST_F(LocalStoreTest, DefaultsWhenNothingIsStored)
@@ -108,9 +114,13 @@ TEST_F(LocalStoreTest, PerUserDataFollowsTheSignedInUser)
     store.saveUpload(upload("up-ann"));
     store.saveCurrentActivity("Running");
     store.saveCurrentAutorunAction(AutorunAction::syncThenErase);
+    AssignmentSyncState annKnows;
+    annKnows.lastChange = 7;
+    store.saveAssignmentSyncState(annKnows);
     store.signedOut();
 
     store.signedIn(annCredentials, bob, {});
+    EXPECT_EQ(store.getAssignmentSyncState(), std::nullopt);
     EXPECT_EQ(store.getAssignments(), QList<Assignment>{});
     EXPECT_EQ(store.getAssignment("S1"), std::nullopt);
     EXPECT_EQ(store.getUploads(), QList<Upload>{});
@@ -122,6 +132,7 @@ TEST_F(LocalStoreTest, PerUserDataFollowsTheSignedInUser)
     store.signedOut();
 
     store.signedIn(annCredentials, ann, {});
+    EXPECT_EQ(store.getAssignmentSyncState(), annKnows);
     EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment("S1", "a1")});
     EXPECT_EQ(store.getAssignment("S1"), assignment("S1", "a1"));
     EXPECT_EQ(store.getUploads(), QList<Upload>{upload("up-ann")});
@@ -243,6 +254,8 @@ TEST_F(LocalStoreTest, PerUserOperationsFailWithoutAStoredUser)
         {"deleteUploads", [&] { store.deleteUploads({upload("u")}); }},
         {"currentAutorunAction", [&] { store.currentAutorunAction(); }},
         {"saveCurrentAutorunAction", [&] { store.saveCurrentAutorunAction(AutorunAction::erase); }},
+        {"getAssignmentSyncState", [&] { store.getAssignmentSyncState(); }},
+        {"saveAssignmentSyncState", [&] { store.saveAssignmentSyncState({}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +315,7 @@ TEST(LocalStoreStoredValues, AnUnreadableEntryIsSkippedWithOneWarningAndStaysInI
         EXPECT_EQ(store.lastRefreshActivities(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime));
         EXPECT_FALSE(store.migrated());
         EXPECT_TRUE(store.shownOnboarding());
+        EXPECT_EQ(store.getAssignmentSyncState(), std::nullopt);
     }
     store.saveUpload(upload("up-2"));
     deliverNotices();

@@ -4,6 +4,7 @@
 #include "support/fake_document_store.h"
 
 #include <QCoroTask>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,90 @@ TEST_F(DocumentStoreClientTest, DestroyingASubscriptionStopsItsPolling)
     QTest::qWait(50);
     EXPECT_EQ(server.count("GET"), reads);
     EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(DocumentStoreClientTest, AConditionalWriteIsMadeOnlyOverTheDocumentAsRead)
+{
+    struct Case {
+        const char* name;
+        bool exists;        // the document exists when written
+        bool expectMissing; // written over "no document"
+        bool staleTime;     // written over an update time the document no longer has
+        bool written;
+    };
+    for (const Case& c :
+         {Case{"NoDocumentAsRead", false, true, false, true}, Case{"ADocumentAppearedSince", true, true, false, false},
+          Case{"UnchangedSince", true, false, false, true}, Case{"ChangedSince", true, false, true, false},
+          Case{"DeletedSince", false, false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        server.setDocument(path, {{"assignments", text("old")}});
+        const QString readTime = server.updateTime(path);
+        if (c.staleTime)
+            server.setDocument(path, {{"assignments", text("theirs")}});
+        if (!c.exists)
+            server.deleteDocument(path);
+        const std::optional<QString> expected = c.expectMissing ? QString() : readTime;
+
+        const DocumentResult result = QCoro::waitFor(
+            client->mergeFields(collection, QStringLiteral("u1"), {{"assignments", text("mine")}}, expected));
+
+        if (c.written) {
+            ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(result));
+            EXPECT_EQ(server.fields(path)->at("assignments"), text("mine"));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<DocumentStoreError>(result));
+            EXPECT_TRUE(std::get<DocumentStoreError>(result).conflict);
+            EXPECT_NE(server.fields(path).value_or(json::object()).value("assignments", json()), text("mine"));
+        }
+    }
+}
+
+TEST_F(DocumentStoreClientTest, AfterAFailedWriteSubscriptionsDeliverTheirNextReadEvenUnchanged)
+{
+    server.setDocument(path, {{"assignments", text("v1")}});
+    auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+    Recorder recorder(*subscription);
+    subscription->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.results.size() == 1; }));
+
+    server.setFailureStatus(503);
+    EXPECT_TRUE(std::holds_alternative<DocumentStoreError>(merge({{"assignments", text("v2")}})));
+    nextPoll(recorder);
+    EXPECT_EQ(recorder.results.size(), 1u) << "still failing: nothing to deliver";
+    server.setFailureStatus(0);
+    nextPoll(recorder);
+    ASSERT_EQ(recorder.results.size(), 2u) << "the store answers again: whoever waits hears of it";
+    EXPECT_EQ(recorder.snapshot(1).fields, json({{"assignments", text("v1")}}));
+    nextPoll(recorder);
+    EXPECT_EQ(recorder.results.size(), 2u);
+
+    subscription->deliverNextRead(); // as asked by whoever could not use the last one
+    nextPoll(recorder);
+    EXPECT_EQ(recorder.results.size(), 3u);
+}
+
+TEST_F(DocumentStoreClientTest, AOneShotReadGivesTheDocumentOrGivesUpAtItsTimeout)
+{
+    server.setDocument(path, {{"assignments", text("v1")}, {"other", text("hidden")}});
+    const DocumentResult read = QCoro::waitFor(client->read(collection, QStringLiteral("u1"), mask, 20s));
+    ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(read));
+    EXPECT_EQ(std::get<DocumentSnapshot>(read).fields, json({{"assignments", text("v1")}}));
+    EXPECT_EQ(std::get<DocumentSnapshot>(read).updateTime, server.updateTime(path));
+
+    QTcpServer silent; // accepts, never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    client = std::make_unique<DocumentStoreClient>(
+        DocumentStoreSettings{QStringLiteral("http://127.0.0.1:%1/v1").arg(silent.serverPort()),
+                              FakeDocumentStore::projectId, "k", 20s},
+        clock);
+    auto running = client->read(collection, QStringLiteral("u1"), mask, 20s);
+    ASSERT_TRUE(waitFor([&] { return silent.hasPendingConnections(); }));
+    clock.advance(19s);
+    EXPECT_FALSE(running.isReady());
+    clock.advance(1s);
+    const DocumentResult late = QCoro::waitFor(std::move(running));
+    ASSERT_TRUE(std::holds_alternative<DocumentStoreError>(late));
+    EXPECT_TRUE(std::get<DocumentStoreError>(late).unanswered);
 }
 
 // The answer is hostile input: no shape of the body, and no nesting, ends the app. Only a 404

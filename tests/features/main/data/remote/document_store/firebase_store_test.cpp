@@ -200,3 +200,40 @@ TEST_F(FirebaseStoreTest, FirstUpdateGivesUpWhenTheStoreNeverAnswers)
     clock.advance(1s);
     EXPECT_FALSE(QCoro::waitFor(std::move(first)).has_value());
 }
+
+TEST_F(FirebaseStoreTest, AWriteMarkedAsOneComputersIsReadBackOnlyByThatComputer)
+{
+    server.setDocument(path, {{"other", {{"stringValue", "kept"}}}});
+    const QString readBefore = server.updateTime(path);
+    const FirebaseStoreResult saved = QCoro::waitFor(store->saveAssignments(
+        {{"A1", "x", std::nullopt}}, email, userId, readBefore, FirebaseStore::WriteMark{QStringLiteral("c0ffee"), 7}));
+    ASSERT_TRUE(std::holds_alternative<FirebaseStoreSuccess>(saved));
+    EXPECT_EQ(std::get<FirebaseStoreSuccess>(saved).updateTime, server.updateTime(path));
+    EXPECT_EQ(server.fields(path)->at("assignmentsWrite_c0ffee"), json({{"integerValue", "7"}}));
+    EXPECT_EQ(server.fields(path)->at("other"), json({{"stringValue", "kept"}}));
+
+    const CloudRead mine = QCoro::waitFor(store->readAssignments(email, userId, QStringLiteral("c0ffee"), 20s));
+    EXPECT_EQ(mine, CloudRead(CloudAssignments{{{"A1", "x"}}, server.updateTime(path), 7}));
+    const CloudRead theirs = QCoro::waitFor(store->readAssignments(email, userId, QStringLiteral("beef"), 20s));
+    EXPECT_EQ(std::get<CloudAssignments>(theirs).writeMark, 0);
+    EXPECT_EQ(std::get<QList<AssignmentDto>>(*firstUpdate()), (QList<AssignmentDto>{{"A1", "x"}}));
+
+    // Over a list read before that write: refused, nothing written.
+    const FirebaseStoreResult stale = QCoro::waitFor(store->saveAssignments({}, email, userId, readBefore));
+    ASSERT_TRUE(std::holds_alternative<FirebaseStoreFailure>(stale));
+    EXPECT_TRUE(std::get<FirebaseStoreFailure>(stale).changedMeanwhile);
+    EXPECT_EQ(std::get<QList<AssignmentDto>>(*firstUpdate()), (QList<AssignmentDto>{{"A1", "x"}}));
+}
+
+TEST_F(FirebaseStoreTest, AReadOfAnUnreadableOrUnreachableDocumentIsAnError)
+{
+    server.setRawField(path, QStringLiteral("assignments"), {{"stringValue", "not a token"}});
+    EXPECT_TRUE(
+        std::holds_alternative<AssignmentsError>(QCoro::waitFor(store->readAssignments(email, userId, {}, 20s))));
+    server.deleteDocument(path);
+    EXPECT_EQ(QCoro::waitFor(store->readAssignments(email, userId, {}, 20s)), CloudRead(CloudAssignments{}));
+    server.setFailureStatus(503);
+    const CloudRead down = QCoro::waitFor(store->readAssignments(email, userId, {}, 20s));
+    ASSERT_TRUE(std::holds_alternative<AssignmentsError>(down));
+    EXPECT_TRUE(std::get<AssignmentsError>(down).message.contains("503"));
+}
