@@ -110,6 +110,13 @@ e2e_cloud() {
     curl -sf -X "$1" "$TAVRICK_E2E_CLOUD_URL$2"
 }
 
+# Describes one simulated sensor, product `$1`, whose recording is `$2` random bytes kept in
+# $e2e_work/recording.bin; the description goes to $e2e_work/sensors.json.
+e2e_one_sensor_with_recording() {
+    head -c "$2" /dev/urandom >"$e2e_work/recording.bin"
+    echo "[{\"product\": \"$1\", \"recording\": \"$e2e_work/recording.bin\"}]" >"$e2e_work/sensors.json"
+}
+
 # Starts the app `$1` with the simulated sensors of `sensors.json` (optional) and the driver.
 # The app's output goes to $e2e_work/app.log, every sensor command to $e2e_work/sensor.log.
 e2e_start_app() {

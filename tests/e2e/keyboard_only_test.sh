@@ -10,8 +10,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 e2e_start_display
 e2e_use_fresh_home
 e2e_start_cloud "$(dirname "$0")/data/account.json"
-head -c 100000 /dev/urandom >"$e2e_work/recording.bin"
-echo "[{\"product\": \"Tavrick_C3D4\", \"recording\": \"$e2e_work/recording.bin\"}]" >"$e2e_work/sensors.json"
+e2e_one_sensor_with_recording Tavrick_C3D4 100000
 e2e_screen_reader_on
 e2e_start_app "$app" "$e2e_work/sensors.json"
 
