@@ -41,6 +41,12 @@ std::optional<QString> valueOf(const QHash<QString, QString>& athletes, const QS
     return it == athletes.constEnd() ? std::nullopt : std::optional(*it);
 }
 
+// The first local assignment of the sensor, or local.end().
+QList<Assignment>::const_iterator firstOfSensor(const QList<Assignment>& local, const QString& sensorName)
+{
+    return std::find_if(local.begin(), local.end(), [&](const Assignment& a) { return a.sensorName == sensorName; });
+}
+
 } // namespace
 
 QList<Assignment> AssignmentMerge::meet(const QList<AssignmentDto>& cloud, const QList<Assignment>& local,
@@ -54,16 +60,12 @@ QList<Assignment> AssignmentMerge::meet(const QList<AssignmentDto>& cloud, const
             return true;
         return baseAthletes && valueOf(localAthletes, sensorName) != valueOf(*baseAthletes, sensorName);
     };
-    const auto firstLocal = [&](const QString& sensorName) {
-        return std::find_if(local.begin(), local.end(),
-                            [&](const Assignment& a) { return a.sensorName == sensorName; });
-    };
 
     QList<Assignment> merged;
     QSet<QString> cloudSensors;
     for (const AssignmentDto& entry : perSensor(cloud)) {
         cloudSensors.insert(entry.sensorName);
-        const auto mine = firstLocal(entry.sensorName);
+        const auto mine = firstOfSensor(local, entry.sensorName);
         if (!fitsStoreKey(userId, entry.sensorName) || !changedHere(entry.sensorName)) {
             merged.append(Assignment{entry.sensorName, entry.athleteId,
                                      mine != local.end() ? mine->lastSyncDateTime : std::nullopt});
@@ -89,8 +91,7 @@ QList<Assignment> AssignmentMerge::cloudWithLocalSyncTimes(const QList<Assignmen
 {
     QList<Assignment> result;
     for (const AssignmentDto& entry : cloud) {
-        const auto localMatch = std::find_if(local.begin(), local.end(),
-                                             [&](const Assignment& a) { return a.sensorName == entry.sensorName; });
+        const auto localMatch = firstOfSensor(local, entry.sensorName);
         result.append(Assignment{entry.sensorName, entry.athleteId,
                                  localMatch != local.end() ? localMatch->lastSyncDateTime : std::nullopt});
     }

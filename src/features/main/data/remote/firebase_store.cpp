@@ -1,5 +1,6 @@
 #include "features/main/data/remote/firebase_store.h"
 
+#include "features/common/utils/json_read.h"
 #include "features/main/data/remote/assignments_codec.h"
 #include "features/main/data/remote/assignments_key.h"
 #include "features/main/data/remote/document_store_client.h"
@@ -25,13 +26,11 @@ qint64 roundedSeconds(const QDateTime& time)
 qint64 markOf(const DocumentSnapshot& snapshot, const QString& field)
 {
     const std::string name = field.toStdString();
-    if (!snapshot.exists || field.isEmpty() || !snapshot.fields.contains(name))
-        return 0;
-    const auto& value = snapshot.fields[name];
-    if (!value.is_object() || !value.contains("integerValue") || !value["integerValue"].is_string())
-        return 0;
+    const nlohmann::ordered_json* value =
+        snapshot.exists && !field.isEmpty() ? JsonRead::member(snapshot.fields, name.c_str()) : nullptr;
+    const std::optional<QString> text = value ? JsonRead::textMember(*value, "integerValue") : std::nullopt;
     bool ok = false;
-    const qint64 number = QString::fromStdString(value["integerValue"].get<std::string>()).toLongLong(&ok);
+    const qint64 number = text ? text->toLongLong(&ok) : 0;
     return ok && number > 0 ? number : 0;
 }
 
