@@ -17,10 +17,12 @@ MessengerHost& AppMessenger::host() const
     return *host_;
 }
 
-void AppMessenger::showErrorSnackBar(const QString& message, const std::optional<QString>& errorDetails)
+void AppMessenger::showErrorSnackBar(const QString& message, const std::optional<QString>& errorDetails,
+                                     SnackBarRequest::Scope scope)
 {
     SnackBarRequest request;
     request.kind = SnackBarRequest::Kind::error;
+    request.scope = scope;
     request.message = message;
     request.duration = errorDetails ? errorWithDetailsDuration : errorDuration;
     if (errorDetails) {

@@ -26,7 +26,8 @@ public:
     bool isAttached() const { return host_ != nullptr; }
 
     // Red; with details it stays longer and offers "DETAILS", which opens the details sheet.
-    void showErrorSnackBar(const QString& message, const std::optional<QString>& errorDetails = std::nullopt);
+    void showErrorSnackBar(const QString& message, const std::optional<QString>& errorDetails = std::nullopt,
+                           SnackBarRequest::Scope scope = SnackBarRequest::Scope::app);
     void showInfoSnackBar(const QString& message);
 
 private:

@@ -40,8 +40,9 @@ MainApp::MainApp(ServiceRegistry& registry, std::unique_ptr<StartUpServices> sta
     auto* background = new PlainContainer(white, this);
     delegate_ = new AppDelegate(background, this);
     layout->addWidget(delegate_);
-    // Created after the navigator, so snack bars lie over every screen.
-    snackBars_ = new SnackBarHostView(registry.clock(), this);
+    // Below the screens: a bar takes room from them and covers none of their controls.
+    snackBars_ = new SnackBarHostView(registry.clock(), *navigator_, this);
+    layout->addWidget(snackBars_);
 
     navigator_->setObserver(&registry.get<RouteObserver>());
     installAppRoutes(*navigator_, registry);

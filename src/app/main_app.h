@@ -13,9 +13,10 @@ class StartUpServices;
 
 // The root of the UI inside the main window: the navigator with the start-up screen as its first
 // screen (whose fatal errors go to the start-up failure window) and the route table for every
-// other, the snack-bar host over it, the app's theme on the window (and its font on the application) and the lifecycle
-// notices. Attaches the navigator and the snack-bar host to the registry's AppNavigator and AppMessenger for as long as
-// it lives. UI thread; owned by the main window.
+// other, the snack-bar host below it, the app's theme on the window (and its font on the
+// application) and the lifecycle notices. Attaches the navigator and the snack-bar host to the
+// registry's AppNavigator and AppMessenger for as long as it lives. UI thread; owned by the main
+// window.
 class MainApp final : public QWidget
 {
     Q_OBJECT

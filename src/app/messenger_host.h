@@ -9,7 +9,11 @@
 // One snack bar as the messenger asks for it.
 struct SnackBarRequest {
     enum class Kind { error, info };
+    // app: stays its time whatever screen shows; page: belongs to the page on top when it is asked
+    // for and goes, shown or waiting, when another page takes the top (what it reported is over).
+    enum class Scope { app, page };
     Kind kind = Kind::info;
+    Scope scope = Scope::app;
     QString message;
     std::chrono::milliseconds duration{4000};
     // The error details behind the action, when there are any.

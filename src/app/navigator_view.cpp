@@ -3,10 +3,12 @@
 #include "app/route_observer.h"
 #include "features/common/ui/generic/focus_moves.h"
 #include "features/common/ui/generic/overlay_route.h"
+#include "features/common/ui/generic/vertical_scroll.h"
 #include "features/common/ui/semi_custom/error_details_sheet.h"
 #include "features/common/ui/semi_custom/sure_dialog.h"
 #include "features/common/utils/cubit.h"
 
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -77,7 +79,9 @@ BuiltRoute NavigatorView::build(const QString& name, const std::any& arguments) 
 
 void NavigatorView::add(const QString& name, BuiltRoute route)
 {
-    Entry entry{name, route.page, {}, {}};
+    // A page in less room than it needs (the error bar takes some) scrolls as a whole.
+    QScrollArea* frame = VerticalScroll::wrap(route.page);
+    Entry entry{name, route.page, frame, {}, {}};
     for (CubitBase* holder : route.stateHolders)
         entry.stateHolders << holder;
     // Taken from the page shown so far before it hides, so that the toolkit does not pass it on by
@@ -85,11 +89,12 @@ void NavigatorView::add(const QString& name, BuiltRoute route)
     QWidget* had = FocusMoves::takeFrom(layout_->currentWidget());
     if (!stack_.isEmpty())
         stack_.last().focus = had;
-    layout_->addWidget(route.page);
-    layout_->setCurrentWidget(route.page);
+    layout_->addWidget(frame);
+    layout_->setCurrentWidget(frame);
     stack_ << entry;
     // A new page starts on its first control (a page still loading gets it when it shows one).
     FocusMoves::giveBack(nullptr, route.page);
+    emit topChanged(route.page);
 }
 
 void NavigatorView::remove(Entry& entry)
@@ -98,11 +103,11 @@ void NavigatorView::remove(Entry& entry)
         if (holder)
             holder->close();
     }
-    if (entry.page) {
-        layout_->removeWidget(entry.page);
-        entry.page->hide();
+    if (entry.frame) {
+        layout_->removeWidget(entry.frame);
+        entry.frame->hide();
         // Later: the caller may be running inside this page or one of its state holders.
-        entry.page->deleteLater();
+        entry.frame->deleteLater();
     }
 }
 
@@ -137,8 +142,9 @@ void NavigatorView::pop()
     Entry top = stack_.takeLast();
     FocusMoves::takeFrom(top.page);
     remove(top);
-    layout_->setCurrentWidget(stack_.last().page);
+    layout_->setCurrentWidget(stack_.last().frame);
     FocusMoves::giveBack(stack_.last().focus, stack_.last().page);
+    emit topChanged(stack_.last().page);
     if (observer_)
         observer_->didPop(top.name, stack_.last().name);
 }

@@ -9,6 +9,7 @@
 
 class CubitBase;
 class RouteObserver;
+class QScrollArea;
 class QStackedLayout;
 
 // What a route table entry builds: the page and the state holders that live and die with it.
@@ -21,9 +22,9 @@ BuiltRoute ownedByPage(QWidget* page, const QList<CubitBase*>& stateHolders);
 using RouteBuilder = std::function<BuiltRoute(const std::any& arguments)>;
 
 // The navigator of the main window: a stack of named routes (only the top one shows) with the
-// dialogs and sheets over it. Removing a route closes its state holders and deletes its page. A
-// new page starts with the focus on its first control; a page shown again after a pop gets its
-// focus back where it was.
+// dialogs and sheets over it. A page scrolls as a whole where it gets less room than it needs.
+// Removing a route closes its state holders and deletes its page. A new page starts with the
+// focus on its first control; a page shown again after a pop gets its focus back where it was.
 // UI thread; owned by the root of the UI.
 class NavigatorView final : public QWidget, public NavigatorHost
 {
@@ -51,6 +52,10 @@ public:
     void showErrorDetails(const QString& message, const QString& details) override;
     void afterCurrentFrame(std::function<void()> action) override;
 
+signals:
+    // Another page is on top now (pushed, shown again after a pop, or the whole stack replaced).
+    void topChanged(QWidget* page);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -58,6 +63,8 @@ private:
     struct Entry {
         QString name;
         QPointer<QWidget> page;
+        // What the page scrolls in; it goes with it.
+        QPointer<QScrollArea> frame;
         QList<QPointer<CubitBase>> stateHolders;
         // Where the focus was when a page was pushed over this one.
         QPointer<QWidget> focus;

@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "app/navigator_view.h"
 #include "features/common/ui/generic/focus_moves.h"
 #include "features/common/ui/generic/kit_accessibility.h"
 #include "services/generic/clock.h"
@@ -18,9 +19,9 @@ namespace
 constexpr QRgb infoBackground = 0xFF323232;
 } // namespace
 
-SnackBarHostView::SnackBarHostView(Clock& clock, QWidget* parent)
-    : QFrame(parent), clock_(clock), timer_(clock.createTimer(this)), text_(new QLabel(this)),
-      action_(new QPushButton(this))
+SnackBarHostView::SnackBarHostView(Clock& clock, NavigatorView& navigator, QWidget* parent)
+    : QFrame(parent), clock_(clock), timer_(clock.createTimer(this)), pageOnTop_(navigator.currentPage()),
+      text_(new QLabel(this)), action_(new QPushButton(this))
 {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -30,17 +31,20 @@ SnackBarHostView::SnackBarHostView(Clock& clock, QWidget* parent)
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setMinimumHeight(36);
+    setMinimumHeight(48);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     action_->setObjectName(QStringLiteral("snackBarAction"));
     action_->setProperty("kit", "text");
     row->addWidget(text_, 1);
     row->addWidget(action_);
     connect(action_, &QPushButton::clicked, this, [this] {
-        auto action = current_ ? current_->action : nullptr;
+        auto action = current_ ? current_->request.action : nullptr;
         dismiss();
         if (action)
             action();
     });
     connect(timer_, &ClockTimer::timeout, this, &SnackBarHostView::expire);
+    connect(&navigator, &NavigatorView::topChanged, this, &SnackBarHostView::pageOnTop);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const bool cameIn = now && isAncestorOf(now) && !(old && isAncestorOf(old));
         if (cameIn)
@@ -48,20 +52,33 @@ SnackBarHostView::SnackBarHostView(Clock& clock, QWidget* parent)
         if (expired_ && !isHeld())
             dismiss();
     });
-    parent->installEventFilter(this);
     hide();
 }
 
 QString SnackBarHostView::currentText() const
 {
-    return current_ ? current_->message : QString();
+    return current_ ? current_->request.message : QString();
 }
 
 void SnackBarHostView::showSnackBar(SnackBarRequest request)
 {
-    queue_.push_back(std::move(request));
+    QWidget* page = request.scope == SnackBarRequest::Scope::page ? pageOnTop_.data() : nullptr;
+    queue_.push_back({std::move(request), page});
     if (!current_)
         showNext();
+}
+
+void SnackBarHostView::pageOnTop(QWidget* page)
+{
+    pageOnTop_ = page;
+    std::erase_if(queue_, [this](const Bar& bar) { return belongsElsewhere(bar); });
+    if (current_ && belongsElsewhere(*current_))
+        dismiss();
+}
+
+bool SnackBarHostView::belongsElsewhere(const Bar& bar) const
+{
+    return bar.request.scope == SnackBarRequest::Scope::page && bar.page != pageOnTop_;
 }
 
 void SnackBarHostView::showNext()
@@ -72,21 +89,20 @@ void SnackBarHostView::showNext()
     }
     current_ = std::move(queue_.front());
     queue_.pop_front();
-    const bool error = current_->kind == SnackBarRequest::Kind::error;
+    const SnackBarRequest& request = current_->request;
+    const bool error = request.kind == SnackBarRequest::Kind::error;
     setStyleSheet(QStringLiteral("#snackBar { background: %1; } #snackBarText { color: white; font-size: 14px; }"
                                  " #snackBarAction { color: %2; font-weight: 500; }")
                       .arg(QColor::fromRgba(error ? AppColors::red : infoBackground).name(),
                            error ? QStringLiteral("black") : QColor::fromRgba(AppColors::primary).name()));
-    text_->setText(current_->message);
-    action_->setText(current_->actionLabel);
-    action_->setVisible(!current_->actionLabel.isEmpty());
-    setAccessibleName(current_->message);
-    place();
+    text_->setText(request.message);
+    action_->setText(request.actionLabel);
+    action_->setVisible(!request.actionLabel.isEmpty());
+    setAccessibleName(request.message);
     show();
-    raise();
     KitAccessibility::announce(this);
     expired_ = false;
-    timer_->start(current_->duration, false);
+    timer_->start(request.duration, false);
 }
 
 void SnackBarHostView::dismiss()
@@ -133,19 +149,4 @@ void SnackBarHostView::leaveEvent(QEvent* event)
     QFrame::leaveEvent(event);
     if (expired_)
         dismiss();
-}
-
-bool SnackBarHostView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        place();
-    return QFrame::eventFilter(watched, event);
-}
-
-void SnackBarHostView::place()
-{
-    const QWidget* host = parentWidget();
-    const int width = host->width();
-    const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry(0, host->height() - height, width, height);
 }

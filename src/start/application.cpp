@@ -1,5 +1,6 @@
 #include "start/application.h"
 
+#include "features/common/ui/generic/kit_accessibility.h"
 #include "services/generic/crash/error_hooks.h"
 #include "start/build_settings.h"
 
@@ -9,6 +10,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setIdentity();
     setQuitOnLastWindowClosed(true);
+    // Before any window: Qt keeps the accessible side of an object it was first asked for.
+    KitAccessibility::install();
 }
 
 void Application::setIdentity()

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 
-// The Qt application object of the app: names the app for its directories and hands exceptions
-// that leave an event handler to the crash hooks instead of letting them unwind through Qt.
+// The Qt application object of the app: names the app for its directories, registers the kit with
+// Qt's accessibility and hands exceptions that leave an event handler to the crash hooks instead of
+// letting them unwind through Qt.
 class Application final : public QApplication
 {
     Q_OBJECT

@@ -32,3 +32,35 @@ inline QString accessibleSummary(QWidget* widget)
 {
     return accessibleSummary(QAccessible::queryAccessibleInterface(widget));
 }
+
+// The summaries of the children of `node`, in order; a child whose parent or index does not lead
+// back to `node` is marked "misplaced ".
+inline QStringList childSummaries(QAccessibleInterface* node)
+{
+    QStringList children;
+    for (int i = 0; node && i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        const bool placed = child && child->parent() == node && node->indexOfChild(child) == i;
+        children << (placed ? QString() : QStringLiteral("misplaced ")) + accessibleSummary(child);
+    }
+    return children;
+}
+
+// Whether a screen reader walking down from the window meets `node`: each object from it up to
+// its window is listed among its parent's children.
+inline bool isListedUnderItsWindow(QAccessibleInterface* node)
+{
+    for (; node &&
+           !(node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow());
+         node = node->parent()) {
+        QAccessibleInterface* parent = node->parent();
+        if (!parent || parent->indexOfChild(node) < 0)
+            return false;
+    }
+    return node != nullptr;
+}
+
+inline bool isListedUnderItsWindow(QWidget* widget)
+{
+    return isListedUnderItsWindow(QAccessible::queryAccessibleInterface(widget));
+}

@@ -9,6 +9,7 @@
 #include "app/app_texts.h"
 #include "app/navigator_view.h"
 #include "app/route_observer.h"
+#include "app/snack_bar_host_view.h"
 #include "features/common/pages/splash/splash_page.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
 #include "services/generic/crash/uncaught_error_handler.h"
@@ -23,9 +24,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +193,42 @@ TEST_F(MainAppTest, WritesTheLifecycleNoticesOnLoggerApp)
 
     EXPECT_EQ(log.lines(QStringLiteral("App")),
               (QStringList{"App FINE app resumed", "App FINE app paused", "App FINE app resumed"}));
+}
+
+TEST_F(MainAppTest, TheErrorBarTakesRoomFromTheScreenAndCoversNoneOfItsControls)
+{
+    start();
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    auto* password = new QLineEdit();
+    column->addWidget(password);
+    column->addStretch(1);
+    auto* skip = new QPushButton(QStringLiteral("Skip")); // at the bottom, where the bar shows
+    column->addWidget(skip);
+    app->navigator()->addRoute(QStringLiteral("Form"), [page](const std::any&) { return BuiltRoute{page, {}}; });
+    app->navigator()->replaceAll(QStringLiteral("Form"), {});
+    const auto inWindow = [this](const QWidget* widget) {
+        return QRect(widget->mapTo(&window, QPoint()), widget->size());
+    };
+
+    for (const QSize size : {QSize(320, 400), QSize(750, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        registry.get<AppMessenger>().showErrorSnackBar(QStringLiteral("The e-mail address or the password is wrong."),
+                                                       QStringLiteral("HTTP 400"));
+        QApplication::processEvents();
+
+        const QRect bar = inWindow(app->snackBars());
+        ASSERT_TRUE(app->snackBars()->isVisible());
+        EXPECT_EQ(bar.bottom(), inWindow(app).bottom()) << "along the bottom of the window";
+        EXPECT_GE(bar.height(), app->snackBars()->heightForWidth(bar.width())) << "its message whole";
+        for (const QWidget* control : {static_cast<QWidget*>(password), static_cast<QWidget*>(skip)})
+            EXPECT_FALSE(inWindow(control).intersects(bar)) << inWindow(control).y() << " under the bar at " << bar.y();
+        EXPECT_LE(inWindow(page).bottom(), bar.top()) << "the screen gave it room";
+
+        clock.advance(std::chrono::minutes(1));
+        QApplication::processEvents();
+        EXPECT_FALSE(app->snackBars()->isVisible());
+        EXPECT_EQ(inWindow(page).bottom(), inWindow(app).bottom()) << "and has it back once it left";
+    }
 }

@@ -10,6 +10,7 @@
 #include "start/service_registry.h"
 #include "support/accessible_summary.h"
 #include "support/fake_clock.h"
+#include "support/qt_printers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,6 +40,7 @@ struct Ui : ::testing::Test {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(navigatorView);
+        layout->addWidget(snackBars); // as the root of the UI lays it out
         for (const char* name : {"LogIn", "Onboarding", "Main", "Dev", "AssignAthlete"}) {
             navigatorView->addRoute(QString::fromLatin1(name), [this, name](const std::any&) {
                 auto* cubit = new PageCubit();
@@ -105,7 +107,7 @@ struct Ui : ::testing::Test {
     ServiceRegistry registry{clock};
     QWidget window;
     NavigatorView* navigatorView = new NavigatorView(&window);
-    SnackBarHostView* snackBars = new SnackBarHostView(clock, &window);
+    SnackBarHostView* snackBars = new SnackBarHostView(clock, *navigatorView, &window);
     AppNavigator& navigator = registry.add(std::make_unique<AppNavigator>());
     AppMessenger& messenger = registry.add(std::make_unique<AppMessenger>(errorDetailsThrough(registry)));
     QList<QPointer<PageCubit>> holders;
@@ -360,6 +362,69 @@ TEST_F(Ui, TheErrorBarStaysWhileItHoldsTheFocusOrThePointerAndLeavesNoFocusInAFi
     EXPECT_EQ(focused(), "Login") << "the bar came from a text field: a key typed next must not land in it";
     auto* email = qobject_cast<QLineEdit*>(control(QStringLiteral("Email")));
     EXPECT_EQ(email->text(), "ada@example.com");
+}
+
+TEST_F(Ui, TheErrorBarListsItsMessageAndActionAndItsFocusedActionIsInTheTree)
+{
+    addFormRoute(QStringLiteral("LogIn"), {QStringLiteral("field:Email"), QStringLiteral("Login")});
+    activate();
+    navigator.moveToLogIn();
+
+    messenger.showErrorSnackBar(QStringLiteral("Sign-in failed"), QStringLiteral("HTTP 400"));
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(snackBars);
+    EXPECT_EQ(accessibleSummary(alert), "AlertMessage|Sign-in failed||");
+    EXPECT_EQ(childSummaries(alert), (QStringList{"StaticText|Sign-in failed||", "Button|DETAILS||"}));
+    EXPECT_TRUE(isListedUnderItsWindow(alert));
+
+    snackBars->actionButton()->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(&window)->focusChild();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(accessibleSummary(focus), "Button|DETAILS||");
+    EXPECT_TRUE(isListedUnderItsWindow(focus)) << "found from the window down, as a screen reader finds it";
+}
+
+TEST_F(Ui, AnErrorBarOfAPageGoesOnceAnotherPageIsOnTopAndAnAppWideOneStays)
+{
+    const auto pageBar = [this](const char* message) {
+        messenger.showErrorSnackBar(QString::fromUtf8(message), std::nullopt, SnackBarRequest::Scope::page);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> leave;
+    } cases[] = {
+        {"the whole stack replaced (a successful sign-in)", [this] { navigator.moveToLogIn(); },
+         [this] { navigator.moveToOnboarding(); }},
+        {"a page pushed over it", [this] { navigator.moveToMain(); }, [this] { navigator.goToDev(); }},
+        {"its page popped",
+         [this] {
+             navigator.moveToMain();
+             navigator.goToDev();
+         },
+         [this] { navigator.pop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        pageBar("The e-mail address or the password is wrong.");
+        messenger.showErrorSnackBar(QStringLiteral("Failed to sync assignments in the cloud"));
+        navigator.showSureDialog(QStringLiteral("Log out?"), [] {});
+        EXPECT_EQ(snackBars->currentText(), "The e-mail address or the password is wrong.") << "a dialog is no page";
+
+        c.leave();
+        EXPECT_EQ(snackBars->currentText(), "Failed to sync assignments in the cloud") << "the page's bar went";
+        pageBar("Firmware loaded"); // waits behind, then belongs to the page on top now
+        clock.advance(AppMessenger::errorDuration);
+        EXPECT_EQ(snackBars->currentText(), "Firmware loaded");
+
+        messenger.showErrorSnackBar(QStringLiteral("No internet connection"));
+        pageBar("Upload failed");
+        c.before();
+        EXPECT_EQ(snackBars->currentText(), "No internet connection");
+        clock.advance(AppMessenger::errorDuration);
+        EXPECT_EQ(snackBars->currentText(), "") << "a waiting bar of a page that left never shows";
+        EXPECT_FALSE(snackBars->isVisible());
+    }
 }
 
 } // namespace

@@ -175,7 +175,8 @@ protected:
         window.setMinimumSize(minimumWindow);
         window.resize(minimumWindow);
         show(view);
-        snackBars = new SnackBarHostView(services.clock, &window);
+        snackBars = new SnackBarHostView(services.clock, *view, &window);
+        layout->addWidget(snackBars); // as the root of the UI lays it out
         messenger.attach(snackBars);
     }
     ~ScreenLayout() override
@@ -229,8 +230,21 @@ protected:
                 found << nameOf(widget) + QStringLiteral(" ") + *problem;
             else if (const auto cut = squashed(widget))
                 found << nameOf(widget) + QStringLiteral(" ") + *cut;
+            else if (underTheErrorBar(widget))
+                found << nameOf(widget) + QStringLiteral(" lies under the error bar");
         }
         return found;
+    }
+
+    // Whether the part of `widget` its ancestors show lies under a showing error bar.
+    bool underTheErrorBar(const QWidget* widget) const
+    {
+        if (!snackBars->isVisible() || widget == snackBars || snackBars->isAncestorOf(widget))
+            return false;
+        QRect shown(widget->mapTo(&window, QPoint()), widget->size());
+        for (const QWidget* parent = widget->parentWidget(); parent != &window; parent = parent->parentWidget())
+            shown &= QRect(parent->mapTo(&window, QPoint()), parent->size());
+        return shown.intersects(QRect(snackBars->mapTo(&window, QPoint()), snackBars->size()));
     }
 
     QWidget* control(const QString& name) const
@@ -326,11 +340,6 @@ TEST_F(ScreenLayout, EveryScreenFitsTheSmallestWindow)
              openMain(2);
              navigator.showPlainDialog([] { return new CloudAssignmentsDialog(); });
          }},
-        {"error bar",
-         [&] {
-             openMain(2);
-             messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), QStringLiteral("HTTP 500"));
-         }},
         {"error details",
          [&] {
              openMain(2);
@@ -361,12 +370,16 @@ TEST_F(ScreenLayout, EveryScreenFitsTheSmallestWindow)
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.open();
-        EXPECT_EQ(problems(), QStringList());
-        navigator.moveToLogIn();
-        services.clock.advance(std::chrono::minutes(10)); // the error bar leaves
-        QApplication::processEvents();
+        for (const bool withErrorBar : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withErrorBar ? ", with the error bar" : ""));
+            c.open();
+            if (withErrorBar)
+                messenger.showErrorSnackBar(AppTexts::failureSyncAssignments(), QStringLiteral("HTTP 503"));
+            EXPECT_EQ(problems(), QStringList());
+            navigator.moveToLogIn();
+            services.clock.advance(std::chrono::minutes(10)); // the error bar leaves
+            QApplication::processEvents();
+        }
     }
 }
 

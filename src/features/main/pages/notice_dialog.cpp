@@ -17,6 +17,9 @@ NoticeDialog::NoticeDialog(const std::optional<QString>& title, const QString& m
     background.setColor(QPalette::Window, QColor::fromRgba(AppColors::pageBackground));
     setPalette(background);
     if (title) {
+        // The title names the dialog; the message describes it.
+        setAccessibleName(*title);
+        setAccessibleDescription(message);
         auto* heading = PlainLabel::create(*title, {.size = 18, .weight = 600, .alignment = Qt::AlignCenter}, this);
         heading->setObjectName(QStringLiteral("dialogTitle"));
         static_cast<QBoxLayout*>(layout())->insertWidget(0, heading);

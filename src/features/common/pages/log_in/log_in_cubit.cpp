@@ -73,16 +73,18 @@ QCoro::Task<> LogInCubit::logInRequested()
                        else
                            services_.navigator.moveToOnboarding();
                    },
+                   // A failed sign-in is over once the user signs in: its bar belongs to this page.
                    [this](const SignInResultCase::NoInternet&) {
                        safeEmit(state().withActionInProgress(false));
-                       services_.messenger.showErrorSnackBar(AppTexts::noInternetMsg());
+                       services_.messenger.showErrorSnackBar(AppTexts::noInternetMsg(), std::nullopt,
+                                                             SnackBarRequest::Scope::page);
                    },
                    [this](const SignInResultCase::Failure& failure) {
                        safeEmit(state().withActionInProgress(false));
                        // A refusal with a blank message would show an empty bar.
                        services_.messenger.showErrorSnackBar(isNotBlank(failure.errorMsg) ? *failure.errorMsg
                                                                                           : AppTexts::genericErrorMsg(),
-                                                             failure.errorDetails);
+                                                             failure.errorDetails, SnackBarRequest::Scope::page);
                    },
                },
                result);

@@ -11,6 +11,7 @@
 
 GenericDialogBody::GenericDialogBody(const QString& message, QWidget* parent) : QWidget(parent)
 {
+    setAccessibleName(message); // the question names the dialog
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 8, 8);
     column->setSpacing(16);

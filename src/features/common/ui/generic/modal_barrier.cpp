@@ -1,6 +1,7 @@
 #include "features/common/ui/generic/modal_barrier.h"
 
 #include "features/common/ui/generic/focus_moves.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -63,6 +64,14 @@ bool ModalBarrier::isCovered(const QWidget* widget)
     });
 }
 
+bool ModalBarrier::isBehind(const QWidget* widget)
+{
+    const QList<ModalBarrier*> barriers = widget->window()->findChildren<ModalBarrier*>();
+    return std::any_of(barriers.begin(), barriers.end(), [widget](const ModalBarrier* barrier) {
+        return barrier->isShowing() && barrier->covers(widget) && !widget->isAncestorOf(barrier);
+    });
+}
+
 QList<QWidget*> ModalBarrier::focusStops() const
 {
     QList<QWidget*> stops;
@@ -96,6 +105,7 @@ bool ModalBarrier::focusNextPrevChild(bool next)
 void ModalBarrier::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    KitAccessibility::coverChanged(this);
     QWidget* focus = window()->focusWidget();
     if (!focus || covers(focus)) {
         returnTo_ = focus;
@@ -108,6 +118,7 @@ void ModalBarrier::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous()) // the window was minimised: it comes back as it was
         return;
+    KitAccessibility::coverChanged(this);
     // Before the toolkit passes the focus on by Tab order: back to whoever had it, on the ground
     // this barrier lay on.
     QWidget* focus = window()->focusWidget();

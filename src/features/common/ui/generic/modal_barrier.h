@@ -9,7 +9,8 @@
 // sheet, a spinner) stay usable. When it shows, the keyboard focus moves to its first child that
 // takes it (else to the barrier) and stays on it or its children: Tab cycles through them, and
 // focus that lands on a widget it covers is taken back. When it goes, the focus goes back to the
-// control that had it before (or as near as it can). UI thread; owned by its parent.
+// control that had it before (or as near as it can). What it lies over leaves the accessibility
+// tree while it shows. UI thread; owned by its parent.
 class ModalBarrier final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
     bool covers(const QWidget* widget) const;
     // Whether a showing barrier of its window covers `widget`.
     static bool isCovered(const QWidget* widget);
+    // Whether a showing barrier of its window lies over `widget` (covers it without lying on it):
+    // screen readers do not meet it then.
+    static bool isBehind(const QWidget* widget);
 
 signals:
     // A tap on the barrier itself (outside its children) while dismissible.

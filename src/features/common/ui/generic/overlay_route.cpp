@@ -1,6 +1,7 @@
 #include "features/common/ui/generic/overlay_route.h"
 
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/focus_moves.h"
 #include "features/common/ui/generic/modal_barrier.h"
 #include "features/common/ui/generic/vertical_scroll.h"
 
@@ -70,9 +71,23 @@ OverlayRoute::OverlayRoute(QWidget* screen, QWidget* content, Kind kind)
     // Content that changes its size after showing (a line that appears once read) is framed anew.
     content_->installEventFilter(this);
     content_->ensurePolished(); // measured in the fonts of the app's style sheet
+    setAccessibleName(content_->accessibleName());
+    describeFirstControl();
     place();
     show();
     raise();
+}
+
+void OverlayRoute::describeFirstControl()
+{
+    // The control the barrier gives the focus to: the first of the frame, else the barrier.
+    QWidget* first = FocusMoves::firstControl(frame_);
+    if (!first)
+        first = barrier_;
+    if (first->accessibleDescription().isEmpty())
+        first->setAccessibleDescription(content_->accessibleDescription().isEmpty()
+                                            ? content_->accessibleName()
+                                            : content_->accessibleDescription());
 }
 
 bool OverlayRoute::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/ui/generic/accessible_control.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,9 +13,11 @@ class QScrollArea;
 // (content taller than the room scrolls). It opens with the focus on the first control of the
 // content and gives the focus back to the control that opened it (the barrier's rule). A tap
 // outside the content or Escape closes it. Closing hides it at once and deletes it later, so an
-// action run after closing can open another overlay over the screen. UI thread; owned by the
-// screen it covers.
-class OverlayRoute final : public QWidget
+// action run after closing can open another overlay over the screen. Screen readers meet a modal
+// dialog named by the content's accessible name (its title or question), whose first control is
+// described by the content's accessible description (else by that name); the screen under it
+// leaves their tree while it shows. UI thread; owned by the screen it covers.
+class OverlayRoute final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
 public:
@@ -30,6 +34,10 @@ public:
     QWidget* content() const { return content_; }
     Kind kind() const { return kind_; }
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
+    void addAccessibleState(QAccessible::State& state) const override { state.modal = true; }
+    bool listsChildren() const override { return true; }
+
 signals:
     void closed();
 
@@ -39,6 +47,7 @@ protected:
 private:
     OverlayRoute(QWidget* screen, QWidget* content, Kind kind);
     void place();
+    void describeFirstControl();
     ModalBarrier* barrier_;
     QWidget* frame_;
     QScrollArea* view_;

@@ -10,6 +10,7 @@ ErrorDetailsSheet::ErrorDetailsSheet(const QString& message, const QString& deta
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("errorDetailsSheet"));
+    setAccessibleName(message);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget();

@@ -13,7 +13,8 @@ class QLabel;
 // to fit down to 12) with a down arrow at the end; the menu (PlainDropdownMenu) lists the labels
 // at 48 per entry. Reports which entry was picked; PlainDropdown decides whether that is a
 // change. Opens by mouse or, with the focus, by Space, Enter or Down. Screen readers meet it as a
-// combo box with the name the screen gives it and the chosen label as its value.
+// combo box with the name the screen gives it and the chosen label as its value and text, and
+// hear a new choice.
 class PlainDropdownButton final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     void openMenu();
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
-    QString accessibleValue() const override { return shownLabel(); }
+    std::optional<QString> accessibleValue() const override { return shownLabel(); }
     bool pressFromAccessibility() override;
 
 signals:

@@ -2,6 +2,8 @@
 
 #include "app/app_colors.h"
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/accessible_control.h"
+#include "features/common/ui/generic/kit_accessibility.h"
 #include "features/common/ui/generic/modal_barrier.h"
 
 #include <QEvent>
@@ -10,6 +12,57 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace
+{
+
+// The entries' column: to screen readers a list named like its drop-down.
+class DropdownEntryList final : public QWidget, public AccessibleControl
+{
+public:
+    using QWidget::QWidget;
+    QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    bool listsChildren() const override { return true; }
+};
+
+// One entry: to screen readers an item of the list, selected when it is the chosen one.
+class DropdownEntry final : public QPushButton, public AccessibleControl
+{
+public:
+    explicit DropdownEntry(const QString& label)
+    {
+        // Set here, not through the button's constructor: Qt keeps the accessible side of a widget
+        // it is first asked for, and a text set there asks before this entry is one.
+        // Entries are outside text ("R&D"): a button would take "&" for a shortcut marker.
+        setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        setAccessibleName(label);
+    }
+    void setChosen(bool chosen)
+    {
+        if (chosen == chosen_)
+            return;
+        chosen_ = chosen;
+        QAccessible::State changed;
+        changed.selected = true;
+        KitAccessibility::stateChanged(this, changed);
+    }
+    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
+    void addAccessibleState(QAccessible::State& state) const override
+    {
+        state.selectable = true;
+        state.selected = chosen_;
+    }
+    bool pressFromAccessibility() override
+    {
+        click();
+        return true;
+    }
+
+private:
+    bool chosen_ = false;
+};
+
+} // namespace
 
 PlainDropdownMenu* PlainDropdownMenu::open(QWidget* dropdown, const QStringList& labels, int selectedIndex,
                                            int fontSize)
@@ -35,8 +88,9 @@ PlainDropdownMenu::PlainDropdownMenu(QWidget* dropdown, int fontSize)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet(QStringLiteral("#plainDropdownList { background: white; border: 1px solid %1; }")
                                .arg(QColor::fromRgba(AppColors::lightGrey).name()));
-    auto* content = new QWidget;
+    auto* content = new DropdownEntryList;
     content->setObjectName(QStringLiteral("plainDropdownEntries"));
+    content->setAccessibleName(dropdown->accessibleName());
     content->setStyleSheet(QStringLiteral("#plainDropdownEntries { background: white; }"));
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, AppThemeExt::scaled(this, 8), 0, AppThemeExt::scaled(this, 8));
@@ -48,8 +102,21 @@ PlainDropdownMenu::PlainDropdownMenu(QWidget* dropdown, int fontSize)
 
 void PlainDropdownMenu::setEntries(const QStringList& labels, int selectedIndex)
 {
-    if (closing_ || (labels == labels_ && !entries_.isEmpty()))
+    if (closing_)
         return;
+    const bool sameEntries = labels == labels_ && !entries_.isEmpty();
+    if (!sameEntries)
+        build(labels);
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        static_cast<DropdownEntry*>(entries_[i])->setChosen(i == selectedIndex);
+    if (sameEntries)
+        return;
+    if (QAbstractButton* chosen = entries_.value(selectedIndex, entries_.value(0)))
+        chosen->setFocus(Qt::OtherFocusReason);
+}
+
+void PlainDropdownMenu::build(const QStringList& labels)
+{
     labels_ = labels;
     qDeleteAll(entries_);
     entries_.clear();
@@ -58,9 +125,7 @@ void PlainDropdownMenu::setEntries(const QStringList& labels, int selectedIndex)
                        "QPushButton:focus, QPushButton:hover { background: %2; }")
             .arg(QColor::fromRgba(AppColors::dark).name(), QColor::fromRgba(AppColors::lightGrey).name());
     for (int i = 0; i < labels.size(); ++i) {
-        // Entries are outside text ("R&D"): a button would take "&" for a shortcut marker.
-        auto* entry = new QPushButton(QString(labels[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        entry->setAccessibleName(labels[i]);
+        auto* entry = new DropdownEntry(labels[i]);
         entry->setFont(AppThemeData::font(fontSize_, 400));
         entry->setMinimumHeight(AppThemeExt::scaled(this, 48));
         entry->setStyleSheet(entryStyle);
@@ -75,8 +140,6 @@ void PlainDropdownMenu::setEntries(const QStringList& labels, int selectedIndex)
     }
     column_->activate();
     place();
-    if (QAbstractButton* chosen = entries_.value(selectedIndex, entries_.value(0)))
-        chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void PlainDropdownMenu::place()

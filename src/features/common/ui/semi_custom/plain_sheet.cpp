@@ -4,6 +4,7 @@
 #include "app/app_theme_data.h"
 #include "features/common/ui/generic/overlay_route.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,9 @@ PlainSheet::PlainSheet(Settings settings, QWidget* parent)
 
 void PlainSheet::addLine(QWidget* line)
 {
+    // The first line of text is the sheet's title: it names the sheet.
+    if (const auto* label = qobject_cast<const QLabel*>(line); label && accessibleName().isEmpty())
+        setAccessibleName(label->text());
     column_->addWidget(line);
 }
 

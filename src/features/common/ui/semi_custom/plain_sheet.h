@@ -9,9 +9,9 @@ class QPushButton;
 class QVBoxLayout;
 
 // The frame of the house bottom sheets, shown through OverlayRoute::showSheet: the drag handle on
-// top, then the sheet's lines of text and its action rows. A tap on an enabled action closes the
-// sheet first, then runs the action (closing deletes the sheet later, so the action must own what
-// it uses).
+// top, then the sheet's lines of text (the first one names the sheet) and its action rows. A tap on
+// an enabled action closes the sheet first, then runs the action (closing deletes the sheet later,
+// so the action must own what it uses).
 class PlainSheet : public QWidget
 {
     Q_OBJECT

@@ -177,6 +177,7 @@ TEST_F(LogInCubitTest, AFailedSignInShowsItsMessageAndKeepsTheFields)
         EXPECT_EQ(messages().back().kind, SnackBarRequest::Kind::error);
         EXPECT_EQ(messages().back().message, c.message);
         EXPECT_EQ(messages().back().details.has_value(), c.withDetails);
+        EXPECT_EQ(messages().back().scope, SnackBarRequest::Scope::page) << "over once the user signs in";
         for (const QString& line : log.lines())
             EXPECT_FALSE(line.contains("not-the-password")) << line.toStdString();
     }

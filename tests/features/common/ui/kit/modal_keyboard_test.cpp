@@ -175,10 +175,10 @@ TEST_F(ModalKeyboard, DropdownEntriesAreNamedInTheWindowsTreeAndPickedFromTheKey
     PlainDropdownMenu* menu = dropdown->widget()->menu();
     ASSERT_NE(menu, nullptr);
     for (const Item& item : items) {
-        // The face of the drop-down carries the chosen label too (as its value), but is no button.
+        // The face of the drop-down carries the chosen label too (as its value), but is no item.
         const auto named = accessibleNamed(root, item.label);
         EXPECT_EQ(std::count_if(named.begin(), named.end(),
-                                [](QAccessibleInterface* node) { return node->role() == QAccessible::Button; }),
+                                [](QAccessibleInterface* node) { return node->role() == QAccessible::ListItem; }),
                   1)
             << item.label.toStdString();
     }
