@@ -3,10 +3,14 @@
 # the right one, onboarding, assigning a new sensor (Escape leaves the assign screen once), syncing
 # it, its upload and the upload's sheet, the days to keep in Settings, and signing out. At each
 # step the control that holds the focus, as the accessibility tree shows it, must be the expected
-# one; the error bar must be announced. Screenshots of the focused controls go to the artefacts.
+# one; the error bar must be announced. What a screen reader reads besides (screen_reader_checks.sh):
+# the drop-downs' values before and after a change, the log-out question as a dialog over a page
+# left out of the tree, the error bar's message and DETAILS as its children and no control under
+# it. Screenshots of the focused controls go to the artefacts.
 set -uo pipefail
 app="$1"
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/screen_reader_checks.sh"
 e2e_start_display
 e2e_use_fresh_home
 e2e_start_cloud "$(dirname "$0")/data/account.json"
@@ -27,6 +31,9 @@ e2e_key Return
 e2e_wait_for 20 sh -c "'$TAVRICK_E2E_DRIVER' '$e2e_socket' alerts | grep -q 'The e-mail address or the password is wrong.'" ||
     e2e_fail "the error bar was never announced; alerts: $(e2e_driver alerts)"
 e2e_expect_focus 'Button|Login|*'
+# The error bar's message and DETAILS are its children; it covers nothing; DETAILS is found as the focus.
+e2e_expect_error_bar "The e-mail address or the password is wrong."
+e2e_visit_error_bar_details 'Button|Login|*'
 e2e_key shift+Tab
 e2e_expect_focus 'EditableText|Password|*'
 e2e_key ctrl+a
@@ -37,6 +44,7 @@ e2e_key Tab Return
 titles=("Tracking your performance" "Assigning sensors to athletes" "Picking an activity"
     "Syncing and viewing your data" "All done!")
 e2e_expect_focus 'Button|Got it|*' 20
+e2e_expect_no_error_bar # the wrong password is over
 e2e_screenshot "onboarding-focused"
 for ((page = 1; page < ${#titles[@]}; page++)); do
     e2e_expect_count "${titles[$page]}" 0
@@ -50,6 +58,11 @@ e2e_key Return
 # The main page opens on its first rail tab.
 e2e_expect_focus 'PageTab|Sensors||*selected*' 20
 e2e_screenshot "rail-focused"
+
+# The drop-downs of the sensors tab read their values; the auto-run action goes back to none.
+e2e_pick_in_dropdown "Current activity" "Running" "Cycling"
+e2e_pick_in_dropdown "Auto-run action" "None" "Sync then erase"
+e2e_pick_in_dropdown "Auto-run action" "Sync then erase" "None"
 
 # Assigning the new sensor from its card.
 e2e_expect_control "Assign" 20
@@ -90,19 +103,13 @@ e2e_expect_focus 'Button|More for C3D4|*'
 e2e_key_until shift+Tab 'PageTab|Settings||'
 e2e_key Return
 e2e_expect_focus 'PageTab|Settings||*selected*'
-e2e_key_until Tab 'ComboBox|Keep uploaded .asi files|2 weeks|'
-e2e_screenshot "dropdown-focused"
-e2e_key space
-e2e_expect_focus 'Button|2 weeks|*'
-e2e_key Down
-e2e_expect_focus 'Button|1 month|*'
-e2e_key Return
-e2e_expect_focus 'ComboBox|Keep uploaded .asi files|1 month|'
+e2e_pick_in_dropdown "Keep uploaded .asi files" "2 weeks" "1 month"
 
 # Signing out: "No" comes first, "Yes" signs out and the log-in screen opens on its first field.
 e2e_key_until shift+Tab 'Button|Log out|*'
 e2e_key Return
 e2e_expect_focus 'Button|No|*'
+e2e_expect_dialog "Are you sure you want to log out?" "Log out"
 e2e_key Tab
 e2e_expect_focus 'Button|Yes|*'
 e2e_screenshot "dialog-focused"

@@ -1,5 +1,6 @@
 #include "accessible_driver.h"
 
+#include "accessible_queries.h"
 #include "support/accessible_summary.h"
 
 #include <QAccessible>
@@ -23,25 +24,13 @@ void recordAlerts(QAccessibleEvent* event)
         platformHandler(event);
 }
 
-// Whether each object from `node` up to its window is listed among its parent's children.
-bool listedUnderItsWindow(QAccessibleInterface* node)
-{
-    for (; node &&
-           !(node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow());
-         node = node->parent()) {
-        QAccessibleInterface* parent = node->parent();
-        if (!parent || parent->indexOfChild(node) < 0)
-            return false;
-    }
-    return node != nullptr;
-}
-
 } // namespace
 
 AccessibleDriver::AccessibleDriver(const QString& socketPath, QObject* parent)
     : QObject(parent), server_(new QLocalServer(this))
 {
     platformHandler = QAccessible::installUpdateHandler(&recordAlerts);
+    AccessibleQueries::startRecording();
     QLocalServer::removeServer(socketPath);
     if (!server_->listen(socketPath))
         qWarning("accessible driver: cannot listen on %s", qPrintable(socketPath));
@@ -81,13 +70,15 @@ QString AccessibleDriver::focus()
     }
     if (!node || !QApplication::focusWidget() || node->object() != QApplication::focusWidget())
         return QStringLiteral("none");
-    if (!listedUnderItsWindow(node) || node->state().invisible)
+    if (!isListedUnderItsWindow(node) || node->state().invisible)
         return QStringLiteral("detached|") + node->text(QAccessible::Name);
     return accessibleSummary(node);
 }
 
 QString AccessibleDriver::answer(const QString& request) const
 {
+    if (const auto reply = AccessibleQueries::answer(request))
+        return *reply;
     if (request == QLatin1String("focus"))
         return focus();
     if (request == QLatin1String("alerts"))

@@ -19,6 +19,7 @@ class QWidget;
 //                   tree does not list it under its window or holds it invisible
 //   alerts       -> the names of the alerts announced so far, separated by " | " (while a screen
 //                   reader is on: e2e_screen_reader_on; the driver takes the announcements)
+//   and the questions of AccessibleQueries
 // The test then clicks and types with real X input (xdotool). Runs on the UI thread.
 class AccessibleDriver final : public QObject
 {
