@@ -9,6 +9,7 @@
 #include "features/common/ui/generic/eliding_label.h"
 #include "features/common/ui/generic/generic_refresh_container.h"
 #include "features/common/ui/generic/navigation_rail_tab.h"
+#include "features/common/ui/generic/overlay_route.h"
 #include "features/common/ui/generic/page_view.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/data/remote/remote_data_store.h"
@@ -28,6 +29,7 @@
 #include "services/generic/crash/spawn.h"
 #include "services/generic/file_storage_service.h"
 #include "services/generic/online_service.h"
+#include "support/accessible_summary.h"
 #include "support/fake_reachability_monitor.h"
 #include "support/fake_sensors_gateway.h"
 #include "support/file_contents.h"
@@ -247,6 +249,18 @@ protected:
         return shown.intersects(QRect(snackBars->mapTo(&window, QPoint()), snackBars->size()));
     }
 
+    // Clicks More on the card of the sensor or upload `name`.
+    void clickMore(const QString& name)
+    {
+        for (auto* more : window.findChildren<MoreButton*>()) {
+            if (more->isVisible() && (more->accessibleDescription() == name || more->accessibleName().endsWith(name))) {
+                QTest::mouseClick(more, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no More for " << name.toStdString();
+    }
+
     QWidget* control(const QString& name) const
     {
         for (auto* widget : window.findChildren<QWidget*>()) {
@@ -288,15 +302,6 @@ TEST_F(ScreenLayout, EveryScreenFitsTheSmallestWindow)
         link.publish({scanResult(QStringLiteral("Tavrick_a1"), QStringLiteral("1")),
                       scanResult(QStringLiteral("Tavrick_b2"), QStringLiteral("2"))});
         QApplication::processEvents();
-    };
-    const auto clickMore = [&](const QString& name) {
-        for (auto* more : window.findChildren<MoreButton*>()) {
-            if (more->isVisible() && (more->accessibleDescription() == name || more->accessibleName().endsWith(name))) {
-                QTest::mouseClick(more, Qt::LeftButton);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no More for " << name.toStdString();
     };
 
     struct Case {
@@ -380,6 +385,92 @@ TEST_F(ScreenLayout, EveryScreenFitsTheSmallestWindow)
             services.clock.advance(std::chrono::minutes(10)); // the error bar leaves
             QApplication::processEvents();
         }
+    }
+}
+
+// Each question and sheet of the app: a modal dialog named by its title or question that describes
+// the control it opens on, over a screen left out of the tree until it closes.
+TEST_F(ScreenLayout, EveryQuestionAndSheetIsADialogThatHidesTheScreenUnderIt)
+{
+    services.store().saveAssignment({QStringLiteral("C3"), anna.id, std::nullopt});
+    services.store().saveUpload(upload("u1", UploadStatus::error));
+    UsbDeviceDescription device;
+    device.device.identifier = QStringLiteral("1");
+    device.product = QStringLiteral("Tavrick_C3");
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString dialog;
+        QString description;
+        QString behind;
+    } cases[] = {
+        {"log-out question",
+         [&] {
+             openMain(2);
+             button(AppTexts::logOut())->click();
+         },
+         AppTexts::sureSignOut(), AppTexts::sureSignOut(), AppTexts::logOut()},
+        {"delete-all question",
+         [&] {
+             openMain(2);
+             button(AppTexts::deleteAllAsiFiles())->click();
+         },
+         AppTexts::sureDeleteAllUploads(), AppTexts::sureDeleteAllUploads(), AppTexts::deleteAllAsiFiles()},
+        {"inactivity question",
+         [&] {
+             openMain(0);
+             navigator.showPlainDialog([] { return new AutorunInactivityDialog([] {}); });
+         },
+         AppTexts::autoRunDisabled(), AppTexts::autoRunDisabled(), AppTexts::sensors()},
+        {"cloud assignments notice",
+         [&] {
+             openMain(0);
+             navigator.showPlainDialog([] { return new CloudAssignmentsDialog(); });
+         },
+         AppTexts::cloudAssignmentsTitle(), AppTexts::cloudAssignmentsBody(), AppTexts::sensors()},
+        {"sensor sheet",
+         [&] {
+             openMain(0);
+             link.publish({ScanResult{QStringLiteral("Tavrick_C3"), device, std::nullopt}});
+             QApplication::processEvents();
+             clickMore(QStringLiteral("C3"));
+         },
+         anna.name(), anna.name(), AppTexts::sensors()},
+        {"upload sheet",
+         [&] {
+             openMain(1);
+             clickMore(QStringLiteral("SENSOR1"));
+         },
+         anna.name(), anna.name(), AppTexts::uploads()},
+        {"error details",
+         [&] {
+             openMain(2);
+             navigator.showErrorDetails(AppTexts::genericErrorMsg(), QStringLiteral("HTTP 500"));
+         },
+         AppTexts::genericErrorMsg(), AppTexts::genericErrorMsg(), AppTexts::logOut()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        QApplication::processEvents();
+        OverlayRoute* overlay = nullptr;
+        for (auto* shown : view->findChildren<OverlayRoute*>()) {
+            if (shown->isVisible())
+                overlay = shown;
+        }
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(accessibleSummary(overlay), QStringLiteral("Dialog|%1||").arg(c.dialog));
+        QWidget* first = window.focusWidget();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(overlay->isAncestorOf(first));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description), c.description);
+        QWidget* behind = control(c.behind);
+        ASSERT_NE(behind, nullptr);
+        EXPECT_FALSE(isListedUnderItsWindow(behind)) << "the screen under it is left out";
+
+        overlay->close();
+        EXPECT_TRUE(isListedUnderItsWindow(behind)) << "and back once it closes";
+        navigator.moveToLogIn();
     }
 }
 
