@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -108,10 +110,14 @@ private:
         QList<QAccessibleInterface*> listed;
         if (control_ && !control_->listsChildren())
             return listed;
+        const QList<const ModalBarrier*> barriers = ModalBarrier::showingIn(widget()->window());
         for (int i = 0, count = QAccessibleWidget::childCount(); i < count; ++i) {
             QAccessibleInterface* child = QAccessibleWidget::child(i);
-            const auto* widget = child ? qobject_cast<const QWidget*>(child->object()) : nullptr;
-            if (child && !(widget && ModalBarrier::isBehind(widget)))
+            const auto* childWidget = child ? qobject_cast<const QWidget*>(child->object()) : nullptr;
+            const bool hidden = childWidget && std::any_of(barriers.begin(), barriers.end(), [&](const auto* barrier) {
+                                    return barrier->liesOver(childWidget);
+                                });
+            if (child && !hidden)
                 listed << child;
         }
         return listed;

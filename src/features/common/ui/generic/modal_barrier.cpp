@@ -54,22 +54,28 @@ bool ModalBarrier::covers(const QWidget* widget) const
     return false;
 }
 
+bool ModalBarrier::liesOver(const QWidget* widget) const
+{
+    return covers(widget) && !widget->isAncestorOf(this);
+}
+
 bool ModalBarrier::isCovered(const QWidget* widget)
 {
     if (!widget)
         return false;
-    const QList<ModalBarrier*> barriers = widget->window()->findChildren<ModalBarrier*>();
-    return std::any_of(barriers.begin(), barriers.end(), [widget](const ModalBarrier* barrier) {
-        return barrier->isShowing() && barrier->covers(widget);
-    });
+    const QList<const ModalBarrier*> barriers = showingIn(widget->window());
+    return std::any_of(barriers.begin(), barriers.end(),
+                       [widget](const ModalBarrier* barrier) { return barrier->covers(widget); });
 }
 
-bool ModalBarrier::isBehind(const QWidget* widget)
+QList<const ModalBarrier*> ModalBarrier::showingIn(const QWidget* window)
 {
-    const QList<ModalBarrier*> barriers = widget->window()->findChildren<ModalBarrier*>();
-    return std::any_of(barriers.begin(), barriers.end(), [widget](const ModalBarrier* barrier) {
-        return barrier->isShowing() && barrier->covers(widget) && !widget->isAncestorOf(barrier);
-    });
+    QList<const ModalBarrier*> showing;
+    for (const ModalBarrier* barrier : window->findChildren<const ModalBarrier*>()) {
+        if (barrier->isShowing())
+            showing << barrier;
+    }
+    return showing;
 }
 
 QList<QWidget*> ModalBarrier::focusStops() const

@@ -20,11 +20,13 @@ public:
 
     // Whether `widget` lies under this barrier: in the area it covers and drawn below it.
     bool covers(const QWidget* widget) const;
+    // Whether this barrier lies over `widget`: covers it without lying on it. Screen readers do
+    // not meet what a showing barrier lies over.
+    bool liesOver(const QWidget* widget) const;
     // Whether a showing barrier of its window covers `widget`.
     static bool isCovered(const QWidget* widget);
-    // Whether a showing barrier of its window lies over `widget` (covers it without lying on it):
-    // screen readers do not meet it then.
-    static bool isBehind(const QWidget* widget);
+    // The barriers of `window` that show now.
+    static QList<const ModalBarrier*> showingIn(const QWidget* window);
 
 signals:
     // A tap on the barrier itself (outside its children) while dismissible.
