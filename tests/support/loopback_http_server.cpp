@@ -1,8 +1,26 @@
 #include "support/loopback_http_server.h"
 
+#include "support/fake_clock.h"
+#include "support/wait_until.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// `bytes` of body in the framing of an endless answer.
+QByteArray framed(LoopbackHttpServer::Endless framing, const QByteArray& bytes)
+{
+    if (framing != LoopbackHttpServer::Endless::chunkedWithoutEnd)
+        return bytes;
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+} // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), server_(new QTcpServer(this))
@@ -11,8 +29,11 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { flood(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 buffers_.remove(socket);
+                flooding_.remove(socket);
+                trickling_.remove(socket);
                 socket->deleteLater();
             });
         }
@@ -36,6 +57,8 @@ void LoopbackHttpServer::stop()
     for (QTcpSocket* socket : sockets)
         socket->abort();
     buffers_.clear();
+    flooding_.clear();
+    trickling_.clear();
 }
 
 QString LoopbackHttpServer::url(const QString& path) const
@@ -73,11 +96,64 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
         return; // held: the client waits until it gives up
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + " X\r\n";
     out += "Content-Type: " + response->contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response->body.size()) + "\r\n";
+    switch (response->endless) {
+    case Endless::no:
+        out += "Content-Length: " + QByteArray::number(response->body.size()) + "\r\n";
+        break;
+    case Endless::hugeLength:
+        out += "Content-Length: 1099511627776\r\n";
+        break;
+    case Endless::noLength:
+        break;
+    case Endless::chunkedWithoutEnd:
+        out += "Transfer-Encoding: chunked\r\n";
+        break;
+    }
     out += "Connection: close\r\n\r\n";
-    out += response->body;
-    socket->write(out);
-    socket->disconnectFromHost();
+    if (response->endless == Endless::no) {
+        socket->write(out + response->body);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(out + (response->body.isEmpty() ? QByteArray() : framed(response->endless, response->body)));
+    (response->trickled ? trickling_ : flooding_).insert(socket, response->endless);
+    flood(socket);
+}
+
+void LoopbackHttpServer::flood(QTcpSocket* socket)
+{
+    const auto it = flooding_.constFind(socket);
+    if (it == flooding_.constEnd())
+        return;
+    static const QByteArray piece(64 * 1024, 'x');
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024)
+        socket->write(framed(*it, piece));
+}
+
+void LoopbackHttpServer::trickle()
+{
+    for (auto it = trickling_.cbegin(); it != trickling_.cend(); ++it)
+        it.key()->write(framed(it.value(), "x"));
+}
+
+int LoopbackHttpServer::openConnectionCount() const
+{
+    const auto sockets = findChildren<QTcpSocket*>();
+    return int(std::count_if(sockets.begin(), sockets.end(),
+                             [](QTcpSocket* s) { return s->state() == QAbstractSocket::ConnectedState; }));
+}
+
+std::chrono::milliseconds LoopbackHttpServer::trickleUntil(FakeClock& clock, const std::function<bool()>& ended)
+{
+    const QDateTime start = clock.now();
+    while (!ended() && start.secsTo(clock.now()) < 3600) { // an hour: a broken test, not a slow one
+        const int starts = clock.startCount();
+        trickle();
+        waitUntil([&] { return ended() || clock.startCount() > starts; });
+        if (!ended())
+            clock.advance(1s);
+    }
+    return std::chrono::milliseconds(start.msecsTo(clock.now()));
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::always(int status, QByteArray body, QByteArray contentType)
@@ -88,4 +164,14 @@ LoopbackHttpServer::Handler LoopbackHttpServer::always(int status, QByteArray bo
 LoopbackHttpServer::Handler LoopbackHttpServer::never()
 {
     return [](const Request&) { return std::optional<Response>(); };
+}
+
+LoopbackHttpServer::Handler LoopbackHttpServer::endless(Endless framing, bool trickled)
+{
+    return [=](const Request&) {
+        Response response;
+        response.endless = framing;
+        response.trickled = trickled;
+        return std::optional<Response>(response);
+    };
 }

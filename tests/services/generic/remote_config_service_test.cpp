@@ -32,7 +32,7 @@ struct RemoteConfigServiceTest : ::testing::Test {
     {
         EXPECT_TRUE(server.start());
         FireOptions options{"tavrick-sync", "key-1", "1:9:desktop:x", "https://d.example/v1", server.url("/v1"), ""};
-        fire = std::make_unique<FireService>(options, data.path());
+        fire = std::make_unique<FireService>(clock, options, data.path());
         runTask(fire->init());
     }
     // A service as after a (re)start of the app.

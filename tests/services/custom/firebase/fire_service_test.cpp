@@ -1,4 +1,5 @@
 #include "services/custom/firebase/fire_service.h"
+#include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
 
@@ -27,6 +28,7 @@ bool looksLikeInstallationId(const QString& id)
 
 TEST(FireService, InitRejectsIncompleteOptions)
 {
+    FakeClock clock;
     struct Case {
         const char* name;
         std::function<void(FireOptions&)> change;
@@ -43,11 +45,11 @@ TEST(FireService, InitRejectsIncompleteOptions)
         SCOPED_TRACE(c.name);
         FireOptions options = validOptions();
         c.change(options);
-        FireService service(options);
+        FireService service(clock, options);
         EXPECT_THROW(runTask(service.init()), std::invalid_argument);
         EXPECT_THROW(service.options(), std::logic_error);
     }
-    FireService service(validOptions());
+    FireService service(clock, validOptions());
     runTask(service.init());
     EXPECT_EQ(service.options(), validOptions());
 }
@@ -59,16 +61,17 @@ TEST(FireService, OptionsTextLeavesTheApiKeyOut)
 
 TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
 {
+    FakeClock clock;
     QTemporaryDir data;
     QString first;
     {
-        FireService service(validOptions(), data.path());
+        FireService service(clock, validOptions(), data.path());
         runTask(service.init());
         first = runTask(service.installationId());
         EXPECT_TRUE(looksLikeInstallationId(first)) << first.toStdString();
         EXPECT_EQ(runTask(service.installationId()), first);
     }
-    FireService restarted(validOptions(), data.path());
+    FireService restarted(clock, validOptions(), data.path());
     runTask(restarted.init());
     EXPECT_EQ(runTask(restarted.installationId()), first);
 
@@ -78,25 +81,27 @@ TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
     EXPECT_EQ(runTask(restarted.installationId()), first);
 
     QTemporaryDir otherData;
-    FireService elsewhere(validOptions(), otherData.path());
+    FireService elsewhere(clock, validOptions(), otherData.path());
     runTask(elsewhere.init());
     EXPECT_NE(runTask(elsewhere.installationId()), first);
 }
 
 TEST(FireService, ACorruptStoredIdIsReplaced)
 {
+    FakeClock clock;
     QTemporaryDir data;
     QFile file(data.filePath("installation-id"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not an id");
     file.close();
-    FireService service(validOptions(), data.path());
+    FireService service(clock, validOptions(), data.path());
     runTask(service.init());
     EXPECT_TRUE(looksLikeInstallationId(runTask(service.installationId())));
 }
 
 TEST(FireService, RegistersWithTheInstallationsServiceOnce)
 {
+    FakeClock clock;
     const QString serverId = QStringLiteral("eServerAssigned_123456");
     LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
         const nlohmann::json body = {{"name", "projects/tavrick-sync/installations/x"},
@@ -110,7 +115,7 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
     FireOptions options = validOptions();
     options.installationsUrl = server.url(QStringLiteral("/v1"));
     {
-        FireService service(options, data.path());
+        FireService service(clock, options, data.path());
         runTask(service.init());
         EXPECT_EQ(runTask(service.installationId()), serverId);
     }
@@ -124,7 +129,7 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
     EXPECT_EQ(body["authVersion"], "FIS_v2");
     EXPECT_TRUE(looksLikeInstallationId(QString::fromStdString(body["fid"].get<std::string>())));
 
-    FireService restarted(options, data.path());
+    FireService restarted(clock, options, data.path());
     runTask(restarted.init());
     EXPECT_EQ(runTask(restarted.installationId()), serverId);
     EXPECT_EQ(server.requests().size(), 1) << "the stored id is not registered again";
@@ -132,12 +137,13 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
 
 TEST(FireService, AFailedRegistrationFailsAndStoresNothing)
 {
+    FakeClock clock;
     LoopbackHttpServer server(LoopbackHttpServer::always(403, R"({"error":{"code":403}})"));
     ASSERT_TRUE(server.start());
     QTemporaryDir data;
     FireOptions options = validOptions();
     options.installationsUrl = server.url();
-    FireService service(options, data.path());
+    FireService service(clock, options, data.path());
     runTask(service.init());
     EXPECT_THROW(runTask(service.installationId()), std::runtime_error);
     EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));

@@ -163,7 +163,7 @@ TEST_F(FileUploadTest, SilentStorageTimesOutAfterInactivityOnly)
     FakeClock clock;
     HttpClient client(clock);
     RequestOptions request = put(storage.url(QStringLiteral("/storage/rec")));
-    request.inactivityTimeout = 60s;
+    request.limits.inactivityTimeout = 60s;
     std::optional<Outcome> result;
     auto task = sendInto(&client, request, &result);
     ASSERT_TRUE(waitUntil([&] { return storage.bodySize() == content.size(); }));
