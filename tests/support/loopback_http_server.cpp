@@ -29,11 +29,9 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { flood(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 buffers_.remove(socket);
-                flooding_.remove(socket);
-                trickling_.remove(socket);
+                endless_.remove(socket);
                 socket->deleteLater();
             });
         }
@@ -57,8 +55,7 @@ void LoopbackHttpServer::stop()
     for (QTcpSocket* socket : sockets)
         socket->abort();
     buffers_.clear();
-    flooding_.clear();
-    trickling_.clear();
+    endless_.clear();
 }
 
 QString LoopbackHttpServer::url(const QString& path) const
@@ -116,24 +113,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
         return;
     }
     socket->write(out + (response->body.isEmpty() ? QByteArray() : framed(response->endless, response->body)));
-    (response->trickled ? trickling_ : flooding_).insert(socket, response->endless);
-    flood(socket);
-}
-
-void LoopbackHttpServer::flood(QTcpSocket* socket)
-{
-    const auto it = flooding_.constFind(socket);
-    if (it == flooding_.constEnd())
-        return;
-    static const QByteArray piece(64 * 1024, 'x');
-    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024)
-        socket->write(framed(*it, piece));
-}
-
-void LoopbackHttpServer::trickle()
-{
-    for (auto it = trickling_.cbegin(); it != trickling_.cend(); ++it)
-        it.key()->write(framed(it.value(), "x"));
+    endless_.insert(socket, response->endless);
 }
 
 int LoopbackHttpServer::openConnectionCount() const
@@ -143,17 +123,32 @@ int LoopbackHttpServer::openConnectionCount() const
                              [](QTcpSocket* s) { return s->state() == QAbstractSocket::ConnectedState; }));
 }
 
+void LoopbackHttpServer::pumpUntil(FakeClock& clock, const std::function<bool()>& ended)
+{
+    sendUntil(clock, ended, QByteArray(64 * 1024, 'x'), 0ms);
+}
+
 std::chrono::milliseconds LoopbackHttpServer::trickleUntil(FakeClock& clock, const std::function<bool()>& ended)
 {
     const QDateTime start = clock.now();
-    while (!ended() && start.secsTo(clock.now()) < 3600) { // an hour: a broken test, not a slow one
-        const int starts = clock.startCount();
-        trickle();
-        waitUntil([&] { return ended() || clock.startCount() > starts; });
-        if (!ended())
-            clock.advance(1s);
-    }
+    sendUntil(clock, ended, "x", 1s);
     return std::chrono::milliseconds(start.msecsTo(clock.now()));
+}
+
+void LoopbackHttpServer::sendUntil(FakeClock& clock, const std::function<bool()>& ended, const QByteArray& bytes,
+                                   std::chrono::milliseconds step)
+{
+    // A thousand rounds or an hour: a broken test, not a slow one.
+    const QDateTime start = clock.now();
+    for (int round = 0; !ended() && round < 1000 && start.secsTo(clock.now()) < 3600; ++round) {
+        const int starts = clock.startCount();
+        for (auto it = endless_.cbegin(); it != endless_.cend(); ++it)
+            it.key()->write(framed(it.value(), bytes));
+        if (!waitUntil([&] { return ended() || clock.startCount() > starts; }))
+            return;
+        if (!ended())
+            clock.advance(step);
+    }
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::always(int status, QByteArray body, QByteArray contentType)
@@ -166,12 +161,11 @@ LoopbackHttpServer::Handler LoopbackHttpServer::never()
     return [](const Request&) { return std::optional<Response>(); };
 }
 
-LoopbackHttpServer::Handler LoopbackHttpServer::endless(Endless framing, bool trickled)
+LoopbackHttpServer::Handler LoopbackHttpServer::endless(Endless framing)
 {
     return [=](const Request&) {
         Response response;
         response.endless = framing;
-        response.trickled = trickled;
         return std::optional<Response>(response);
     };
 }

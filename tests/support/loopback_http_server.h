@@ -17,9 +17,9 @@ class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. Each request is answered by the handler (or
 // held without an answer when it returns nullopt), recorded, and the connection is closed after
-// the answer. An answer may also never end: its body then keeps coming, as fast as the client
-// takes it or a byte at a time when the test trickles, until the client closes the connection.
-// Runs on the test's event loop.
+// the answer. An answer may also never end: its body then keeps coming whenever the test says
+// (in pieces as fast as the client takes them, or a byte at a time), until the client closes the
+// connection. Runs on the test's event loop.
 class LoopbackHttpServer final : public QObject
 {
     Q_OBJECT
@@ -37,8 +37,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        Endless endless = Endless::no; // the body goes on after `body`
-        bool trickled = false;         // the endless part comes only when the test trickles
+        Endless endless = Endless::no; // the body goes on after `body`, as the test sends it
     };
     using Handler = std::function<std::optional<Response>(const Request&)>;
 
@@ -61,27 +60,29 @@ public:
     // A handler that never answers.
     static Handler never();
     // A handler whose every answer never ends.
-    static Handler endless(Endless framing, bool trickled = false);
+    static Handler endless(Endless framing);
 
-    // Sends one more byte of body on every trickled answer under way.
-    void trickle();
-    // Trickled answers under way, and connections still open.
-    int tricklingCount() const { return int(trickling_.size()); }
+    // Endless answers under way, and connections still open.
+    int endlessCount() const { return int(endless_.size()); }
     int openConnectionCount() const;
-    // Trickles a byte every second of `clock` until `ended` holds, and returns how long that took.
-    // After each byte it waits until the client saw it (started a timer of the clock again, as it
-    // restarts its inactivity timer on progress), so no pause is ever long to the client.
+    // Sends 64 KiB pieces of body on every endless answer, each once the client saw the last one,
+    // until `ended` holds; the clock stands still.
+    void pumpUntil(FakeClock& clock, const std::function<bool()>& ended);
+    // Sends a byte on every endless answer every second of `clock` until `ended` holds, and
+    // returns how long that took.
     std::chrono::milliseconds trickleUntil(FakeClock& clock, const std::function<bool()>& ended);
 
 private:
     void onReadyRead(QTcpSocket* socket);
-    // Keeps about 1 MiB queued on the socket of a flooding answer.
-    void flood(QTcpSocket* socket);
+    // Sends `bytes` of body, in its framing, on every endless answer; then, until `ended` holds,
+    // waits until the client saw them (started a timer of `clock` again, as it restarts its
+    // inactivity timer on progress), moves the clock on by `step` and sends them again.
+    void sendUntil(FakeClock& clock, const std::function<bool()>& ended, const QByteArray& bytes,
+                   std::chrono::milliseconds step);
     Handler handler_;
     QTcpServer* server_;
     quint16 port_ = 0;
     QHash<QTcpSocket*, QByteArray> buffers_;
-    QHash<QTcpSocket*, Endless> flooding_;
-    QHash<QTcpSocket*, Endless> trickling_;
+    QHash<QTcpSocket*, Endless> endless_;
     QList<Request> requests_;
 };
