@@ -123,6 +123,24 @@ int LoopbackHttpServer::openConnectionCount() const
                              [](QTcpSocket* s) { return s->state() == QAbstractSocket::ConnectedState; }));
 }
 
+const QList<LoopbackHttpServer::EndlessCase> LoopbackHttpServer::endlessCases = {
+    {"huge content length", Endless::hugeLength, false},
+    {"no length", Endless::noLength, false},
+    {"chunked without a last chunk", Endless::chunkedWithoutEnd, false},
+    {"trickled a byte a second", Endless::chunkedWithoutEnd, true},
+};
+
+std::chrono::milliseconds LoopbackHttpServer::keepAnswering(FakeClock& clock, const EndlessCase& c,
+                                                            const std::function<bool()>& ended)
+{
+    if (!waitUntil([&] { return endlessCount() > 0 || ended(); }))
+        return 0ms;
+    if (c.trickled)
+        return trickleUntil(clock, ended);
+    pumpUntil(clock, ended);
+    return 0ms;
+}
+
 void LoopbackHttpServer::pumpUntil(FakeClock& clock, const std::function<bool()>& ended)
 {
     sendUntil(clock, ended, QByteArray(64 * 1024, 'x'), 0ms);

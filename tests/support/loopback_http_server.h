@@ -40,6 +40,13 @@ public:
         Endless endless = Endless::no; // the body goes on after `body`, as the test sends it
     };
     using Handler = std::function<std::optional<Response>(const Request&)>;
+    // One way an answer never ends, for tables of tests.
+    struct EndlessCase {
+        const char* name;
+        Endless framing;
+        bool trickled; // a byte a second, instead of pieces as fast as they are read
+    };
+    static const QList<EndlessCase> endlessCases;
 
     explicit LoopbackHttpServer(Handler handler = {}, QObject* parent = nullptr);
     ~LoopbackHttpServer() override;
@@ -71,6 +78,9 @@ public:
     // Sends a byte on every endless answer every second of `clock` until `ended` holds, and
     // returns how long that took.
     std::chrono::milliseconds trickleUntil(FakeClock& clock, const std::function<bool()>& ended);
+    // Waits for an endless answer to begin, then keeps it coming as `c` says until `ended` holds;
+    // returns how long that took on the clock.
+    std::chrono::milliseconds keepAnswering(FakeClock& clock, const EndlessCase& c, const std::function<bool()>& ended);
 
 private:
     void onReadyRead(QTcpSocket* socket);

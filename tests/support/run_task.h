@@ -60,3 +60,9 @@ template <typename T> QCoro::Task<> startTask(QCoro::Task<T> task, std::optional
 {
     result.emplace(co_await std::move(task));
 }
+
+inline QCoro::Task<> startTask(QCoro::Task<> task, bool& done)
+{
+    co_await std::move(task);
+    done = true;
+}

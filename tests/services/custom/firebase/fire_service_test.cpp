@@ -2,6 +2,7 @@
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -147,6 +150,49 @@ TEST(FireService, AFailedRegistrationFailsAndStoresNothing)
     runTask(service.init());
     EXPECT_THROW(runTask(service.installationId()), std::runtime_error);
     EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
+}
+
+// The failure an installation id ends with; empty when it came.
+QCoro::Task<> askInstallationId(FireService& service, std::optional<QString>& failure)
+{
+    try {
+        co_await service.installationId();
+        failure = QString();
+    } catch (const std::runtime_error& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+}
+
+// A registration whose answer never ends fails the installation id and stores nothing: at its
+// 64 KiB cap before any time passed or, trickled, at its 2 min deadline. Its connection is closed
+// and the next call registers.
+TEST(FireService, ARegistrationWhoseAnswerNeverEndsFailsAndTheNextRegisters)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        LoopbackHttpServer server(LoopbackHttpServer::endless(c.framing));
+        ASSERT_TRUE(server.start());
+        QTemporaryDir data;
+        FireOptions options = validOptions();
+        options.installationsUrl = server.url();
+        FireService service(clock, options, data.path());
+        runTask(service.init());
+        std::optional<QString> failure;
+        auto asking = askInstallationId(service, failure);
+        const auto took = server.keepAnswering(clock, c, [&] { return failure.has_value(); });
+
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->endsWith(c.trickled ? QStringLiteral("No whole answer within 120000 ms")
+                                                 : QStringLiteral("The answer is longer than 65536 bytes")))
+            << failure->toStdString();
+        EXPECT_EQ(took, c.trickled ? FireService::registrationDeadline : 0ms);
+        EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
+        EXPECT_TRUE(waitUntil([&] { return server.openConnectionCount() == 0; })) << "its connection stays open";
+
+        server.setHandler(LoopbackHttpServer::always(200, R"({"fid":"eServerAssigned_123456"})"));
+        EXPECT_EQ(runTask(service.installationId()), QStringLiteral("eServerAssigned_123456"));
+    }
 }
 
 } // namespace

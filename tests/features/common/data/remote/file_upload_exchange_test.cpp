@@ -247,18 +247,7 @@ TEST_F(FileUploadTest, SilentStorageTimesOutAfterInactivityOnly)
 // a timeout at the deadline counted from the file's last byte. Its connection is closed.
 TEST_F(FileUploadTest, AnAnswerThatNeverEndsFailsAtItsCapOrDeadline)
 {
-    using Endless = LoopbackHttpServer::Endless;
-    const struct {
-        const char* name;
-        Endless framing;
-        bool trickled;
-    } cases[] = {
-        {"huge content length", Endless::hugeLength, false},
-        {"no length", Endless::noLength, false},
-        {"chunked without a last chunk", Endless::chunkedWithoutEnd, false},
-        {"trickled a byte a second", Endless::chunkedWithoutEnd, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
         SCOPED_TRACE(c.name);
         LoopbackHttpServer storage(LoopbackHttpServer::endless(c.framing));
         ASSERT_TRUE(storage.start());
@@ -268,13 +257,7 @@ TEST_F(FileUploadTest, AnAnswerThatNeverEndsFailsAtItsCapOrDeadline)
         request.limits = AnswerLimits{64 * 1024, 10s, 30s};
         std::optional<Outcome> result;
         auto task = sendInto(&client, request, &result);
-        ASSERT_TRUE(waitUntil([&] { return storage.endlessCount() == 1 || result.has_value(); }));
-        const auto ended = [&] { return result.has_value(); };
-        std::chrono::milliseconds took{0};
-        if (c.trickled)
-            took = storage.trickleUntil(clock, ended);
-        else
-            storage.pumpUntil(clock, ended);
+        const auto took = storage.keepAnswering(clock, c, [&] { return result.has_value(); });
         ASSERT_TRUE(result.has_value());
 
         ASSERT_TRUE(std::holds_alternative<HttpError>(*result));
