@@ -147,7 +147,7 @@ void FileUploadExchange::takeAnswer(HttpAnswerReader::Result result, bool closed
     } else if (const auto* malformed = std::get_if<HttpAnswerReader::Malformed>(&result)) {
         fail(Failure::connectionError, malformed->problem);
     } else if (std::holds_alternative<HttpAnswerReader::TooLarge>(result)) {
-        fail(Failure::tooLarge, limits_.describe(AnswerLimit::size));
+        fail(Failure::connectionError, limits_.describe(AnswerLimit::size));
     } else if (closed) {
         fail(Failure::connectionError, QStringLiteral("The connection closed before the whole answer"));
     }

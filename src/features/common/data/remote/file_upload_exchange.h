@@ -28,7 +28,7 @@ class FileUploadExchange final : public QObject
     Q_OBJECT
 public:
     using Answer = HttpAnswer;
-    enum class Failure { none, cannotReadFile, connectionError, timeout, tooLarge };
+    enum class Failure { none, cannotReadFile, connectionError, timeout };
 
     FileUploadExchange(Clock& clock, QObject* parent = nullptr);
     ~FileUploadExchange() override;

@@ -291,7 +291,6 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)
         co_return HttpError(HttpError::Kind::unknown, options, std::nullopt,
                             QStringLiteral("Cannot read the file to send: ") + exchange->failureMessage());
     case FileUploadExchange::Failure::connectionError:
-    case FileUploadExchange::Failure::tooLarge:
         co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt, exchange->failureMessage());
     case FileUploadExchange::Failure::timeout:
         co_return HttpError(HttpError::Kind::timeout, options, std::nullopt, exchange->failureMessage());
