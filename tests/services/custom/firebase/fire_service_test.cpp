@@ -29,6 +29,17 @@ bool looksLikeInstallationId(const QString& id)
     return QRegularExpression(QStringLiteral("^[cdef][A-Za-z0-9_-]{21}$")).match(id).hasMatch();
 }
 
+// An initialised service that registers with `server` and keeps its id in `data`.
+std::unique_ptr<FireService> registeringService(Clock& clock, const LoopbackHttpServer& server,
+                                                const QTemporaryDir& data)
+{
+    FireOptions options = validOptions();
+    options.installationsUrl = server.url();
+    auto service = std::make_unique<FireService>(clock, options, data.path());
+    runTask(service->init());
+    return service;
+}
+
 TEST(FireService, InitRejectsIncompleteOptions)
 {
     FakeClock clock;
@@ -144,11 +155,8 @@ TEST(FireService, AFailedRegistrationFailsAndStoresNothing)
     LoopbackHttpServer server(LoopbackHttpServer::always(403, R"({"error":{"code":403}})"));
     ASSERT_TRUE(server.start());
     QTemporaryDir data;
-    FireOptions options = validOptions();
-    options.installationsUrl = server.url();
-    FireService service(clock, options, data.path());
-    runTask(service.init());
-    EXPECT_THROW(runTask(service.installationId()), std::runtime_error);
+    const auto service = registeringService(clock, server, data);
+    EXPECT_THROW(runTask(service->installationId()), std::runtime_error);
     EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
 }
 
@@ -174,12 +182,9 @@ TEST(FireService, ARegistrationWhoseAnswerNeverEndsFailsAndTheNextRegisters)
         LoopbackHttpServer server(LoopbackHttpServer::endless(c.framing));
         ASSERT_TRUE(server.start());
         QTemporaryDir data;
-        FireOptions options = validOptions();
-        options.installationsUrl = server.url();
-        FireService service(clock, options, data.path());
-        runTask(service.init());
+        const auto service = registeringService(clock, server, data);
         std::optional<QString> failure;
-        auto asking = askInstallationId(service, failure);
+        auto asking = askInstallationId(*service, failure);
         const auto took = server.keepAnswering(clock, c, [&] { return failure.has_value(); });
 
         ASSERT_TRUE(failure.has_value());
@@ -191,7 +196,7 @@ TEST(FireService, ARegistrationWhoseAnswerNeverEndsFailsAndTheNextRegisters)
         EXPECT_TRUE(waitUntil([&] { return server.openConnectionCount() == 0; })) << "its connection stays open";
 
         server.setHandler(LoopbackHttpServer::always(200, R"({"fid":"eServerAssigned_123456"})"));
-        EXPECT_EQ(runTask(service.installationId()), QStringLiteral("eServerAssigned_123456"));
+        EXPECT_EQ(runTask(service->installationId()), QStringLiteral("eServerAssigned_123456"));
     }
 }
 

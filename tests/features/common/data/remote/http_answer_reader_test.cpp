@@ -34,18 +34,20 @@ std::string readInPieces(QByteArrayView received, qsizetype pieceSize, bool clos
     return outcome(closed ? reader.close() : result);
 }
 
+struct ReadCase {
+    const char* name;
+    QByteArray received;
+    bool closed; // the connection ended after the bytes
+    std::string outcome;
+};
+
 // Every length and chunk size of the answer is checked before use: what cannot be an answer is
 // refused at once, never taken as "up to the first NUL" or a size that wraps around. Where the
 // connection splits the bytes changes nothing: the same answer byte by byte, in threes and at once.
 TEST(HttpAnswerReader, ReadsEveryFramingAndRefusesBrokenLengthsWhereverTheBytesAreSplit)
 {
     const QByteArray head = "HTTP/1.1 200 OK\r\n";
-    const struct {
-        const char* name;
-        QByteArray received;
-        bool closed;
-        std::string outcome;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"content length", head + "Content-Length: 2\r\n\r\nok", false, "answer 200 ok"},
         {"content length, more to come", head + "Content-Length: 5\r\n\r\nok", false, "incomplete"},
         {"content length, closed early", head + "Content-Length: 5\r\n\r\nok", true, "incomplete"},
@@ -97,12 +99,7 @@ TEST(HttpAnswerReader, RefusesABodyOverItsCapAsSoonAsItIsKnown)
 {
     const QByteArray head = "HTTP/1.1 200 OK\r\n";
     const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
-    const struct {
-        const char* name;
-        QByteArray received;
-        bool closed;
-        std::string outcome;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"content length at the cap", head + "Content-Length: 10\r\n\r\n0123456789", false, "answer 200 0123456789"},
         {"content length over the cap, before any body", head + "Content-Length: 11\r\n\r\n", false, "too large"},
         {"a chunk over the cap, before its bytes", chunked + "b\r\n", false, "too large"},
