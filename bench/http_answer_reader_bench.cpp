@@ -46,6 +46,9 @@ void BM_ChunkedAnswerInPiecesAgainstAtOnce(benchmark::State& state)
     const qint64 bodySize = state.range(0) * 1024 * 1024;
     const QByteArray answer = chunkedAnswer(bodySize);
     const int times = int(64 / state.range(0)); // 64 MiB of answers per measurement
+    // Once each untimed: the first reading of a size pays for the allocator growing its heap.
+    if (!readAnswer(answer, bodySize, pieceSize, 1) || !readAnswer(answer, bodySize, answer.size(), 1))
+        state.SkipWithError("the answer was not read whole");
     PairedFigures cpu;
     int pair = 0;
     for (auto _ : state) {
