@@ -70,7 +70,7 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     auto& appInfoStore = registry.add(std::make_unique<AppInfoStore>());
     appInfoStore.init();
 
-    auto& fireService = registry.add(std::make_unique<FireService>());
+    auto& fireService = registry.add(std::make_unique<FireService>(registry.clock()));
     co_await fireService.init();
 
     auto& crashService = registry.add(std::make_unique<CrashService>());

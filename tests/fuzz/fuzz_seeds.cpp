@@ -299,20 +299,24 @@ void fileSeeds()
         write("firmware_package", QFileInfo(file).fileName().toUtf8().constData(), file.readAll());
     }
 
-    const auto upload = [](int flags, const QByteArray& received) {
+    // Pieces of a few bytes split the heads, chunk lines and chunk ends.
+    const auto upload = [](int flags, const QByteArray& received, quint16 pieceSize = 5) {
         QByteArray input(1, char(flags));
-        Fuzz::appendU16(input, quint16(received.size() / 2));
+        Fuzz::appendU16(input, pieceSize);
         return input + received;
     };
     write("upload_answer", "content-length", upload(0, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"ok\":true}"));
     write("upload_answer", "chunked",
-          upload(0, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=1\r\nde\r\n0\r\n\r\n"));
+          upload(0, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=1\r\nde\r\n0\r\n\r\n", 1));
     write("upload_answer", "until-closed", upload(1, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil close"));
     write("upload_answer", "interim-first",
           upload(0, "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"));
     write("upload_answer", "refused",
           upload(1, "HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nContent-Length: 18\r\n\r\n"
                     "{\"error\":\"denied\"}"));
+    write("upload_answer", "chunked-over-a-small-cap",
+          upload(4 | (8 << 3),
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n5\r\nfghij\r\n0\r\n\r\n"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@ public:
         repeat_ = repeat;
         due_ = clock_.now().addMSecs(interval.count());
         active_ = true;
+        ++clock_.startCount_;
     }
     void stop() override { active_ = false; }
     bool isActive() const override { return active_; }

@@ -17,9 +17,13 @@ public:
     // Moves time forward, firing every timer that falls due on the way, and runs posted events.
     void advance(std::chrono::milliseconds step);
     int activeTimerCount() const;
+    // How many times its timers were started so far. A client restarts its inactivity timer on
+    // every sign of progress, so a test can wait until a byte it sent was seen.
+    int startCount() const { return startCount_; }
 
 private:
     friend class FakeClockTimer;
     QDateTime now_;
+    int startCount_ = 0;
     QList<class FakeClockTimer*> timers_;
 };

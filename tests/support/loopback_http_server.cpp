@@ -1,8 +1,26 @@
 #include "support/loopback_http_server.h"
 
+#include "support/fake_clock.h"
+#include "support/wait_until.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// `bytes` of body in the framing of an endless answer.
+QByteArray framed(LoopbackHttpServer::Endless framing, const QByteArray& bytes)
+{
+    if (framing != LoopbackHttpServer::Endless::chunkedWithoutEnd)
+        return bytes;
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+} // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), server_(new QTcpServer(this))
@@ -13,6 +31,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 buffers_.remove(socket);
+                endless_.remove(socket);
                 socket->deleteLater();
             });
         }
@@ -36,6 +55,7 @@ void LoopbackHttpServer::stop()
     for (QTcpSocket* socket : sockets)
         socket->abort();
     buffers_.clear();
+    endless_.clear();
 }
 
 QString LoopbackHttpServer::url(const QString& path) const
@@ -73,11 +93,80 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
         return; // held: the client waits until it gives up
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + " X\r\n";
     out += "Content-Type: " + response->contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response->body.size()) + "\r\n";
+    switch (response->endless) {
+    case Endless::no:
+        out += "Content-Length: " + QByteArray::number(response->body.size()) + "\r\n";
+        break;
+    case Endless::hugeLength:
+        out += "Content-Length: 1099511627776\r\n";
+        break;
+    case Endless::noLength:
+        break;
+    case Endless::chunkedWithoutEnd:
+        out += "Transfer-Encoding: chunked\r\n";
+        break;
+    }
     out += "Connection: close\r\n\r\n";
-    out += response->body;
-    socket->write(out);
-    socket->disconnectFromHost();
+    if (response->endless == Endless::no) {
+        socket->write(out + response->body);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(out + (response->body.isEmpty() ? QByteArray() : framed(response->endless, response->body)));
+    endless_.insert(socket, response->endless);
+}
+
+int LoopbackHttpServer::openConnectionCount() const
+{
+    const auto sockets = findChildren<QTcpSocket*>();
+    return int(std::count_if(sockets.begin(), sockets.end(),
+                             [](QTcpSocket* s) { return s->state() == QAbstractSocket::ConnectedState; }));
+}
+
+const QList<LoopbackHttpServer::EndlessCase> LoopbackHttpServer::endlessCases = {
+    {"huge content length", Endless::hugeLength, false},
+    {"no length", Endless::noLength, false},
+    {"chunked without a last chunk", Endless::chunkedWithoutEnd, false},
+    {"trickled a byte a second", Endless::chunkedWithoutEnd, true},
+};
+
+std::chrono::milliseconds LoopbackHttpServer::keepAnswering(FakeClock& clock, const EndlessCase& c,
+                                                            const std::function<bool()>& ended)
+{
+    if (!waitUntil([&] { return endlessCount() > 0 || ended(); }))
+        return 0ms;
+    if (c.trickled)
+        return trickleUntil(clock, ended);
+    pumpUntil(clock, ended);
+    return 0ms;
+}
+
+void LoopbackHttpServer::pumpUntil(FakeClock& clock, const std::function<bool()>& ended)
+{
+    sendUntil(clock, ended, QByteArray(64 * 1024, 'x'), 0ms);
+}
+
+std::chrono::milliseconds LoopbackHttpServer::trickleUntil(FakeClock& clock, const std::function<bool()>& ended)
+{
+    const QDateTime start = clock.now();
+    sendUntil(clock, ended, "x", 1s);
+    return std::chrono::milliseconds(start.msecsTo(clock.now()));
+}
+
+void LoopbackHttpServer::sendUntil(FakeClock& clock, const std::function<bool()>& ended, const QByteArray& bytes,
+                                   std::chrono::milliseconds step)
+{
+    // A thousand rounds or an hour: a broken test, not a slow one.
+    const QDateTime start = clock.now();
+    for (int round = 0; !ended() && round < 1000 && start.secsTo(clock.now()) < 3600; ++round) {
+        const int starts = clock.startCount();
+        for (auto it = endless_.cbegin(); it != endless_.cend(); ++it)
+            it.key()->write(framed(it.value(), bytes));
+        if (!waitUntil([&] { return ended() || clock.startCount() > starts; }))
+            return;
+        if (!ended())
+            clock.advance(step);
+    }
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::always(int status, QByteArray body, QByteArray contentType)
@@ -88,4 +177,13 @@ LoopbackHttpServer::Handler LoopbackHttpServer::always(int status, QByteArray bo
 LoopbackHttpServer::Handler LoopbackHttpServer::never()
 {
     return [](const Request&) { return std::optional<Response>(); };
+}
+
+LoopbackHttpServer::Handler LoopbackHttpServer::endless(Endless framing)
+{
+    return [=](const Request&) {
+        Response response;
+        response.endless = framing;
+        return std::optional<Response>(response);
+    };
 }

@@ -53,3 +53,16 @@ inline void runTask(QCoro::Task<> task)
     if (error)
         std::rethrow_exception(error);
 }
+
+// Starts `task` and puts its value into `result` when it ends, while the test goes on (driving a
+// clock or a server). Keep the returned task until then. Tests only.
+template <typename T> QCoro::Task<> startTask(QCoro::Task<T> task, std::optional<T>& result)
+{
+    result.emplace(co_await std::move(task));
+}
+
+inline QCoro::Task<> startTask(QCoro::Task<> task, bool& done)
+{
+    co_await std::move(task);
+    done = true;
+}

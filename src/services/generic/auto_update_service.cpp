@@ -1,14 +1,13 @@
 #include "services/generic/auto_update_service.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/logger.h"
 #include "services/generic/update_prompt.h"
 #include "services/generic/url_opener.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
@@ -26,8 +25,9 @@ const Logger& log()
 AutoUpdateService::AutoUpdateService(Clock& clock, std::shared_ptr<UrlOpener> opener,
                                      std::shared_ptr<UpdatePrompt> prompt, int currentBuild, QString feedBaseUrl,
                                      QObject* parent)
-    : QObject(parent), opener_(std::move(opener)), prompt_(std::move(prompt)), currentBuild_(currentBuild),
-      feedBaseUrl_(std::move(feedBaseUrl)), timer_(clock.createTimer(this)), network_(new QNetworkAccessManager(this))
+    : QObject(parent), clock_(clock), opener_(std::move(opener)), prompt_(std::move(prompt)),
+      currentBuild_(currentBuild), feedBaseUrl_(std::move(feedBaseUrl)), timer_(clock.createTimer(this)),
+      network_(new QNetworkAccessManager(this))
 {
     connect(timer_, &ClockTimer::timeout, this, [this] { spawn(scheduledCheck()); });
 }
@@ -79,17 +79,16 @@ QCoro::Task<> AutoUpdateService::checkForUpdates()
 QCoro::Task<QList<AppcastItem>> AutoUpdateService::readFeed()
 {
     QNetworkRequest request(feedUrl_);
-    request.setTransferTimeout(60000);
     // A redirect must not lead away from https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(network_->get(request));
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    BoundedReply answer(network_->get(request), clock_, AnswerLimits{maxFeedSize, feedTimeout, feedDeadline});
+    co_await answer.waitForFinished();
+    const int status = answer.status();
     if (status == 0)
-        throw AppcastError("Cannot read the update feed: " + reply->errorString().toStdString());
+        throw AppcastError("Cannot read the update feed: " + answer.errorText().toStdString());
     if (status < 200 || status >= 300)
         throw AppcastError("Cannot read the update feed: HTTP status " + std::to_string(status));
-    co_return Appcast::parse(reply->readAll());
+    co_return Appcast::parse(answer.body());
 }
 
 QCoro::Task<AutoUpdateService::LookUp> AutoUpdateService::lookUp()

@@ -41,6 +41,11 @@ public:
     QCoro::Task<std::optional<AppcastItem>> newerRelease();
 
     static constexpr std::chrono::seconds checkInterval{3600};
+    // Reading the feed: no pause over 60 s, whole within 2 min, at most 4 MiB (a feed lists a
+    // few releases).
+    static constexpr std::chrono::milliseconds feedTimeout{60000};
+    static constexpr std::chrono::milliseconds feedDeadline{120000};
+    static constexpr qint64 maxFeedSize = 4 * 1024 * 1024;
 
 private:
     QCoro::Task<> setFeedUrl(QUrl url);
@@ -54,6 +59,7 @@ private:
     QCoro::Task<LookUp> lookUp();
     QCoro::Task<QList<AppcastItem>> readFeed();
 
+    Clock& clock_;
     std::shared_ptr<UrlOpener> opener_;
     std::shared_ptr<UpdatePrompt> prompt_;
     int currentBuild_;

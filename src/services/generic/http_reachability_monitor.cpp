@@ -1,20 +1,19 @@
 #include "services/generic/http_reachability_monitor.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "services/generic/clock.h"
 #include "services/generic/crash/spawn.h"
 #include "start/build_settings.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
 HttpReachabilityMonitor::HttpReachabilityMonitor(Clock& clock, Settings settings, QObject* parent)
-    : ReachabilityMonitor(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)),
-      timer_(clock.createTimer(this))
+    : ReachabilityMonitor(parent), clock_(clock), settings_(std::move(settings)),
+      network_(new QNetworkAccessManager(this)), timer_(clock.createTimer(this))
 {
     connect(timer_, &ClockTimer::timeout, this, [this] { spawn(poll()); });
     if (settings_.useNetworkInformation && QNetworkInformation::loadDefaultBackend()) {
@@ -46,12 +45,12 @@ QCoro::Task<bool> HttpReachabilityMonitor::check()
 QCoro::Task<bool> HttpReachabilityMonitor::probe(QString url)
 {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(int(settings_.probeTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    std::unique_ptr<QNetworkReply> reply(network_->head(request));
-    co_await reply.get();
+    BoundedReply answer(network_->head(request), clock_,
+                        AnswerLimits{maxProbeAnswerSize, settings_.probeTimeout, settings_.probeTimeout});
+    co_await answer.waitForFinished();
     // An HTTP answer of any status means the network carried the request.
-    co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    co_return answer.status() != 0;
 }
 
 void HttpReachabilityMonitor::addListener()

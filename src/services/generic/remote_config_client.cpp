@@ -1,17 +1,16 @@
 #include "services/generic/remote_config_client.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "features/common/utils/json_read.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/clock.h"
 #include "start/build_settings.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -147,7 +146,6 @@ QCoro::Task<bool> RemoteConfigClient::fetchAndActivate()
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(int(std::chrono::milliseconds(settings_.fetchTimeout).count()));
     const nlohmann::ordered_json body = {
         {"appInstanceId", installationId.toStdString()},
         {"appId", options.appId.toStdString()},
@@ -159,15 +157,16 @@ QCoro::Task<bool> RemoteConfigClient::fetchAndActivate()
     };
     if (!network_)
         network_ = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply(network_->post(request, QByteArray::fromStdString(body.dump())));
-    co_await reply.get();
+    BoundedReply answer(network_->post(request, QByteArray::fromStdString(body.dump())), clock_,
+                        AnswerLimits{maxFetchAnswerSize, settings_.fetchTimeout, settings_.fetchTimeout});
+    co_await answer.waitForFinished();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = answer.status();
     if (status == 0)
-        throw std::runtime_error("Remote configuration fetch failed: " + reply->errorString().toStdString());
+        throw std::runtime_error("Remote configuration fetch failed: " + answer.errorText().toStdString());
     if (status < 200 || status >= 300)
         throw std::runtime_error("Remote configuration fetch failed with HTTP status " + std::to_string(status));
-    const QHash<QString, QString> entries = readFetchAnswer(reply->readAll(), active_);
+    const QHash<QString, QString> entries = readFetchAnswer(answer.body(), active_);
     const bool changed = entries != active_;
     active_ = entries;
     lastFetch_ = now;

@@ -26,9 +26,12 @@ class RemoteConfigClient final
 {
 public:
     struct Settings {
+        // The whole fetch, also without a pause.
         std::chrono::seconds fetchTimeout{60};
         std::chrono::seconds minimumFetchInterval{43200};
     };
+    // A fetch answer holds a few entries; a larger one fails the fetch.
+    static constexpr qint64 maxFetchAnswerSize = 1024 * 1024;
 
     // `cacheFile` empty: "remote-config.json" in the app-support directory.
     RemoteConfigClient(FireService& fire, Clock& clock, QString cacheFile = {});

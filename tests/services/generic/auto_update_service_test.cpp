@@ -5,6 +5,7 @@
 #include "support/loopback_http_server.h"
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -264,6 +265,32 @@ TEST_F(AutoUpdateServiceTest, ACheckNowAnswersWhileAScheduledCheckRuns)
     server.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeTimerCount() == 1; }, 5000));
     EXPECT_EQ(prompt->events, QStringList{"up to date"});
+}
+
+// A feed whose answer never ends fails the check as an unreadable feed does (the user hears the
+// check failed): at its 4 MiB cap before any time passed or, trickled, at its 2 min deadline. Its
+// connection is closed and the next check reads the feed.
+TEST_F(AutoUpdateServiceTest, AFeedThatNeverEndsFailsTheCheckAndTheNextReadsIt)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        prompt->events.clear();
+        server.setHandler(LoopbackHttpServer::endless(c.framing));
+        auto service = make(server.url());
+        runTask(service->init());
+        bool done = false;
+        auto checking = startTask(service->checkForUpdates(), done);
+        const auto took = server.keepAnswering(clock, c, [&] { return done; });
+
+        ASSERT_TRUE(done);
+        EXPECT_EQ(prompt->events, QStringList{"failed"});
+        EXPECT_EQ(took, c.trickled ? AutoUpdateService::feedDeadline : 0ms);
+        EXPECT_TRUE(waitUntil([&] { return server.openConnectionCount() == 0; })) << "its connection stays open";
+
+        server.setHandler(LoopbackHttpServer::always(200, feed(item(2231)), "application/xml"));
+        runTask(service->checkForUpdates());
+        EXPECT_EQ(prompt->events, (QStringList{"failed", "offer 2231"}));
+    }
 }
 
 } // namespace

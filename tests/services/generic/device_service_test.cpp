@@ -1,5 +1,6 @@
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/device_service.h"
+#include "support/fake_clock.h"
 #include "support/file_contents.h"
 #include "support/run_task.h"
 
@@ -74,7 +75,8 @@ TEST(DeviceService, ReadInfoCarriesTheInstallationIdAndTheMachine)
     QTemporaryDir data, dmi;
     writeFile(dmi.filePath("sys_vendor"), "ACME\n");
     writeFile(dmi.filePath("product_name"), "Box 1\n");
-    FireService fire(FireOptions{"p", "k", "1:2:desktop:3", "https://d.example/v1", "https://c.example/v1", ""},
+    FakeClock clock;
+    FireService fire(clock, FireOptions{"p", "k", "1:2:desktop:3", "https://d.example/v1", "https://c.example/v1", ""},
                      data.path());
     runTask(fire.init());
     DeviceService service(fire, dmi.path());
@@ -87,7 +89,8 @@ TEST(DeviceService, ReadInfoCarriesTheInstallationIdAndTheMachine)
 
 TEST(DeviceService, ReadInfoFailsWhenTheInstallationIdFails)
 {
-    FireService fire(FireOptions{"p", "k", "a", "https://d.example/v1", "https://c.example/v1", ""});
+    FakeClock clock;
+    FireService fire(clock, FireOptions{"p", "k", "a", "https://d.example/v1", "https://c.example/v1", ""});
     DeviceService service(fire);
     EXPECT_THROW(runTask(service.readInfo()), std::logic_error) << "cloud project not initialised";
 }

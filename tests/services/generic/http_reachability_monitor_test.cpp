@@ -2,6 +2,7 @@
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -15,12 +16,8 @@ namespace
 {
 
 struct HttpReachabilityMonitorTest : ::testing::Test {
-    // The probe time-out is real time: only a server that never answers gets a short one, so an
-    // answer that comes late on a busy machine still counts.
-    HttpReachabilityMonitor::Settings settings(QStringList urls, std::chrono::milliseconds probeTimeout = 60s)
-    {
-        return {std::move(urls), probeTimeout, 30s, false};
-    }
+    // A probe times out only when the test moves the clock.
+    HttpReachabilityMonitor::Settings settings(QStringList urls) { return {std::move(urls), 5s, 30s, false}; }
     FakeClock clock;
 };
 
@@ -67,9 +64,18 @@ TEST_F(HttpReachabilityMonitorTest, AServerThatNeverAnswersTimesOut)
 {
     LoopbackHttpServer server(LoopbackHttpServer::never());
     ASSERT_TRUE(server.start());
-    HttpReachabilityMonitor monitor(clock, settings({server.url(QStringLiteral("/"))}, 300ms));
-    EXPECT_FALSE(runTask(monitor.check()));
-    EXPECT_EQ(server.requests().size(), 1);
+    HttpReachabilityMonitor monitor(clock, settings({server.url(QStringLiteral("/"))}));
+    std::optional<bool> reachable;
+    auto checking = [](HttpReachabilityMonitor& m, std::optional<bool>& into) -> QCoro::Task<> {
+        into = co_await m.check();
+    }(monitor, reachable);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    clock.advance(4999ms);
+    EXPECT_FALSE(reachable.has_value()) << "gave up before its 5 s";
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return reachable.has_value(); }));
+    EXPECT_FALSE(*reachable);
+    EXPECT_TRUE(waitUntil([&] { return server.openConnectionCount() == 0; })) << "the probe's connection stays open";
 }
 
 TEST_F(HttpReachabilityMonitorTest, PollingWhileListenedToAnnouncesAServerGoingDownAndUp)

@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 
@@ -32,7 +33,7 @@ struct RemoteConfigServiceTest : ::testing::Test {
     {
         EXPECT_TRUE(server.start());
         FireOptions options{"tavrick-sync", "key-1", "1:9:desktop:x", "https://d.example/v1", server.url("/v1"), ""};
-        fire = std::make_unique<FireService>(options, data.path());
+        fire = std::make_unique<FireService>(clock, options, data.path());
         runTask(fire->init());
     }
     // A service as after a (re)start of the app.
@@ -198,6 +199,37 @@ TEST(RemoteConfig, TextFormEqualityAndHash)
                                                 "isUpdateMandatory: true)"));
     EXPECT_NE(config, (RemoteConfig{1, 2, 3, 4, false}));
     EXPECT_EQ(qHash(config), qHash(RemoteConfig{1, 2, 3, 4, true}));
+}
+
+// A fetch whose answer never ends fails as a failed fetch does (one warning, the values kept): at
+// its 1 MiB cap before any time passed or, trickled, at the 60 s fetch time-out. Its connection
+// is closed and the next fetch is read.
+TEST_F(RemoteConfigServiceTest, AFetchWhoseAnswerNeverEndsFailsAndTheNextIsRead)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(data.filePath("remote-config.json"));
+        auto service = start();
+        server.setHandler(LoopbackHttpServer::endless(c.framing));
+        LogCapture logs;
+        bool done = false;
+        auto fetching = startTask(service->fetchLatest(), done);
+        const auto took = server.keepAnswering(clock, c, [&] { return done; });
+
+        ASSERT_TRUE(done);
+        EXPECT_EQ(took, c.trickled ? 60s : 0ms);
+        EXPECT_EQ(service->getLatest(), (RemoteConfig{2214, 2214, 2214, 2214, false}));
+        const QStringList lines = logs.lines(QStringLiteral("RemoteConfigService"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].endsWith(c.trickled ? QStringLiteral("No whole answer within 60000 ms")
+                                                 : QStringLiteral("The answer is longer than 1048576 bytes")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(waitUntil([&] { return server.openConnectionCount() == 0; })) << "its connection stays open";
+
+        server.setHandler(LoopbackHttpServer::always(200, answer({{"macosVersionCode", "2231"}})));
+        runTask(service->fetchLatest());
+        EXPECT_EQ(service->getLatest().macosStoreVersionCode, 2231);
+    }
 }
 
 } // namespace

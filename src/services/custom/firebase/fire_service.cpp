@@ -1,13 +1,12 @@
 #include "services/custom/firebase/fire_service.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "features/common/utils/json_read.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -54,8 +53,8 @@ bool isInstallationId(const QString& id)
 
 } // namespace
 
-FireService::FireService(std::optional<FireOptions> options, QString dataDir)
-    : pendingOptions_(std::move(options)), dataDir_(std::move(dataDir))
+FireService::FireService(Clock& clock, std::optional<FireOptions> options, QString dataDir)
+    : clock_(clock), pendingOptions_(std::move(options)), dataDir_(std::move(dataDir))
 {
 }
 
@@ -130,21 +129,21 @@ QCoro::Task<QString> FireService::registerInstallation(QString fid)
         QUrl(opts.installationsUrl + QStringLiteral("/projects/%1/installations").arg(opts.projectId)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("x-goog-api-key", opts.apiKey.toUtf8());
-    request.setTransferTimeout(60000);
     const nlohmann::ordered_json body = {
         {"fid", fid.toStdString()},
         {"appId", opts.appId.toStdString()},
         {"authVersion", "FIS_v2"},
         {"sdkVersion", "t:1.0.0"},
     };
-    std::unique_ptr<QNetworkReply> reply(network_->post(request, QByteArray::fromStdString(body.dump())));
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw std::runtime_error("Installation registration failed: " + reply->errorString().toStdString());
+    BoundedReply answer(network_->post(request, QByteArray::fromStdString(body.dump())), clock_,
+                        AnswerLimits{maxRegistrationAnswerSize, registrationTimeout, registrationDeadline});
+    co_await answer.waitForFinished();
+    const int status = answer.status();
+    if (status == 0)
+        throw std::runtime_error("Installation registration failed: " + answer.errorText().toStdString());
     if (status < 200 || status >= 300)
         throw std::runtime_error("Installation registration failed with HTTP status " + std::to_string(status));
-    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(reply->readAll());
+    const std::optional<nlohmann::ordered_json> json = JsonRead::parse(answer.body());
     const std::optional<QString> registered = json ? JsonRead::textMember(*json, "fid") : std::nullopt;
     co_return registered&& isInstallationId(*registered) ? *registered : fid;
 }

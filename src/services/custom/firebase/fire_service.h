@@ -4,8 +4,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
+class Clock;
 class QNetworkAccessManager;
 
 // Initialises the cloud project of this build and hands its options to the clients that use it
@@ -15,8 +17,14 @@ class QNetworkAccessManager;
 class FireService final
 {
 public:
+    // The registration's answer: no pause over 60 s, whole within 2 min, at most 64 KiB (it holds
+    // an id and two tokens).
+    static constexpr std::chrono::milliseconds registrationTimeout{60000};
+    static constexpr std::chrono::milliseconds registrationDeadline{120000};
+    static constexpr qint64 maxRegistrationAnswerSize = 64 * 1024;
+
     // `dataDir` empty: the app-support directory.
-    explicit FireService(std::optional<FireOptions> options = std::nullopt, QString dataDir = {});
+    explicit FireService(Clock& clock, std::optional<FireOptions> options = std::nullopt, QString dataDir = {});
     ~FireService();
 
     // Checks the options; throws std::invalid_argument naming the first bad one.
@@ -29,6 +37,7 @@ public:
 private:
     QCoro::Task<QString> registerInstallation(QString fid);
     QString idFilePath() const;
+    Clock& clock_;
     std::optional<FireOptions> pendingOptions_;
     std::optional<FireOptions> options_;
     QString dataDir_;

@@ -1,6 +1,8 @@
 #include "services/custom/firebase/fire_service.h"
+#include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -25,8 +29,20 @@ bool looksLikeInstallationId(const QString& id)
     return QRegularExpression(QStringLiteral("^[cdef][A-Za-z0-9_-]{21}$")).match(id).hasMatch();
 }
 
+// An initialised service that registers with `server` and keeps its id in `data`.
+std::unique_ptr<FireService> registeringService(Clock& clock, const LoopbackHttpServer& server,
+                                                const QTemporaryDir& data)
+{
+    FireOptions options = validOptions();
+    options.installationsUrl = server.url();
+    auto service = std::make_unique<FireService>(clock, options, data.path());
+    runTask(service->init());
+    return service;
+}
+
 TEST(FireService, InitRejectsIncompleteOptions)
 {
+    FakeClock clock;
     struct Case {
         const char* name;
         std::function<void(FireOptions&)> change;
@@ -43,11 +59,11 @@ TEST(FireService, InitRejectsIncompleteOptions)
         SCOPED_TRACE(c.name);
         FireOptions options = validOptions();
         c.change(options);
-        FireService service(options);
+        FireService service(clock, options);
         EXPECT_THROW(runTask(service.init()), std::invalid_argument);
         EXPECT_THROW(service.options(), std::logic_error);
     }
-    FireService service(validOptions());
+    FireService service(clock, validOptions());
     runTask(service.init());
     EXPECT_EQ(service.options(), validOptions());
 }
@@ -59,16 +75,17 @@ TEST(FireService, OptionsTextLeavesTheApiKeyOut)
 
 TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
 {
+    FakeClock clock;
     QTemporaryDir data;
     QString first;
     {
-        FireService service(validOptions(), data.path());
+        FireService service(clock, validOptions(), data.path());
         runTask(service.init());
         first = runTask(service.installationId());
         EXPECT_TRUE(looksLikeInstallationId(first)) << first.toStdString();
         EXPECT_EQ(runTask(service.installationId()), first);
     }
-    FireService restarted(validOptions(), data.path());
+    FireService restarted(clock, validOptions(), data.path());
     runTask(restarted.init());
     EXPECT_EQ(runTask(restarted.installationId()), first);
 
@@ -78,25 +95,27 @@ TEST(FireService, GeneratedInstallationIdIsKeptAcrossRestarts)
     EXPECT_EQ(runTask(restarted.installationId()), first);
 
     QTemporaryDir otherData;
-    FireService elsewhere(validOptions(), otherData.path());
+    FireService elsewhere(clock, validOptions(), otherData.path());
     runTask(elsewhere.init());
     EXPECT_NE(runTask(elsewhere.installationId()), first);
 }
 
 TEST(FireService, ACorruptStoredIdIsReplaced)
 {
+    FakeClock clock;
     QTemporaryDir data;
     QFile file(data.filePath("installation-id"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not an id");
     file.close();
-    FireService service(validOptions(), data.path());
+    FireService service(clock, validOptions(), data.path());
     runTask(service.init());
     EXPECT_TRUE(looksLikeInstallationId(runTask(service.installationId())));
 }
 
 TEST(FireService, RegistersWithTheInstallationsServiceOnce)
 {
+    FakeClock clock;
     const QString serverId = QStringLiteral("eServerAssigned_123456");
     LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
         const nlohmann::json body = {{"name", "projects/tavrick-sync/installations/x"},
@@ -110,7 +129,7 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
     FireOptions options = validOptions();
     options.installationsUrl = server.url(QStringLiteral("/v1"));
     {
-        FireService service(options, data.path());
+        FireService service(clock, options, data.path());
         runTask(service.init());
         EXPECT_EQ(runTask(service.installationId()), serverId);
     }
@@ -124,7 +143,7 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
     EXPECT_EQ(body["authVersion"], "FIS_v2");
     EXPECT_TRUE(looksLikeInstallationId(QString::fromStdString(body["fid"].get<std::string>())));
 
-    FireService restarted(options, data.path());
+    FireService restarted(clock, options, data.path());
     runTask(restarted.init());
     EXPECT_EQ(runTask(restarted.installationId()), serverId);
     EXPECT_EQ(server.requests().size(), 1) << "the stored id is not registered again";
@@ -132,15 +151,53 @@ TEST(FireService, RegistersWithTheInstallationsServiceOnce)
 
 TEST(FireService, AFailedRegistrationFailsAndStoresNothing)
 {
+    FakeClock clock;
     LoopbackHttpServer server(LoopbackHttpServer::always(403, R"({"error":{"code":403}})"));
     ASSERT_TRUE(server.start());
     QTemporaryDir data;
-    FireOptions options = validOptions();
-    options.installationsUrl = server.url();
-    FireService service(options, data.path());
-    runTask(service.init());
-    EXPECT_THROW(runTask(service.installationId()), std::runtime_error);
+    const auto service = registeringService(clock, server, data);
+    EXPECT_THROW(runTask(service->installationId()), std::runtime_error);
     EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
+}
+
+// The failure an installation id ends with; empty when it came.
+QCoro::Task<> askInstallationId(FireService& service, std::optional<QString>& failure)
+{
+    try {
+        co_await service.installationId();
+        failure = QString();
+    } catch (const std::runtime_error& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+}
+
+// A registration whose answer never ends fails the installation id and stores nothing: at its
+// 64 KiB cap before any time passed or, trickled, at its 2 min deadline. Its connection is closed
+// and the next call registers.
+TEST(FireService, ARegistrationWhoseAnswerNeverEndsFailsAndTheNextRegisters)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        LoopbackHttpServer server(LoopbackHttpServer::endless(c.framing));
+        ASSERT_TRUE(server.start());
+        QTemporaryDir data;
+        const auto service = registeringService(clock, server, data);
+        std::optional<QString> failure;
+        auto asking = askInstallationId(*service, failure);
+        const auto took = server.keepAnswering(clock, c, [&] { return failure.has_value(); });
+
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->endsWith(c.trickled ? QStringLiteral("No whole answer within 120000 ms")
+                                                 : QStringLiteral("The answer is longer than 65536 bytes")))
+            << failure->toStdString();
+        EXPECT_EQ(took, c.trickled ? FireService::registrationDeadline : 0ms);
+        EXPECT_FALSE(QFile::exists(data.filePath("installation-id")));
+        EXPECT_TRUE(waitUntil([&] { return server.openConnectionCount() == 0; })) << "its connection stays open";
+
+        server.setHandler(LoopbackHttpServer::always(200, R"({"fid":"eServerAssigned_123456"})"));
+        EXPECT_EQ(runTask(service->installationId()), QStringLiteral("eServerAssigned_123456"));
+    }
 }
 
 } // namespace

@@ -31,7 +31,8 @@ void FileUploadExchange::start(const RequestOptions& options)
     length_ = body.length;
     method_ = options.method;
     headers_ = options.headers;
-    inactivityTimeout_ = options.inactivityTimeout;
+    limits_ = options.limits;
+    reader_.emplace(method_ == "HEAD", limits_.maxBodySize);
     const QUrl& url = options.url;
     target_ = url.path(QUrl::FullyEncoded).toUtf8();
     if (target_.isEmpty())
@@ -47,13 +48,12 @@ void FileUploadExchange::start(const RequestOptions& options)
     const bool secure = url.scheme() == QLatin1String("https");
     socket_ = secure ? new QSslSocket(this) : new QTcpSocket(this);
     idleTimer_ = clock_.createTimer(this);
-    connect(idleTimer_, &ClockTimer::timeout, this, [this] {
-        fail(Failure::timeout, QStringLiteral("No progress for %1 ms").arg(inactivityTimeout_.count()));
-    });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
-        progress();
-        pump();
-    });
+    connect(idleTimer_, &ClockTimer::timeout, this,
+            [this] { fail(Failure::timeout, limits_.describe(AnswerLimit::inactivity)); });
+    deadlineTimer_ = clock_.createTimer(this);
+    connect(deadlineTimer_, &ClockTimer::timeout, this,
+            [this] { fail(Failure::timeout, limits_.describe(AnswerLimit::deadline)); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, &FileUploadExchange::onBytesWritten);
     connect(socket_, &QTcpSocket::readyRead, this, &FileUploadExchange::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, &FileUploadExchange::onClosed);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -112,31 +112,42 @@ void FileUploadExchange::pump()
     }
 }
 
+void FileUploadExchange::onBytesWritten()
+{
+    progress();
+    pump();
+    // The whole body is out: from now on only the answer is waited for.
+    if (!finished_ && sent_ == length_ && socket_->bytesToWrite() == 0 && !deadlineTimer_->isActive())
+        deadlineTimer_->start(limits_.deadline, false);
+}
+
 void FileUploadExchange::onReadyRead()
 {
     if (finished_)
         return;
     progress();
-    received_ += socket_->readAll();
-    takeAnswer(false);
+    takeAnswer(reader_->feed(socket_->readAll()), false);
 }
 
 void FileUploadExchange::onClosed()
 {
     if (finished_)
         return;
-    received_ += socket_->readAll();
-    takeAnswer(true);
+    HttpAnswerReader::Result result = reader_->feed(socket_->readAll());
+    if (std::holds_alternative<HttpAnswerReader::Incomplete>(result))
+        result = reader_->close();
+    takeAnswer(std::move(result), true);
 }
 
-void FileUploadExchange::takeAnswer(bool closed)
+void FileUploadExchange::takeAnswer(HttpAnswerReader::Result result, bool closed)
 {
-    HttpAnswerReader::Result result = HttpAnswerReader::read(received_, closed, method_ == "HEAD");
     if (auto* answer = std::get_if<HttpAnswer>(&result)) {
         answer_ = std::move(*answer);
         succeed();
     } else if (const auto* malformed = std::get_if<HttpAnswerReader::Malformed>(&result)) {
         fail(Failure::connectionError, malformed->problem);
+    } else if (std::holds_alternative<HttpAnswerReader::TooLarge>(result)) {
+        fail(Failure::connectionError, limits_.describe(AnswerLimit::size));
     } else if (closed) {
         fail(Failure::connectionError, QStringLiteral("The connection closed before the whole answer"));
     }
@@ -145,13 +156,15 @@ void FileUploadExchange::takeAnswer(bool closed)
 void FileUploadExchange::progress()
 {
     if (idleTimer_ && !finished_)
-        idleTimer_->start(inactivityTimeout_, false);
+        idleTimer_->start(limits_.inactivityTimeout, false);
 }
 
 void FileUploadExchange::succeed()
 {
     finished_ = true;
     idleTimer_->stop();
+    deadlineTimer_->stop();
+    reader_.reset();
     socket_->abort();
     emit finished();
 }
@@ -163,8 +176,11 @@ void FileUploadExchange::fail(Failure failure, const QString& message)
     finished_ = true;
     failure_ = failure;
     failureMessage_ = message;
-    if (idleTimer_)
+    if (idleTimer_) {
         idleTimer_->stop();
+        deadlineTimer_->stop();
+    }
+    reader_.reset(); // what arrived of the answer goes now
     if (socket_)
         socket_->abort();
     emit finished();

@@ -1,8 +1,8 @@
 #include "features/common/data/remote/http_client.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "features/common/data/remote/file_upload_exchange.h"
 #include "features/common/data/remote/secret_mask.h"
-#include "services/generic/clock.h"
 #include "services/generic/crash/crash_rules.h"
 
 #include <QNetworkAccessManager>
@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 namespace
@@ -254,30 +253,16 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
         reply = network_->sendCustomRequest(request, options.method);
     }
 
-    // Inactivity: every sign of progress restarts the timer; when it fires the exchange is aborted.
-    bool timedOut = false;
-    ClockTimer* idleTimer = clock_.createTimer(reply);
-    const auto restartTimer = [idleTimer, timeout = options.inactivityTimeout] { idleTimer->start(timeout, false); };
-    connect(reply, &QNetworkReply::uploadProgress, idleTimer, restartTimer);
-    connect(reply, &QNetworkReply::downloadProgress, idleTimer, restartTimer);
-    connect(reply, &QNetworkReply::metaDataChanged, idleTimer, restartTimer);
-    connect(idleTimer, &ClockTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    restartTimer();
-
-    co_await qCoro(reply).waitForFinished();
-    idleTimer->stop();
-    reply->deleteLater();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut) {
-        co_return HttpError(HttpError::Kind::timeout, options, std::nullopt,
-                            QStringLiteral("No progress for %1 ms").arg(options.inactivityTimeout.count()));
+    // Read as it arrives, within the request's limits.
+    BoundedReply answer(reply, clock_, options.limits);
+    co_await answer.waitForFinished();
+    if (const std::optional<AnswerLimit> broken = answer.brokenLimit()) {
+        const auto kind = *broken == AnswerLimit::size ? HttpError::Kind::connectionError : HttpError::Kind::timeout;
+        co_return HttpError(kind, options, std::nullopt, answer.errorText());
     }
     // Codes below 200 are transport and proxy failures (refused, reset, closed early); the others
     // describe an answer's status, which is judged below.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool transportFailure = reply->error() != QNetworkReply::NoError && reply->error() < 200;
     if (!status.isValid() || transportFailure) {
         co_return HttpError(HttpError::Kind::connectionError, options, std::nullopt, reply->errorString());
@@ -286,7 +271,7 @@ QCoro::Task<HttpClient::Outcome> HttpClient::sendOnce(RequestOptions options)
     HttpHeaders headers;
     for (const auto& [name, value] : reply->rawHeaderPairs())
         headers.add(name, value);
-    co_return judgedAnswer(options, status.toInt(), std::move(headers), reply->readAll());
+    co_return judgedAnswer(options, status.toInt(), std::move(headers), answer.takeBody());
 }
 
 QCoro::Task<HttpClient::Outcome> HttpClient::sendFile(RequestOptions options)

@@ -19,8 +19,9 @@ class QNetworkAccessManager;
 // 200-299) or failure passes the answer or error handlers in the same order. `request` returns
 // the answer or throws HttpError. Follows at most 5 redirects (credential headers only to the
 // first request's origin, never from https to http), keeps no cookies, never sends a POST twice
-// on its own, and fails a request after its inactivity timeout without progress. UI thread;
-// owned by its service.
+// on its own, and reads each answer as it arrives within the request's AnswerLimits: one that
+// breaks them fails as a timeout (time) or a connection error (size). UI thread; owned by its
+// service.
 class HttpClient final : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/common/data/remote/answer_limits.h"
 #include "features/common/data/remote/http_headers.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
@@ -30,8 +30,8 @@ struct RequestOptions {
     QUrl url;
     HttpHeaders headers;
     RequestBody body;
-    // The exchange fails when nothing is sent or received for this long.
-    std::chrono::milliseconds inactivityTimeout{30000};
+    // How long and how large its answer may be.
+    AnswerLimits limits;
     // Set on a request re-issued after a token renewal: no second renewal is tried for it.
     bool isRetry = false;
 

@@ -1,11 +1,10 @@
 #include "features/main/data/remote/document_store_client.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "features/common/utils/json_read.h"
-#include "services/generic/clock.h"
 
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
 
@@ -14,7 +13,6 @@
 namespace
 {
 
-constexpr int transferTimeoutMs = 30'000;
 constexpr qsizetype maxDetailsBodyLength = 1000;
 
 bool isTransientStatus(int status)
@@ -54,7 +52,7 @@ nlohmann::ordered_json onlyFields(const nlohmann::ordered_json& fields, const QS
 
 struct DocumentStoreClient::PendingRead {
     QPromise<DocumentResult> promise;
-    QPointer<QNetworkReply> reply;
+    QPointer<BoundedReply> answer;
 };
 
 struct DocumentStoreClient::PendingWrite {
@@ -62,7 +60,7 @@ struct DocumentStoreClient::PendingWrite {
     QStringList fieldNames;
     std::optional<QString> expectedUpdateTime;
     QPromise<DocumentResult> promise;
-    QPointer<QNetworkReply> reply;
+    QPointer<BoundedReply> answer;
 };
 
 DocumentStoreClient::DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, QObject* parent)
@@ -82,20 +80,20 @@ DocumentStoreClient::DocumentStoreClient(DocumentStoreSettings settings, Clock& 
 DocumentStoreClient::~DocumentStoreClient()
 {
     // Answer every waiting reader and writer; their coroutines resume later on the event loop.
-    const auto close = [this](QNetworkReply* reply, QPromise<DocumentResult>& promise) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
+    const auto close = [this](BoundedReply* answer, QPromise<DocumentResult>& promise) {
+        if (answer) {
+            answer->disconnect(this);
+            delete answer; // aborts its request
         }
         promise.addResult(
             DocumentStoreError{QStringLiteral("The document store client was closed"), true, false, true});
         promise.finish();
     };
     for (const auto& read : std::as_const(reads_))
-        close(read->reply, read->promise);
+        close(read->answer, read->promise);
     for (DocumentState& state : documents_) {
         for (const auto& write : state.writes)
-            close(write->reply, write->promise);
+            close(write->answer, write->promise);
     }
 }
 
@@ -118,13 +116,10 @@ QCoro::Task<DocumentResult> DocumentStoreClient::read(QString collection, QStrin
     auto read = std::make_shared<PendingRead>();
     read->promise.start();
     QFuture<DocumentResult> answer = read->promise.future();
-    QNetworkReply* reply = sendRead(path, fieldMask);
-    read->reply = reply;
+    BoundedReply* reply = sendRead(path, fieldMask, timeout);
+    read->answer = reply;
     reads_.append(read);
-    ClockTimer* timer = clock_.createTimer(reply);
-    connect(timer, &ClockTimer::timeout, reply, &QNetworkReply::abort);
-    timer->start(timeout, false);
-    connect(reply, &QNetworkReply::finished, this, [this, path, reply, read] {
+    connect(reply, &BoundedReply::finished, this, [this, path, reply, read] {
         reply->deleteLater();
         reads_.removeOne(read);
         const DocumentResult result = readAnswer(*reply);
@@ -181,15 +176,15 @@ QUrl DocumentStoreClient::documentUrl(const QString& path, const QList<std::pair
     return QUrl::fromEncoded(url, QUrl::StrictMode);
 }
 
-QNetworkReply* DocumentStoreClient::sendRead(const QString& path, const QStringList& fieldMask)
+BoundedReply* DocumentStoreClient::sendRead(const QString& path, const QStringList& fieldMask,
+                                            std::chrono::milliseconds deadline)
 {
     QList<std::pair<QString, QString>> query;
     for (const QString& field : fieldMask)
         query.append({QStringLiteral("mask.fieldPaths"), field});
     query.append({QStringLiteral("key"), settings_.apiKey});
-    QNetworkRequest request(documentUrl(path, query));
-    request.setTransferTimeout(transferTimeoutMs);
-    return network_->get(request);
+    return new BoundedReply(network_->get(QNetworkRequest(documentUrl(path, query))), clock_,
+                            AnswerLimits{maxAnswerSize, inactivityTimeout, deadline}, this);
 }
 
 void DocumentStoreClient::sendWrite(const QString& path)
@@ -207,19 +202,20 @@ void DocumentStoreClient::sendWrite(const QString& path)
     query.append({QStringLiteral("key"), settings_.apiKey});
     QNetworkRequest request(documentUrl(path, query));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(transferTimeoutMs);
     const nlohmann::ordered_json body = {{"fields", write->fields}};
-    QNetworkReply* reply = network_->sendCustomRequest(request, "PATCH", QByteArray::fromStdString(body.dump()));
-    write->reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, path, reply] { onWriteFinished(path, reply); });
+    auto* answer =
+        new BoundedReply(network_->sendCustomRequest(request, "PATCH", QByteArray::fromStdString(body.dump())), clock_,
+                         AnswerLimits{maxAnswerSize, inactivityTimeout, answerDeadline}, this);
+    write->answer = answer;
+    connect(answer, &BoundedReply::finished, this, [this, path, answer] { onWriteFinished(path, answer); });
 }
 
-void DocumentStoreClient::onWriteFinished(const QString& path, QNetworkReply* reply)
+void DocumentStoreClient::onWriteFinished(const QString& path, BoundedReply* answer)
 {
-    reply->deleteLater();
+    answer->deleteLater();
     DocumentState& state = documents_[path];
     const std::shared_ptr<PendingWrite> write = state.writes.front();
-    DocumentResult result = readAnswer(*reply);
+    DocumentResult result = readAnswer(*answer);
     if (const auto* snapshot = std::get_if<DocumentSnapshot>(&result); snapshot && !snapshot->exists) {
         // "Not found" for a write that expected a document: it was deleted since it was read.
         const bool vanished = write->expectedUpdateTime && !write->expectedUpdateTime->isEmpty();
@@ -299,18 +295,16 @@ void DocumentStoreClient::removeSubscription(const QString& path, DocumentSubscr
         documents_.erase(it);
 }
 
-DocumentResult DocumentStoreClient::readAnswer(QNetworkReply& reply)
+DocumentResult DocumentStoreClient::readAnswer(const BoundedReply& answer)
 {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString transportError = reply.error() != QNetworkReply::NoError ? reply.errorString() : QString();
-    return readAnswer(status, reply.readAll(), transportError);
+    return readAnswer(answer.status(), answer.body(), answer.errorText());
 }
 
 DocumentResult DocumentStoreClient::readAnswer(int status, const QByteArray& body, const QString& transportError)
 {
     if (status == 0) {
-        return DocumentStoreError{QStringLiteral("The document store cannot be reached: ") + transportError, true,
-                                  false, true};
+        return DocumentStoreError{QStringLiteral("The document store did not answer: ") + transportError, true, false,
+                                  true};
     }
     if (status == 404 && errorStatus(body) == QLatin1String("NOT_FOUND"))
         return DocumentSnapshot{};

@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
+class BoundedReply;
 class Clock;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // Client of the cloud document store's REST API: reads a document with a field mask, merges
 // fields into it (PATCH with an update mask: other fields stay, a missing document is created),
@@ -29,6 +29,12 @@ class DocumentStoreClient final : public QObject
 {
     Q_OBJECT
 public:
+    // Every answer: no pause over 30 s, whole within 60 s (a one-shot read: within its own time),
+    // at most 4 MiB (a document holds at most 1 MiB).
+    static constexpr std::chrono::milliseconds inactivityTimeout{30000};
+    static constexpr std::chrono::milliseconds answerDeadline{60000};
+    static constexpr qint64 maxAnswerSize = 4 * 1024 * 1024;
+
     DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, QObject* parent = nullptr);
     // Talks through `network` (taken over), e.g. one that answers in-process.
     DocumentStoreClient(DocumentStoreSettings settings, Clock& clock, std::unique_ptr<QNetworkAccessManager> network,
@@ -52,7 +58,7 @@ public:
     // empty id, "." or "..".
     static QString documentPath(const QString& collection, const QString& documentId);
     // The store's answer to a read or write as a result ("404 NOT_FOUND" is a missing document).
-    static DocumentResult readAnswer(QNetworkReply& reply);
+    static DocumentResult readAnswer(const BoundedReply& answer);
     // The same from the answer's status (0: none arrived), body and the transport's error text
     // (empty when the exchange completed). Any body is read as hostile input.
     static DocumentResult readAnswer(int status, const QByteArray& body, const QString& transportError);
@@ -67,9 +73,10 @@ private:
         QList<DocumentSubscription*> subscriptions;
     };
 
-    QNetworkReply* sendRead(const QString& path, const QStringList& fieldMask);
+    // Owned by this client; deleteLater() when handled.
+    BoundedReply* sendRead(const QString& path, const QStringList& fieldMask, std::chrono::milliseconds deadline);
     void sendWrite(const QString& path);
-    void onWriteFinished(const QString& path, QNetworkReply* reply);
+    void onWriteFinished(const QString& path, BoundedReply* answer);
     // A read or write of the document failed: its subscriptions deliver their next read.
     void markFailed(const QString& path);
     QUrl documentUrl(const QString& path, const QList<std::pair<QString, QString>>& query) const;

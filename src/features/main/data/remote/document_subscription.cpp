@@ -1,9 +1,8 @@
 #include "features/main/data/remote/document_subscription.h"
 
+#include "features/common/data/remote/bounded_reply.h"
 #include "features/main/data/remote/document_store_client.h"
 #include "services/generic/clock.h"
-
-#include <QNetworkReply>
 
 DocumentSubscription::DocumentSubscription(DocumentStoreClient& client, QString path, QStringList fieldMask)
     : client_(&client), path_(std::move(path)), fieldMask_(std::move(fieldMask))
@@ -14,8 +13,7 @@ DocumentSubscription::~DocumentSubscription()
 {
     if (inFlight_) {
         inFlight_->disconnect(this);
-        inFlight_->abort();
-        inFlight_->deleteLater();
+        delete inFlight_; // aborts its request
     }
     if (client_ && started_)
         client_->removeSubscription(path_, this);
@@ -43,13 +41,13 @@ void DocumentSubscription::poll()
     }
     heldBack_ = false;
     const quint64 epoch = client_->writeEpoch(path_);
-    QNetworkReply* reply = client_->sendRead(path_, fieldMask_);
-    inFlight_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, epoch] {
+    BoundedReply* answer = client_->sendRead(path_, fieldMask_, DocumentStoreClient::answerDeadline);
+    inFlight_ = answer;
+    connect(answer, &BoundedReply::finished, this, [this, answer, epoch] {
         inFlight_ = nullptr;
-        reply->deleteLater();
+        answer->deleteLater();
         QPointer self(this);
-        onReadFinished(DocumentStoreClient::readAnswer(*reply), epoch);
+        onReadFinished(DocumentStoreClient::readAnswer(*answer), epoch);
         if (self)
             emit readHandled();
     });

@@ -7,9 +7,9 @@
 
 #include <optional>
 
+class BoundedReply;
 class ClockTimer;
 class DocumentStoreClient;
-class QNetworkReply;
 
 // Follows one document: reads it when started, then again every poll interval, and emits
 // `changed` with the first result and whenever the document differs from what was last
@@ -46,7 +46,7 @@ private:
     QString path_;
     QStringList fieldMask_;
     ClockTimer* timer_ = nullptr;
-    QPointer<QNetworkReply> inFlight_;
+    QPointer<BoundedReply> inFlight_;
     bool started_ = false;
     bool heldBack_ = false;
     bool deliverNextRead_ = false;

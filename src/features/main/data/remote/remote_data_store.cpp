@@ -62,7 +62,7 @@ RequestOptions RemoteDataStore::apiRequest(const QByteArray& method, const QStri
     QUrl url = baseUrl_;
     url.setPath(url.path() + path);
     options.url = url;
-    options.inactivityTimeout = apiTimeout;
+    options.limits = AnswerLimits{maxApiAnswerSize, apiTimeout, apiDeadline};
     return options;
 }
 
@@ -179,7 +179,7 @@ QCoro::Task<Rest::StoreResult> RemoteDataStore::upload(QString activityType, QSt
             put.headers.set("content-type", "application/octet-stream");
             put.headers.set("content-length", QByteArray::number(length));
             put.body = FileBody{filePath, length};
-            put.inactivityTimeout = storageTimeout;
+            put.limits = AnswerLimits{maxStorageAnswerSize, storageTimeout, storageAnswerDeadline};
             co_await client_->request(put);
             co_return Stored{};
         });

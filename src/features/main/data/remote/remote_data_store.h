@@ -38,8 +38,17 @@ struct UploadSourceDevice {
 class RemoteDataStore final : public QObject
 {
 public:
+    // API answers: no pause over 30 s; whole within 2 min; at most 8 MiB (a large team's athletes
+    // with their tags stay well below).
     static constexpr std::chrono::milliseconds apiTimeout{30000};
+    static constexpr std::chrono::milliseconds apiDeadline{120000};
+    static constexpr qint64 maxApiAnswerSize = 8 * 1024 * 1024;
+    // The storage PUT: no pause over 60 s, however long the file takes to send; its answer, which
+    // is not used, whole within 5 min of the file's last byte (the system may still be sending
+    // what it buffered over a slow link) and at most 64 KiB.
     static constexpr std::chrono::milliseconds storageTimeout{60000};
+    static constexpr std::chrono::milliseconds storageAnswerDeadline{300000};
+    static constexpr qint64 maxStorageAnswerSize = 64 * 1024;
 
     struct Services {
         CrashService& crash;

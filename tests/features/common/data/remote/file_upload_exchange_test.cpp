@@ -1,6 +1,7 @@
 #include "features/common/data/remote/http_client.h"
 #include "services/generic/clock.h"
 #include "support/fake_clock.h"
+#include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 
 #include <QTcpServer>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using namespace std::chrono_literals;
 
@@ -73,16 +78,76 @@ private:
     bool answered_ = false;
 };
 
+// A storage host at the end of a slow link: the system holds little of the request for it, and
+// it takes the next piece only when the test says so. It answers once the whole body is in.
+class SlowStorage final
+{
+public:
+    SlowStorage()
+    {
+        // Set before listening, so the connection inherits it and the system does not grow it.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int smallBuffer = 16 * 1024;
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &smallBuffer, sizeof smallBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0)
+            ADD_FAILURE() << "cannot listen on the loopback interface";
+        server_.setSocketDescriptor(listener);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            socket_ = server_.nextPendingConnection();
+            socket_->setReadBufferSize(pieceSize);
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/storage/rec").arg(server_.serverPort())); }
+    // Waits for the next piece of the request (the head, then 256 KiB of body or what is left of
+    // it) and takes it; false when it does not come.
+    bool takeNextPiece()
+    {
+        const auto wanted = [this] {
+            return bodyLength_ < 0 ? 1 : std::min<qint64>(pieceSize, bodyLength_ - bodyReceived_);
+        };
+        if (!waitUntil([&] { return socket_ && socket_->bytesAvailable() >= wanted(); }))
+            return false;
+        const QByteArray piece = socket_->read(pieceSize);
+        if (bodyLength_ >= 0) {
+            bodyReceived_ += piece.size();
+            return true;
+        }
+        head_ += piece;
+        const qsizetype end = head_.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const qsizetype at = head_.toLower().indexOf("content-length:");
+            bodyLength_ = head_.mid(at + 15, head_.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            bodyReceived_ = head_.size() - end - 4;
+        }
+        return true;
+    }
+    bool hasWholeBody() const { return bodyLength_ >= 0 && bodyReceived_ == bodyLength_; }
+    void answer(const QByteArray& answer) { socket_->write(answer); }
+
+private:
+    static constexpr qint64 pieceSize = 256 * 1024;
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    QByteArray head_;
+    qint64 bodyLength_ = -1;
+    qint64 bodyReceived_ = 0;
+};
+
 class FileUploadTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { writeFile(700 * 1024); }
+    void writeFile(qsizetype size)
     {
         QFile file(dir.filePath(QStringLiteral("rec.asi")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 700 * 1024; ++i)
+        content.clear();
+        for (qsizetype i = 0; i < size; ++i)
             content.append(char(i * 7 % 253));
-        file.write(content);
+        ASSERT_EQ(file.write(content), size);
     }
     RequestOptions put(const QUrl& url) const
     {
@@ -163,7 +228,7 @@ TEST_F(FileUploadTest, SilentStorageTimesOutAfterInactivityOnly)
     FakeClock clock;
     HttpClient client(clock);
     RequestOptions request = put(storage.url(QStringLiteral("/storage/rec")));
-    request.inactivityTimeout = 60s;
+    request.limits.inactivityTimeout = 60s;
     std::optional<Outcome> result;
     auto task = sendInto(&client, request, &result);
     ASSERT_TRUE(waitUntil([&] { return storage.bodySize() == content.size(); }));
@@ -175,4 +240,62 @@ TEST_F(FileUploadTest, SilentStorageTimesOutAfterInactivityOnly)
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(std::holds_alternative<HttpError>(*result));
     EXPECT_EQ(std::get<HttpError>(*result).kind(), HttpError::Kind::timeout);
+}
+
+// The storage host's answer never ends, or trickles a byte a second after the whole file went
+// out: the upload fails as a broken connection at the answer's cap, before any time passed, or as
+// a timeout at the deadline counted from the file's last byte. Its connection is closed.
+TEST_F(FileUploadTest, AnAnswerThatNeverEndsFailsAtItsCapOrDeadline)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer storage(LoopbackHttpServer::endless(c.framing));
+        ASSERT_TRUE(storage.start());
+        FakeClock clock;
+        HttpClient client(clock);
+        RequestOptions request = put(QUrl(storage.url(QStringLiteral("/storage/rec"))));
+        request.limits = AnswerLimits{64 * 1024, 10s, 30s};
+        std::optional<Outcome> result;
+        auto task = sendInto(&client, request, &result);
+        const auto took = storage.keepAnswering(clock, c, [&] { return result.has_value(); });
+        ASSERT_TRUE(result.has_value());
+
+        ASSERT_TRUE(std::holds_alternative<HttpError>(*result));
+        const HttpError& error = std::get<HttpError>(*result);
+        EXPECT_EQ(storage.requests().value(0).body.size(), content.size()) << "the file went out whole first";
+        if (c.trickled) {
+            EXPECT_EQ(error.kind(), HttpError::Kind::timeout);
+            EXPECT_EQ(error.message(), QStringLiteral("No whole answer within 30000 ms"));
+            EXPECT_EQ(took, request.limits.deadline);
+        } else {
+            EXPECT_EQ(error.kind(), HttpError::Kind::connectionError);
+            EXPECT_EQ(error.message(), QStringLiteral("The answer is longer than 65536 bytes"));
+            EXPECT_EQ(took, 0ms);
+        }
+        EXPECT_TRUE(waitUntil([&] { return storage.openConnectionCount() == 0; })) << "its connection stays open";
+    }
+}
+
+// Over a slow link a large file takes longer to send than the answer's deadline allows: it still
+// goes through, for the deadline counts from its last byte and no pause is long.
+TEST_F(FileUploadTest, ALargeFileOnASlowLinkGoesThroughAlthoughSendingOutlastsTheDeadline)
+{
+    writeFile(32 * 1024 * 1024);
+    SlowStorage storage;
+    FakeClock clock;
+    HttpClient client(clock);
+    RequestOptions request = put(storage.url());
+    request.limits = AnswerLimits{64 * 1024, 30s, 60s};
+    std::optional<Outcome> result;
+    auto task = sendInto(&client, request, &result);
+    const QDateTime start = clock.now();
+    while (!storage.hasWholeBody()) {
+        ASSERT_TRUE(storage.takeNextPiece());
+        clock.advance(1s); // a second for each 256 KiB
+    }
+    EXPECT_GT(start.secsTo(clock.now()), 2 * 60) << "sending took no longer than the deadline";
+    storage.answer("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(*result)) << std::get<HttpError>(*result).what();
+    EXPECT_EQ(std::get<HttpResponse>(*result).statusCode, 201);
 }

@@ -257,7 +257,7 @@ TEST_F(HttpClientTest, SilentServerTimesOutAfterInactivityOnly)
     cloud.script("GET", "/silent", {silent});
     HttpClient client(fakeClock);
     RequestOptions request = options("GET", "/silent");
-    request.inactivityTimeout = 30s;
+    request.limits.inactivityTimeout = 30s;
 
     std::optional<Outcome> result;
     auto task = collect(&client, request, &result);

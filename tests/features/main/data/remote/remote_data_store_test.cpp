@@ -1,7 +1,11 @@
 #include "features/main/data/remote/remote_data_store.h"
+#include "support/fake_clock.h"
 #include "support/fake_cloud.h"
+#include "support/loopback_http_server.h"
 #include "support/record_printers.h"
 #include "support/remote_data_store_harness.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -10,6 +14,7 @@
 
 using nlohmann::ordered_json;
 using namespace RemoteResultCase;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -325,6 +330,44 @@ TEST_F(RemoteDataStoreTest, AnswerOfAnUnexpectedShapeIsReportedAndFails)
         const QString error = reports[0].value("error").toString();
         EXPECT_TRUE(details.startsWith(error + QStringLiteral("\n\n"))) << details.toStdString();
         EXPECT_EQ(details.mid(error.size() + 2), reports[0].value("stackTrace").toString());
+    }
+}
+
+// ---- Answers that never end ----
+
+// An API answer that never ends fails its call as a failed exchange does (online: the failure
+// with DETAILS, nothing reported), at its 8 MiB cap before any time passed or, trickled, at its
+// 2 min deadline. Its connection is closed and the next call is answered.
+TEST(RemoteDataStoreAnswers, AnAnswerThatNeverEndsFailsTheCallAndTheNextIsAnswered)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RemoteDataStoreHarness h{clock};
+        LoopbackHttpServer api([&c](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response{200, R"({"activities":["Run"]})"};
+            if (request.path == FakeCloud::athletesPath)
+                response.endless = c.framing;
+            return std::optional(response);
+        });
+        ASSERT_TRUE(api.start());
+        qputenv("TAVRICK_API_BASE_URL", api.url().toUtf8());
+        h.signedIn();
+        RemoteDataStore& store = h.build();
+
+        std::optional<AthletesResult> athletes;
+        auto call = startTask(store.getAthletes(), athletes);
+        const auto took = api.keepAnswering(clock, c, [&] { return athletes.has_value(); });
+
+        ASSERT_TRUE(athletes.has_value());
+        const auto* failure = std::get_if<Failure<AthletesRemote>>(&*athletes);
+        ASSERT_TRUE(failure) << toString(*athletes).toStdString();
+        EXPECT_TRUE(failure->errorDetails.startsWith(QStringLiteral("GET ") + api.url(FakeCloud::athletesPath)))
+            << failure->errorDetails.toStdString();
+        EXPECT_EQ(took, c.trickled ? RemoteDataStore::apiDeadline : 0ms);
+        EXPECT_TRUE(h.crashReports().isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return api.openConnectionCount() == 0; })) << "its connection stays open";
+        EXPECT_EQ(runTask(store.getActivities()), ActivitiesResult(Activities{{"Run"}}));
     }
 }
 

@@ -1,7 +1,11 @@
 #include "features/main/data/remote/remote_data_store.h"
+#include "support/fake_clock.h"
 #include "support/fake_cloud.h"
 #include "support/log_capture.h"
+#include "support/loopback_http_server.h"
 #include "support/remote_data_store_harness.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -10,6 +14,7 @@
 
 using nlohmann::ordered_json;
 using namespace RemoteResultCase;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -149,6 +154,48 @@ TEST_F(RemoteUpload, MissingFileFailsBeforeAnyRequest)
     ASSERT_TRUE(failure) << toString(result).toStdString();
     EXPECT_TRUE(h.cloud.requests().isEmpty());
     EXPECT_EQ(h.crashReports().size(), 1);
+}
+
+// The storage host's answer to the file never ends: the upload fails as a failed PUT does, at the
+// answer's 64 KiB cap before any time passed or, trickled, 5 min after the file's last byte. Its
+// connection is closed and the next upload goes through.
+TEST(RemoteUploadAnswers, AStorageAnswerThatNeverEndsFailsTheUploadAndTheNextGoesThrough)
+{
+    for (const auto& c : LoopbackHttpServer::endlessCases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RemoteDataStoreHarness h{clock};
+        LoopbackHttpServer storage(LoopbackHttpServer::endless(c.framing));
+        ASSERT_TRUE(storage.start());
+        const QString storageUrl =
+            QStringLiteral("http://%1:%2/storage/rec").arg(FakeCloud::storageHost()).arg(storage.port());
+        h.cloud.script("POST", FakeCloud::beginUploadPrefix + QLatin1Char('*'),
+                       {FakeCloud::Reply::json(200, {{"url", storageUrl.toStdString()}})});
+        h.signedIn();
+        const QString path = h.dir.filePath(QStringLiteral("rec.asi"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(200000, 'r')), 200000);
+        file.close();
+        RemoteDataStore& store = h.build();
+        const auto upload = [&] {
+            return store.upload(QStringLiteral("Running"), path, QStringLiteral("ath-7"), QStringLiteral("KX"));
+        };
+
+        std::optional<Rest::StoreResult> result;
+        auto running = startTask(upload(), result);
+        const auto took = storage.keepAnswering(clock, c, [&] { return result.has_value(); });
+
+        ASSERT_TRUE(result.has_value());
+        const auto* failure = std::get_if<Failure<StoreRemote>>(&*result);
+        ASSERT_TRUE(failure) << toString(*result).toStdString();
+        EXPECT_TRUE(failure->errorDetails.startsWith(QStringLiteral("PUT "))) << failure->errorDetails.toStdString();
+        EXPECT_EQ(storage.requests().value(0).body.size(), 200000) << "the file went out whole";
+        EXPECT_EQ(took, c.trickled ? RemoteDataStore::storageAnswerDeadline : 0ms);
+        EXPECT_TRUE(waitUntil([&] { return storage.openConnectionCount() == 0; })) << "its connection stays open";
+        storage.setHandler(LoopbackHttpServer::always(201, {}));
+        EXPECT_EQ(runTask(upload()), Rest::StoreResult(Stored{}));
+    }
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
+#include "support/loopback_http_server.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QTcpServer>
 #include <QTest>
@@ -396,6 +400,69 @@ TEST(DocumentStoreAnswer, EveryShapeOfAnswerBecomesASnapshotOrAFailure)
         } else {
             ASSERT_TRUE(std::holds_alternative<DocumentStoreError>(result));
             EXPECT_FALSE(std::get<DocumentStoreError>(result).transient);
+        }
+    }
+}
+
+namespace
+{
+
+// The first result a new subscription to the document delivers.
+QCoro::Task<DocumentResult> firstFollowed(DocumentStoreClient* client)
+{
+    const auto subscription = client->follow(collection, QStringLiteral("u1"), mask);
+    subscription->start();
+    co_return co_await qCoro(subscription.get(), &DocumentSubscription::changed);
+}
+
+} // namespace
+
+// An answer of the store that never ends fails a read, a write and a followed read as a store
+// that did not answer (worth retrying, maybe written): at its 4 MiB cap before any time passed
+// or, trickled, at its deadline (60 s; a one-shot read's own time). Its connection is closed, and
+// the client goes on: the same call then reads or writes the document.
+TEST(DocumentStoreAnswers, AnAnswerThatNeverEndsFailsTheCallAsUnansweredAndTheClientGoesOn)
+{
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<DocumentResult>(DocumentStoreClient*)> call;
+        std::chrono::milliseconds deadline;
+    } operations[] = {
+        {"one-shot read",
+         [](DocumentStoreClient* client) { return client->read(collection, QStringLiteral("u1"), mask, 20s); }, 20s},
+        {"write",
+         [](DocumentStoreClient* client) {
+             return client->mergeFields(collection, QStringLiteral("u1"), {{"assignments", text("x")}});
+         },
+         DocumentStoreClient::answerDeadline},
+        {"followed read", firstFollowed, DocumentStoreClient::answerDeadline},
+    };
+    for (const auto& operation : operations) {
+        for (const auto& c : LoopbackHttpServer::endlessCases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(operation.name);
+            FakeClock clock;
+            LoopbackHttpServer host(LoopbackHttpServer::endless(c.framing));
+            ASSERT_TRUE(host.start());
+            DocumentStoreClient client(
+                DocumentStoreSettings{host.url(QStringLiteral("/v1")), FakeDocumentStore::projectId, "k", 20s}, clock);
+
+            std::optional<DocumentResult> result;
+            auto call = startTask(operation.call(&client), result);
+            const auto took = host.keepAnswering(clock, c, [&] { return result.has_value(); });
+
+            ASSERT_TRUE(result.has_value());
+            const auto* error = std::get_if<DocumentStoreError>(&*result);
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->transient);
+            EXPECT_TRUE(error->unanswered);
+            EXPECT_EQ(took, c.trickled ? operation.deadline : 0ms);
+            EXPECT_TRUE(waitUntil([&] { return host.openConnectionCount() == 0; })) << "its connection stays open";
+            host.setHandler(
+                LoopbackHttpServer::always(200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"t1"})"));
+            const DocumentResult next = runTask(operation.call(&client));
+            ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(next));
+            EXPECT_EQ(std::get<DocumentSnapshot>(next).fields, json({{"assignments", text("x")}}));
         }
     }
 }
