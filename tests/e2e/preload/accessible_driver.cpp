@@ -23,12 +23,15 @@ void recordAlerts(QAccessibleEvent* event)
         platformHandler(event);
 }
 
+bool isWindow(QAccessibleInterface* node)
+{
+    return node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow();
+}
+
 // Whether each object from `node` up to its window is listed among its parent's children.
 bool listedUnderItsWindow(QAccessibleInterface* node)
 {
-    for (; node &&
-           !(node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow());
-         node = node->parent()) {
+    for (; node && !isWindow(node); node = node->parent()) {
         QAccessibleInterface* parent = node->parent();
         if (!parent || parent->indexOfChild(node) < 0)
             return false;
@@ -68,7 +71,7 @@ QString AccessibleDriver::nameOf(QWidget* widget)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-QString AccessibleDriver::focus()
+QAccessibleInterface* AccessibleDriver::focusedNode()
 {
     QWidget* window = QApplication::activeWindow();
     QAccessibleInterface* node = window ? QAccessible::queryAccessibleInterface(window) : nullptr;
@@ -80,16 +83,47 @@ QString AccessibleDriver::focus()
             break;
     }
     if (!node || !QApplication::focusWidget() || node->object() != QApplication::focusWidget())
+        return nullptr;
+    return node;
+}
+
+QString AccessibleDriver::focus()
+{
+    QAccessibleInterface* node = focusedNode();
+    if (!node)
         return QStringLiteral("none");
     if (!listedUnderItsWindow(node) || node->state().invisible)
         return QStringLiteral("detached|") + node->text(QAccessible::Name);
     return accessibleSummary(node);
 }
 
+QString AccessibleDriver::focusShown()
+{
+    QAccessibleInterface* node = focusedNode();
+    if (!node)
+        return QStringLiteral("none");
+    // What the ancestors up to the window leave of it: views cut what they scrolled away.
+    const QRect whole = node->rect();
+    QRect shown = whole;
+    for (QAccessibleInterface* around = node->parent(); around; around = around->parent()) {
+        shown &= around->rect();
+        if (isWindow(around))
+            break;
+    }
+    if (shown == whole)
+        return QStringLiteral("whole");
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("cut %1 shows %2").arg(text(whole), text(shown));
+}
+
 QString AccessibleDriver::answer(const QString& request) const
 {
     if (request == QLatin1String("focus"))
         return focus();
+    if (request == QLatin1String("focus-shown"))
+        return focusShown();
     if (request == QLatin1String("alerts"))
         return announcedAlerts.join(QStringLiteral(" | "));
     const bool listing = request == QLatin1String("names");
