@@ -199,3 +199,49 @@ TEST_F(FocusRingTest, TheRingIsNoObjectOfTheAccessibilityTree)
 
     EXPECT_EQ(holder->childCount(), children);
 }
+
+// Controls whose box or circle sits at their edge and whose label takes what room is left.
+TEST_F(FocusRingTest, TheRingCoversNothingThatATightControlShows)
+{
+    const Control tight[] = {
+        {"check box with a long label",
+         [](QWidget* p) {
+             auto* label = new QLabel("Overwrite the assignments of every sensor that the imported file also names");
+             label->setWordWrap(true);
+             return PlainCheckbox::create({.ticked = true, .label = label, .action = [] {}}, p);
+         }},
+        {"radio row",
+         [](QWidget* p) {
+             return PlainRadio::create(
+                 true, new QLabel("Ada Lovelace"), [] {}, p);
+         }},
+    };
+    for (const Control& control : tight) {
+        SCOPED_TRACE(control.name);
+        QWidget* focusable = put(control);
+        showActive();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        const QImage without = shot(focusable);
+        focusable->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(FocusRing::shownAround(window), focusable);
+        const QImage with = shot(focusable);
+
+        // Where the ring stands out, it lies outside what the control holds.
+        const QList<QWidget*> parts = focusable->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(parts.isEmpty());
+        int ring = 0;
+        int covered = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (contrast(without.pixel(x, y), with.pixel(x, y)) < 3)
+                    continue;
+                ++ring;
+                covered += std::any_of(parts.cbegin(), parts.cend(),
+                                       [&](const QWidget* part) { return part->geometry().contains(x, y); });
+            }
+        }
+        EXPECT_GE(ring, 2 * (with.width() + with.height()));
+        EXPECT_EQ(covered, 0) << "the ring lies over the box, the circle or the label";
+        delete layout->takeAt(1)->widget();
+    }
+}
