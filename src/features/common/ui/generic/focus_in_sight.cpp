@@ -107,8 +107,8 @@ void FocusInSight::reveal()
     // the control that the views inside it show.
     QRect wanted = focus->rect();
     for (QScrollArea* area = areaAround(focus); area && !wanted.isEmpty(); area = areaAround(area)) {
-        const QRect inContent = QRect(focus->mapTo(area->widget(), wanted.topLeft()), wanted.size())
-                                    .adjusted(-room, -room, room, room);
+        const QRect inContent =
+            QRect(focus->mapTo(area->widget(), wanted.topLeft()), wanted.size()).adjusted(-room, -room, room, room);
         bringIntoView(area->verticalScrollBar(), inContent.top(), inContent.height(), area->viewport()->height());
         bringIntoView(area->horizontalScrollBar(), inContent.left(), inContent.width(), area->viewport()->width());
         wanted &= QRect(focus->mapFrom(area->viewport(), QPoint()), area->viewport()->size());

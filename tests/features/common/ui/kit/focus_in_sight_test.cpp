@@ -70,11 +70,17 @@ TEST_F(FocusInSight, TheViewScrollsToTheFocusedControlWhateverMovedTheFocusThere
         std::function<void()> move;
         QPushButton* focused;
     } cases[] = {
-        {"Tab from the control before the view", true, [&] { before->setFocus(Qt::TabFocusReason);
-                                                         QTest::keyClick(before, Qt::Key_Tab); },
+        {"Tab from the control before the view", true,
+         [&] {
+             before->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(before, Qt::Key_Tab);
+         },
          buttons.first()},
-        {"Shift+Tab from the control after the view", false, [&] { after->setFocus(Qt::TabFocusReason);
-                                                              QTest::keyClick(after, Qt::Key_Backtab); },
+        {"Shift+Tab from the control after the view", false,
+         [&] {
+             after->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(after, Qt::Key_Backtab);
+         },
          buttons.last()},
         {"the app gives a control the focus", false, [&] { buttons[7]->setFocus(Qt::OtherFocusReason); }, buttons[7]},
     };
