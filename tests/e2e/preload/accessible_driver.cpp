@@ -23,15 +23,12 @@ void recordAlerts(QAccessibleEvent* event)
         platformHandler(event);
 }
 
-bool isWindow(QAccessibleInterface* node)
-{
-    return node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow();
-}
-
 // Whether each object from `node` up to its window is listed among its parent's children.
 bool listedUnderItsWindow(QAccessibleInterface* node)
 {
-    for (; node && !isWindow(node); node = node->parent()) {
+    for (; node &&
+           !(node->object() && node->object()->isWidgetType() && static_cast<QWidget*>(node->object())->isWindow());
+         node = node->parent()) {
         QAccessibleInterface* parent = node->parent();
         if (!parent || parent->indexOfChild(node) < 0)
             return false;
@@ -71,7 +68,7 @@ QString AccessibleDriver::nameOf(QWidget* widget)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-QAccessibleInterface* AccessibleDriver::focusedNode()
+QString AccessibleDriver::focus()
 {
     QWidget* window = QApplication::activeWindow();
     QAccessibleInterface* node = window ? QAccessible::queryAccessibleInterface(window) : nullptr;
@@ -83,49 +80,20 @@ QAccessibleInterface* AccessibleDriver::focusedNode()
             break;
     }
     if (!node || !QApplication::focusWidget() || node->object() != QApplication::focusWidget())
-        return nullptr;
-    return node;
-}
-
-QString AccessibleDriver::focus()
-{
-    QAccessibleInterface* node = focusedNode();
-    if (!node)
         return QStringLiteral("none");
     if (!listedUnderItsWindow(node) || node->state().invisible)
         return QStringLiteral("detached|") + node->text(QAccessible::Name);
     return accessibleSummary(node);
 }
 
-QString AccessibleDriver::focusShown()
-{
-    QAccessibleInterface* node = focusedNode();
-    if (!node)
-        return QStringLiteral("none");
-    // What the ancestors up to the window leave of it: views cut what they scrolled away.
-    const QRect whole = node->rect();
-    QRect shown = whole;
-    for (QAccessibleInterface* around = node->parent(); around; around = around->parent()) {
-        shown &= around->rect();
-        if (isWindow(around))
-            break;
-    }
-    if (shown == whole)
-        return QStringLiteral("whole");
-    const auto text = [](const QRect& r) {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    };
-    return QStringLiteral("cut %1 shows %2").arg(text(whole), text(shown));
-}
-
 QString AccessibleDriver::answer(const QString& request) const
 {
     if (request == QLatin1String("focus"))
         return focus();
-    if (request == QLatin1String("focus-shown"))
-        return focusShown();
     if (request == QLatin1String("alerts"))
         return announcedAlerts.join(QStringLiteral(" | "));
+    if (request == QLatin1String("focus-shown"))
+        return focusShown();
     const bool listing = request == QLatin1String("names");
     const bool counting = request.startsWith(QLatin1String("count "));
     const QString wanted = request.startsWith(QLatin1String("find ")) ? request.mid(5)
@@ -160,4 +128,26 @@ QString AccessibleDriver::answer(const QString& request) const
         return QStringLiteral("none");
     const QPoint centre = found->mapToGlobal(found->rect().center());
     return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
+}
+
+QString AccessibleDriver::focusShown()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* node = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+    if (!node)
+        return QStringLiteral("none");
+    // What the ancestors up to the window leave of it: views cut what they scrolled away.
+    const QRect whole = node->rect();
+    QRect shown = whole;
+    for (QAccessibleInterface* around = node->parent(); around; around = around->parent()) {
+        shown &= around->rect();
+        if (around->object() == focus->window())
+            break;
+    }
+    if (shown == whole)
+        return QStringLiteral("whole");
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("cut %1 shows %2").arg(text(whole), text(shown));
 }
