@@ -23,13 +23,19 @@ void bringIntoView(QScrollBar* bar, int start, int length, int view)
         bar->setValue(std::min(start, start + length - view));
 }
 
+// The scroll area that shows `widget` as its content, or null.
+QScrollArea* viewOf(const QWidget* widget)
+{
+    const QWidget* viewport = widget->parentWidget();
+    auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    return area && area->viewport() == viewport && area->widget() == widget ? area : nullptr;
+}
+
 // The scroll area whose content holds `widget`, directly or deeper, or null.
 QScrollArea* areaAround(const QWidget* widget)
 {
     for (const QWidget* child = widget; child && !child->isWindow(); child = child->parentWidget()) {
-        const QWidget* viewport = child->parentWidget();
-        auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
-        if (area && area->viewport() == viewport && area->widget() == child)
+        if (QScrollArea* area = viewOf(child))
             return area;
     }
     return nullptr;
@@ -71,13 +77,10 @@ bool FocusInSight::eventFilter(QObject* watched, QEvent* event)
 bool FocusInSight::shifts(const QWidget* widget, const QEvent* event) const
 {
     switch (event->type()) {
-    case QEvent::Move: {
-        const QWidget* viewport = widget->parentWidget();
-        const auto* area = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
-        if (area && area->widget() == widget)
+    case QEvent::Move:
+        if (viewOf(widget))
             return false;
         break;
-    }
     case QEvent::Resize:
     case QEvent::Show:
         break;

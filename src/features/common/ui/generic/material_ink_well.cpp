@@ -44,9 +44,7 @@ bool MaterialInkWell::event(QEvent* event)
             return true;
         }
     }
-    QToolTip::hideText();
-    event->ignore();
-    return true;
+    return QWidget::event(event);
 }
 
 void MaterialInkWell::paintEvent(QPaintEvent*)
