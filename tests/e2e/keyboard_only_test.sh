@@ -3,11 +3,11 @@
 # it opens (750 × 600) and once in the smallest (320 × 400): a wrong password and the right one,
 # onboarding, assigning a new sensor (Escape leaves the assign screen once), pulling another out in
 # the middle of its sync, syncing the new one, its upload and the upload's sheet, the days to keep
-# in Settings, and signing out from the rail. At each step the control that holds the focus, as the accessibility
-# tree shows it, must be the expected one and lie whole in sight (no view and not the window cuts
-# it); the error bar must be announced; the pulled-out sensor leaves the focus on the list of
-# sensors, never on the other sensor's action. Screenshots of the focused controls go to the
-# artefacts.
+# in Settings, and signing out by Tab from the rail. At each step the control that holds the focus,
+# as the accessibility tree shows it, must be the expected one and lie whole in sight (no view and
+# not the window cuts it); the error bar must be announced; the pulled-out sensor leaves the focus
+# on the list of sensors, never on the other sensor's action. Screenshots of the focused controls
+# go to the artefacts.
 set -uo pipefail
 app="$1"
 source "$(dirname "$0")/e2e_lib.sh"
