@@ -2,6 +2,7 @@
 
 #include "app/app_colors.h"
 #include "features/common/ui/generic/button_keys.h"
+#include "features/common/ui/generic/focus_in_sight.h"
 #include "features/common/ui/generic/focus_ring.h"
 
 #include <QWidget>
@@ -95,6 +96,7 @@ void AppThemeData::apply(QWidget& root, const AppTheme& theme)
     root.setFont(font());
     root.setStyleSheet(styleSheet(theme));
     FocusRing::attach(root);
+    FocusInSight::attach(root);
     ButtonKeys::attach(root);
 }
 

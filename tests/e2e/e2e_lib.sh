@@ -230,6 +230,30 @@ e2e_focus() {
     e2e_driver focus
 }
 
+# A check a test runs each time the focus reaches a control in e2e_expect_focus and e2e_key_until
+# (a command, e.g. e2e_expect_focus_shown); none by default.
+e2e_focus_check=""
+
+# Waits up to `seconds` (default 5) until the focused control lies whole in its window's view:
+# no scrolled view and not the window cuts it.
+e2e_expect_focus_shown() {
+    [ "$(e2e_driver focus-shown)" = whole ] && return 0
+    e2e_wait_for "${1:-5}" sh -c "[ \"\$('$TAVRICK_E2E_DRIVER' '$e2e_socket' focus-shown 2>/dev/null)\" = whole ]" ||
+        e2e_fail "the focus on '$(e2e_focus)' is out of sight: $(e2e_driver focus-shown)"
+}
+
+# Resizes the app's main window to `width` × `height` as a user would and waits until it has taken
+# that size (up to 20 s for the window to show).
+e2e_resize_app() {
+    local width="$1" height="$2" window
+    e2e_wait_for 20 sh -c "[ -n \"\$(xdotool search --pid $e2e_app_pid --onlyvisible --name '^Tavrick Sync\$' 2>/dev/null)\" ]" ||
+        e2e_fail "the app's window never showed"
+    window="$(e2e_app_window)"
+    xdotool windowsize --sync "$window" "$width" "$height"
+    e2e_wait_for 10 sh -c "xdotool getwindowgeometry '$window' | grep -q 'Geometry: ${width}x${height}\$'" ||
+        e2e_fail "the window did not take ${width}x${height}: $(xdotool getwindowgeometry "$window")"
+}
+
 # Waits up to `seconds` (default 10) until the focused control matches the glob `pattern`
 # (e.g. 'PageTab|Uploads|*selected*').
 e2e_expect_focus() {
@@ -238,7 +262,10 @@ e2e_expect_focus() {
     for ((try = 0; try < tries; try++)); do
         focus="$(e2e_focus)"
         # shellcheck disable=SC2053 # a glob on purpose
-        [[ "$focus" == $pattern ]] && return 0
+        if [[ "$focus" == $pattern ]]; then
+            $e2e_focus_check
+            return 0
+        fi
         sleep 0.1
     done
     e2e_fail "the focus is on '$focus', not on '$pattern'"
@@ -267,6 +294,7 @@ e2e_key_until() {
             [ "$focus" != "$before" ] && break
             sleep 0.05
         done
+        $e2e_focus_check
         # shellcheck disable=SC2053 # a glob on purpose
         [[ "$focus" == $pattern ]] && return 0
     done

@@ -25,7 +25,7 @@ e2e_pick_in_dropdown() {
     e2e_expect_answer "text $name" "$from"
     e2e_key space
     e2e_expect_focus "ListItem|$from||selected"
-    e2e_screenshot "list-${name// /-}"
+    e2e_screenshot "${size:+$size-}list-${name// /-}"
     e2e_key_until Down "ListItem|$to||"
     e2e_key Return
     e2e_expect_focus "ComboBox|$name|$to|"
@@ -50,7 +50,7 @@ e2e_expect_error_bar() {
 # to the control matching `back`.
 e2e_visit_error_bar_details() {
     e2e_key_until Tab 'Button|DETAILS||' 6
-    e2e_screenshot "error-bar-details-focused"
+    e2e_screenshot "${size:+$size-}error-bar-details-focused"
     e2e_key_until shift+Tab "$1" 6
 }
 

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,31 @@ std::optional<QString> squashed(const QWidget* widget)
     return std::nullopt;
 }
 
+// Why the keyboard cannot scroll `area`, or nothing: it has more to show than its view and
+// neither it nor a control inside takes the focus.
+std::optional<QString> keyboardCannotScroll(const QAbstractScrollArea* area)
+{
+    const QScrollBar* bar = area->verticalScrollBar();
+    if (bar->maximum() == 0 || (area->focusPolicy() & Qt::TabFocus))
+        return std::nullopt;
+    for (const QWidget* inside : area->findChildren<QWidget*>()) {
+        if (inside->isVisible() && inside->isEnabled() && (inside->focusPolicy() & Qt::TabFocus))
+            return std::nullopt;
+    }
+    return QStringLiteral("scrolls, but no key reaches it");
+}
+
+// Whether `widget` shows whole: no ancestor up to its window (a scrolled view, the window itself)
+// cuts it.
+bool shownWhole(const QWidget* widget)
+{
+    const QRect whole(widget->mapTo(widget->window(), QPoint()), widget->size());
+    QRect shown = whole;
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        shown &= QRect(ancestor->mapTo(widget->window(), QPoint()), ancestor->size());
+    return shown == whole;
+}
+
 bool isControlOrText(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -216,7 +242,8 @@ protected:
         return page;
     }
 
-    // Everything a user sees or reaches, described where it cannot be seen whole.
+    // Everything a user sees or reaches, described where it cannot be seen whole or a view cannot
+    // be scrolled by keyboard.
     QStringList problems()
     {
         // Layout requests run on later turns of the event loop and may post more.
@@ -226,7 +253,13 @@ protected:
         if (window.size() != minimumWindow)
             found << QStringLiteral("the window grew to %1x%2").arg(window.width()).arg(window.height());
         for (QWidget* widget : window.findChildren<QWidget*>()) {
-            if (!widget->isVisible() || !isControlOrText(widget) || onAPageAside(widget))
+            if (!widget->isVisible() || onAPageAside(widget))
+                continue;
+            if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget)) {
+                if (const auto problem = keyboardCannotScroll(area))
+                    found << nameOf(widget) + QStringLiteral(" ") + *problem;
+            }
+            if (!isControlOrText(widget))
                 continue;
             if (const auto problem = unreachable(widget, &window))
                 found << nameOf(widget) + QStringLiteral(" ") + *problem;
@@ -286,8 +319,10 @@ TEST_F(ScreenLayout, EveryScreenFitsTheSmallestWindow)
     services.store().saveAssignment({QStringLiteral("B2"), longName.id, march5});
     services.store().saveAssignment({QStringLiteral("C3"), anna.id, std::nullopt});
     services.store().saveUpload(upload("u1", UploadStatus::error).withAthlete(std::nullopt));
-    services.store().saveUpload(
-        upload("u2", UploadStatus::inProgress).withAthleteId(longName.id).withAthlete(std::nullopt));
+    services.store().saveUpload(upload("u2", UploadStatus::inProgress)
+                                    .withSensorName(QStringLiteral("LONG1"))
+                                    .withAthleteId(longName.id)
+                                    .withAthlete(std::nullopt));
     services.store().saveUpload(upload("u3", UploadStatus::success).withAthlete(std::nullopt));
     link.newerVersionPublished = true;
     link.versions[QStringLiteral("Tavrick_a1")] = QStringLiteral("0.9.0");
@@ -333,6 +368,11 @@ TEST_F(ScreenLayout, EveryScreenFitsTheSmallestWindow)
              writeFile(services.files().appDocumentsFile(QStringLiteral("u1.asi")), QByteArray(5000, 'x'));
              openMain(1);
              clickMore(QStringLiteral("SENSOR1"));
+         }},
+        {"upload sheet of an athlete with a long name",
+         [&] {
+             openMain(1);
+             clickMore(QStringLiteral("LONG1"));
          }},
         {"settings tab", [&] { openMain(2); }},
         {"log-out dialog",
@@ -470,6 +510,33 @@ TEST_F(ScreenLayout, EveryQuestionAndSheetIsADialogThatHidesTheScreenUnderIt)
 
         overlay->close();
         EXPECT_TRUE(isListedUnderItsWindow(behind)) << "and back once it closes";
+        navigator.moveToLogIn();
+    }
+}
+
+// The settings scrolled to their end: Tab from the rail goes on to "Log out" at the top of the
+// tab, which the view must then show.
+TEST_F(ScreenLayout, TabFromTheRailIntoAScrolledTabShowsTheControlItFocuses)
+{
+    for (const QSize size : {QSize(320, 400), QSize(480, 500)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        MainPage* page = openMain(2);
+        QScrollArea* settings = nullptr;
+        for (auto* view : page->findChildren<QScrollArea*>()) {
+            if (view->isVisible() && view->widget()->isAncestorOf(button(QStringLiteral("Log out"))))
+                settings = view;
+        }
+        ASSERT_NE(settings, nullptr);
+        settings->verticalScrollBar()->setValue(settings->verticalScrollBar()->maximum());
+        ASSERT_FALSE(shownWhole(button(QStringLiteral("Log out"))));
+
+        page->rail()->destination(2)->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 5 && !settings->isAncestorOf(QApplication::focusWidget()); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+        ASSERT_EQ(QApplication::focusWidget(), button(QStringLiteral("Log out")));
+        EXPECT_TRUE(shownWhole(QApplication::focusWidget()));
         navigator.moveToLogIn();
     }
 }

@@ -83,6 +83,8 @@ QString AccessibleDriver::answer(const QString& request) const
         return focus();
     if (request == QLatin1String("alerts"))
         return announcedAlerts.join(QStringLiteral(" | "));
+    if (request == QLatin1String("focus-shown"))
+        return focusShown();
     const bool listing = request == QLatin1String("names");
     const bool counting = request.startsWith(QLatin1String("count "));
     const QString wanted = request.startsWith(QLatin1String("find ")) ? request.mid(5)
@@ -117,4 +119,26 @@ QString AccessibleDriver::answer(const QString& request) const
         return QStringLiteral("none");
     const QPoint centre = found->mapToGlobal(found->rect().center());
     return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
+}
+
+QString AccessibleDriver::focusShown()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* node = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+    if (!node)
+        return QStringLiteral("none");
+    // What the ancestors up to the window leave of it: views cut what they scrolled away.
+    const QRect whole = node->rect();
+    QRect shown = whole;
+    for (QAccessibleInterface* around = node->parent(); around; around = around->parent()) {
+        shown &= around->rect();
+        if (around->object() == focus->window())
+            break;
+    }
+    if (shown == whole)
+        return QStringLiteral("whole");
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("cut %1 shows %2").arg(text(whole), text(shown));
 }

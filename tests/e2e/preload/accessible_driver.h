@@ -17,6 +17,10 @@ class QWidget;
 //                   accessibility tree as a screen reader finds it, as accessibleSummary writes it
 //                   ("<role>|<name>|<value>|<states>"), or "none"; "detached|<name>" when the
 //                   tree does not list it under its window or holds it invisible
+//   focus-shown  -> "whole" when the control with the keyboard focus lies whole inside the
+//                   rectangles of its ancestors in the tree up to its window, so no view and not
+//                   the window cuts it; else "cut <x>,<y> <w>x<h> shows <x>,<y> <w>x<h>" (its
+//                   rectangle and what of it shows, in screen coordinates), or "none"
 //   alerts       -> the names of the alerts announced so far, separated by " | " (while a screen
 //                   reader is on: e2e_screen_reader_on; the driver takes the announcements)
 //   and the questions of AccessibleQueries
@@ -32,5 +36,6 @@ private:
     QString answer(const QString& request) const;
     static QString nameOf(QWidget* widget);
     static QString focus();
+    static QString focusShown();
     QLocalServer* server_;
 };

@@ -43,8 +43,12 @@ SimSensorsFromFile::SimSensorsFromFile(const QString& sensorsFile, const QString
             sensor.setRecording(readAll(entry.value("recording").toString()));
         else if (entry.contains("generatedRecordingBytes"))
             sensor.setGeneratedRecording(entry.value("generatedRecordingBytes").toInteger());
+        SimSensorFaults faults;
         if (entry.contains("stallAfterBytes"))
-            sensor.setFaults({.stallAfterBytes = entry.value("stallAfterBytes").toInteger()});
+            faults.stallAfterBytes = entry.value("stallAfterBytes").toInteger();
+        if (entry.contains("unplugAfterBytes"))
+            faults.unplugAfterBytes = entry.value("unplugAfterBytes").toInteger();
+        sensor.setFaults(faults);
 
         if (!commandLog.isEmpty()) {
             const QByteArray prefix = setup.product->toUtf8();

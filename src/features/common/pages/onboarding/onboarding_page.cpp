@@ -74,9 +74,13 @@ OnboardingPage::OnboardingPage(OnboardingCubit& cubit, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral("#onboardingPage { background: %1; }").arg(QColor::fromRgba(AppColors::pageBackground).name()));
-    // A page taller than the window scrolls; the button and "Skip" stay in view below it.
-    for (const OnboardingItem& item : OnboardingItems::items())
-        pager_->addPage(VerticalScroll::wrap(onboardingItemPage(item, this)));
+    // A page taller than the window scrolls; the button and "Skip" stay in view below it. The
+    // keyboard scrolls it as the text named by its title.
+    for (const OnboardingItem& item : OnboardingItems::items()) {
+        QScrollArea* view = VerticalScroll::wrap(onboardingItemPage(item, this));
+        view->setAccessibleName(item.title);
+        pager_->addPage(view);
+    }
 
     button_ = PlainElevatedButton::create({.label = AppTexts::gotIt()});
     skip_ = new PlainTextButton({.action =

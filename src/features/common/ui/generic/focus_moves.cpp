@@ -2,6 +2,7 @@
 
 #include "features/common/ui/generic/modal_barrier.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,17 +18,23 @@ bool FocusMoves::canTake(const QWidget* widget, const QWidget* area)
 namespace
 {
 
-// The first control inside `scope` (itself included) that shows when `area` shows.
+// The first control inside `scope` (itself included) that shows when `area` shows. A view that
+// is a stop only to be scrolled (a text) comes after every control that acts.
 QWidget* firstControlIn(QWidget* scope, const QWidget* area, const FocusMoves::Filter& accept)
 {
+    QWidget* firstView = nullptr;
     QWidget* widget = scope;
     do {
         if ((widget == scope || scope->isAncestorOf(widget)) && FocusMoves::canTake(widget, area) &&
-            (!accept || accept(widget)))
-            return widget;
+            (!accept || accept(widget))) {
+            if (!qobject_cast<QAbstractScrollArea*>(widget))
+                return widget;
+            if (!firstView)
+                firstView = widget;
+        }
         widget = widget->nextInFocusChain();
     } while (widget && widget != scope);
-    return nullptr;
+    return firstView;
 }
 
 } // namespace

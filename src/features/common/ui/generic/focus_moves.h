@@ -17,7 +17,8 @@ bool canTake(const QWidget* widget, const QWidget* area);
 // A field that takes typed text.
 bool takesText(const QWidget* widget);
 // The first widget of `area` (area itself included) in Tab order that can take the focus and
-// that `accept` (when given) accepts; null when there is none.
+// that `accept` (when given) accepts, a control that acts before a view that is a stop only to be
+// scrolled; null when there is none.
 QWidget* firstControl(QWidget* area, const Filter& accept = {});
 // Focuses the first control of `preferred` (itself when it can take the focus), else of its
 // nearest ancestor up to `area` that has one; when `preferred` is gone or outside `area`, the

@@ -12,6 +12,12 @@
 namespace
 {
 
+// Each of the two lines of the ring.
+int lineWidth(const QWidget* context)
+{
+    return AppThemeExt::scaled(context, 2);
+}
+
 // A focus frame: the toolkit leaves those out of the accessibility tree, so screen readers do not
 // meet the ring as an extra object beside the control. Placed by FocusRing, not by the toolkit.
 class FocusRingFrame final : public QFocusFrame
@@ -25,7 +31,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        const double line = AppThemeExt::scaled(this, 2);
+        const double line = lineWidth(this);
         const double radius = AppThemeExt::scaled(this, 4);
         const QRectF outer = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
         painter.setPen(QPen(QColor::fromRgba(AppColors::dark), line));
@@ -47,6 +53,11 @@ QWidget* FocusRing::shownAround(const QWidget& window)
 {
     const auto* ring = window.findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
     return ring && ring->frame_ && ring->frame_->isVisible() ? ring->target_.data() : nullptr;
+}
+
+int FocusRing::width(const QWidget* context)
+{
+    return 2 * lineWidth(context);
 }
 
 FocusRing::FocusRing(QWidget& window) : QObject(&window), window_(window)

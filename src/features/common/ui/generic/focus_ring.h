@@ -19,6 +19,9 @@ public:
     ~FocusRing() override;
     // The control the ring of `window` is drawn around now; null while it is hidden.
     static QWidget* shownAround(const QWidget& window);
+    // How far the ring reaches into a control from its edges, in the window of `context`: a control
+    // keeps what it shows at least this far in, so the ring never covers it.
+    static int width(const QWidget* context);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

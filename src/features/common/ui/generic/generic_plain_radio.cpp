@@ -37,9 +37,20 @@ protected:
     }
 };
 
+namespace
+{
+
+QMargins verticalPadding(double scaleFactor)
+{
+    const int vertical = static_cast<int>(std::lround(12 * scaleFactor));
+    return {0, vertical, 0, vertical};
+}
+
+} // namespace
+
 GenericPlainRadio::GenericPlainRadio(bool selected, QWidget* content, std::function<void()> action, double scaleFactor,
                                      QWidget* parent)
-    : MaterialInkWell(buildRow(content, scaleFactor), std::move(action), 0, {}, parent)
+    : MaterialInkWell(buildRow(content, scaleFactor), std::move(action), 0, verticalPadding(scaleFactor), parent)
 {
     mark_ = static_cast<RadioMark*>(findChild<QWidget*>(QStringLiteral("radioMark")));
     setObjectName(QStringLiteral("plainRadio"));
@@ -52,8 +63,7 @@ QWidget* GenericPlainRadio::buildRow(QWidget* content, double scaleFactor)
 {
     auto* row = new QWidget();
     auto* layout = new QHBoxLayout(row);
-    const int vertical = static_cast<int>(std::lround(12 * scaleFactor));
-    layout->setContentsMargins(0, vertical, 0, vertical);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(static_cast<int>(std::lround(12 * scaleFactor)));
     auto* mark = new RadioMark(scaleFactor, row);
     mark->setObjectName(QStringLiteral("radioMark"));

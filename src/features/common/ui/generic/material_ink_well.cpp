@@ -1,11 +1,13 @@
 #include "features/common/ui/generic/material_ink_well.h"
 
 #include "app/app_theme_data.h"
+#include "features/common/ui/generic/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 MaterialInkWell::MaterialInkWell(QWidget* child, std::function<void()> action, double borderRadius, QMargins padding,
@@ -13,7 +15,9 @@ MaterialInkWell::MaterialInkWell(QWidget* child, std::function<void()> action, d
     : QWidget(parent), action_(std::move(action)), radius_(borderRadius)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding);
+    const int ring = FocusRing::width(parent);
+    layout->setContentsMargins(std::max(padding.left(), ring), std::max(padding.top(), ring),
+                               std::max(padding.right(), ring), std::max(padding.bottom(), ring));
     if (child)
         layout->addWidget(child);
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -25,6 +29,22 @@ void MaterialInkWell::setAction(std::function<void()> action)
     action_ = std::move(action);
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(action_ ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool MaterialInkWell::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QWidget::event(event);
+    // The child lets the pointer through to this area, so the toolkit would never ask it.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    for (QWidget* part : findChildren<QWidget*>()) {
+        const QRect area(part->mapTo(this, QPoint()), part->size());
+        if (part->isVisible() && !part->toolTip().isEmpty() && area.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), part->toolTip(), this, area);
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void MaterialInkWell::paintEvent(QPaintEvent*)

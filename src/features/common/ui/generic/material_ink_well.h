@@ -10,7 +10,9 @@
 // A tappable area: a click anywhere inside (child included, unless the child handles it) calls
 // the action once; the press shows ink clipped to the corner radius. Without an action taps do
 // nothing; long presses do nothing. With an action the keyboard reaches it too (Space or Return
-// call the action) and screen readers meet it as a button named by its accessible name.
+// call the action) and screen readers meet it as a button named by its accessible name. The
+// padding keeps the child clear of the focus ring; the tooltip of a part of the child (a shortened
+// name) shows over it, though taps pass through the child.
 class MaterialInkWell : public QWidget, public AccessibleControl
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     bool pressFromAccessibility() override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

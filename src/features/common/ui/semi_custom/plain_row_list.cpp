@@ -19,20 +19,24 @@ void PlainRowList::setSpacing(int spacing)
     column_->setSpacing(spacing);
 }
 
+void PlainRowList::setFocusHome(QWidget* home)
+{
+    focusHome_ = home;
+}
+
 void PlainRowList::setRows(const QList<Row>& rows)
 {
     QSet<QString> wanted;
     for (const Row& row : rows)
         wanted.insert(row.key);
-    // A focus on a row that goes moves to the row that takes its place (or the last one).
-    int focusedAt = -1;
+    bool focusLost = false;
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (wanted.contains(it.key())) {
             ++it;
             continue;
         }
         if (FocusMoves::takeFrom(*it))
-            focusedAt = column_->indexOf(*it);
+            focusLost = true;
         column_->removeWidget(*it);
         (*it)->hide(); // out of sight and out of the tab order at once
         (*it)->deleteLater();
@@ -52,11 +56,8 @@ void PlainRowList::setRows(const QList<Row>& rows)
         }
         widget->show(); // at once: the layout would show a new row only after this turn
     }
-    if (focusedAt >= 0) {
-        const QList<QWidget*> kept = this->rows();
-        QWidget* near = kept.isEmpty() ? this : kept[std::min<qsizetype>(focusedAt, kept.size() - 1)];
-        FocusMoves::giveBack(near, parentWidget() ? parentWidget() : this);
-    }
+    if (focusLost)
+        (focusHome_ && focusHome_->isVisible() ? focusHome_.data() : this)->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QWidget*> PlainRowList::rows() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,9 +11,9 @@ class QVBoxLayout;
 // A column of rows, top-aligned, keyed by an id (unique in one call). Setting the rows keeps the
 // widget of every key that stays (and updates it), builds rows for new keys and drops the rows of
 // keys that are gone, then puts the rows in the given order: a focused row keeps its widget and
-// focus while other rows change, and a focus on a row that goes moves to the row that takes its
-// place. The screen chains the tab order with `controls()`, since new rows join the focus chain at
-// its end.
+// focus while other rows change, and a focus on a row that goes moves to the list's focus home,
+// never to another row (the next key would act on a row the user did not pick). The screen chains
+// the tab order with `controls()`, since new rows join the focus chain at its end.
 class PlainRowList final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     };
     explicit PlainRowList(QWidget* parent = nullptr);
     void setSpacing(int spacing);
+    // Where the focus of a row that goes moves to: the list's heading or the area around it (while
+    // it shows; else the list itself).
+    void setFocusHome(QWidget* home);
 
     void setRows(const QList<Row>& rows);
     QWidget* row(const QString& key) const { return rows_.value(key); }
@@ -36,6 +40,7 @@ public:
 private:
     QVBoxLayout* column_;
     QHash<QString, QWidget*> rows_;
+    QPointer<QWidget> focusHome_;
 };
 
 namespace PlainRows

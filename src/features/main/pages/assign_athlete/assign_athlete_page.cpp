@@ -87,7 +87,8 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     body->addWidget(search);
 
     auto* listHeader = new QHBoxLayout;
-    listHeader->addWidget(PlainLabel::create(AppTexts::yourAthletes(), heading(16), this), 1);
+    auto* listHeading = PlainLabel::create(AppTexts::yourAthletes(), heading(16), this);
+    listHeader->addWidget(listHeading, 1);
     refreshButton_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this);
     refreshButton_->setFlat(true);
     refreshButton_->setAccessibleName(OwnTexts::refreshAthletes());
@@ -107,6 +108,7 @@ AssignAthletePage::AssignAthletePage(AssignAthleteCubit* cubit, std::function<vo
     body->addWidget(refreshIndicator_);
 
     rows_ = new PlainRowList;
+    rows_->setFocusHome(listHeading);
     auto* scroll = new QScrollArea(this);
     scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame
     scroll->setWidgetResizable(true);

@@ -10,6 +10,7 @@
 #include "features/main/pages/screen_icons.h"
 #include "features/main/pages/sensors/autorun_inactivity_dialog.h"
 #include "features/main/pages/sensors/sensor_card.h"
+#include "features/main/pages/sensors/sensor_lists.h"
 #include "features/main/pages/sensors/sensor_sheet.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/pages/sensors/sensors_header.h"
@@ -84,6 +85,7 @@ SensorsPage::SensorsPage(SensorsCubit& cubit, Clock& clock, QWidget* parent)
     listColumn->setSpacing(AppThemeExt::scaled(this, 12));
     listColumn->addWidget(titleArea());
     cards_ = new PlainRowList(list);
+    cards_->setFocusHome(scroll);
     cards_->setSpacing(AppThemeExt::scaled(this, 12));
     listColumn->addWidget(cards_);
     listColumn->addWidget(noSensorsArea(), 1);
@@ -197,7 +199,7 @@ void SensorsPage::showCards(const QList<Sensor>& sensors)
     const QDateTime now = clock_.now();
     const std::optional<FirmwareInfo> firmwareInfo = cubit_.state().firmwareInfo;
     PlainRows::set(
-        cards_, sensors, [](const Sensor& sensor) { return sensor.name; },
+        cards_, sensors, &SensorLists::addressKey,
         [this, &firmwareInfo, now](const Sensor& sensor) {
             auto* card = new SensorCard(requests_, cards_);
             card->render(sensor, firmwareInfo, now);

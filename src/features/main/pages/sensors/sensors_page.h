@@ -52,7 +52,9 @@ private:
     AppLifecycleListener* lifecycle_;
     QToolButton* scan_ = nullptr;
     QLabel* logo_ = nullptr;
-    // One card per sensor name: a card (and a focus on it) follows its sensor through the list.
+    // One card per sensor, keyed by its name, bus and address (names may clean alike): a card (and a
+    // focus on it) follows its sensor through the list; the focus of a card that goes moves to the
+    // list, never to another sensor's card.
     PlainRowList* cards_ = nullptr;
     QWidget* noSensors_ = nullptr;
     std::optional<SensorsState> rendered_;

@@ -16,9 +16,10 @@
 UploadSheet::UploadSheet(Upload upload, UploadsCubit& cubit, std::optional<QString> recordingPath, QWidget* parent)
     : PlainSheet({}, parent), upload_(std::move(upload)), cubit_(cubit)
 {
+    // Lines wrap: a long name stays whole in a narrow window.
     addLine(PlainLabel::create(upload_.athlete ? upload_.athlete->name() : QString(),
-                               {.size = 18, .weight = 600, .wrap = false, .scaled = true}, this));
-    addLine(new QLabel(AppTexts::sensorName(upload_.sensorName), this));
+                               {.size = 18, .weight = 600, .scaled = true}, this));
+    addLine(PlainLabel::create(AppTexts::sensorName(upload_.sensorName), {}, this));
     size_ = new QLabel(this);
     size_->hide();
     addLine(size_);

@@ -65,7 +65,8 @@ UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent)
     const int margin = AppThemeExt::scaled(this, 16);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(AppThemeExt::scaled(this, 8));
-    column->addWidget(PlainLabel::create(AppTexts::yourUploads(), heading(22), content));
+    auto* title = PlainLabel::create(AppTexts::yourUploads(), heading(22), content);
+    column->addWidget(title);
 
     inProgressHeading_ = PlainLabel::create(AppTexts::inProgress(), heading(16), content);
     column->addWidget(inProgressHeading_);
@@ -90,6 +91,9 @@ UploadsPage::UploadsPage(UploadsCubit* cubit, QWidget* parent) : QWidget(parent)
     uploadedCards_ = cardList(content);
     column->addWidget(uploadedCards_);
     column->addStretch(1);
+    // A card that leaves takes its focus to the page's title (the section headings may go with it).
+    inProgressCards_->setFocusHome(title);
+    uploadedCards_->setFocusHome(title);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, not the frame

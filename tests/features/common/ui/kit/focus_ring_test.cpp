@@ -137,6 +137,29 @@ struct FocusRingTest : ::testing::Test {
         return window.grab(QRect(control->mapTo(&window, QPoint()), control->size())).toImage();
     }
 
+    // The control without the focus, and the points of it where the ring stands out once it has the
+    // focus: colours of at least 3:1 against what lay there before.
+    struct Ring {
+        QImage without;
+        QList<QPoint> points;
+    };
+    Ring ringAround(QWidget* focusable)
+    {
+        elsewhere->setFocus(Qt::TabFocusReason);
+        Ring ring{shot(focusable), {}};
+        focusable->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(focusable->hasFocus());
+        const QImage with = shot(focusable);
+        EXPECT_EQ(ring.without.size(), with.size());
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (contrast(ring.without.pixel(x, y), with.pixel(x, y)) >= 3)
+                    ring.points << QPoint(x, y);
+            }
+        }
+        return ring;
+    }
+
     QWidget window;
     QVBoxLayout* layout;
     QLineEdit* elsewhere = new QLineEdit();
@@ -150,24 +173,14 @@ TEST_F(FocusRingTest, EveryFocusableControlShowsAClearRingOnlyWithTheFocus)
         SCOPED_TRACE(control.name);
         QWidget* focusable = put(control);
         showActive();
-        elsewhere->setFocus(Qt::TabFocusReason);
-        const QImage without = shot(focusable);
-        focusable->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(focusable->hasFocus());
-        const QImage with = shot(focusable);
-        ASSERT_EQ(without.size(), with.size());
+        const Ring ring = ringAround(focusable);
 
-        // A ring all around, in colours that stand out against what lay there before (3:1 at least).
-        int clear = 0;
-        for (int y = 0; y < with.height(); ++y) {
-            for (int x = 0; x < with.width(); ++x)
-                clear += contrast(without.pixel(x, y), with.pixel(x, y)) >= 3 ? 1 : 0;
-        }
-        EXPECT_GE(clear, 2 * (with.width() + with.height()));
+        // A ring all around, in colours that stand out against what lay there before.
+        EXPECT_GE(ring.points.size(), 2 * (focusable->width() + focusable->height()));
         EXPECT_EQ(FocusRing::shownAround(window), focusable);
 
         elsewhere->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(shot(focusable), without) << "the ring goes with the focus";
+        EXPECT_EQ(shot(focusable), ring.without) << "the ring goes with the focus";
         delete layout->takeAt(1)->widget();
     }
 }
@@ -198,4 +211,40 @@ TEST_F(FocusRingTest, TheRingIsNoObjectOfTheAccessibilityTree)
     ASSERT_EQ(FocusRing::shownAround(window), button);
 
     EXPECT_EQ(holder->childCount(), children);
+}
+
+// Controls whose box or circle sits at their edge and whose label takes what room is left.
+TEST_F(FocusRingTest, TheRingCoversNothingThatATightControlShows)
+{
+    const Control tight[] = {
+        {"check box with a long label",
+         [](QWidget* p) {
+             auto* label = new QLabel("Overwrite the assignments of every sensor that the imported file also names");
+             label->setWordWrap(true);
+             return PlainCheckbox::create({.ticked = true, .label = label, .action = [] {}}, p);
+         }},
+        {"radio row",
+         [](QWidget* p) {
+             return PlainRadio::create(
+                 true, new QLabel("Ada Lovelace"), [] {}, p);
+         }},
+    };
+    for (const Control& control : tight) {
+        SCOPED_TRACE(control.name);
+        QWidget* focusable = put(control);
+        showActive();
+        const Ring ring = ringAround(focusable);
+        ASSERT_EQ(FocusRing::shownAround(window), focusable);
+
+        // The ring lies outside what the control holds.
+        const QList<QWidget*> parts = focusable->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(parts.isEmpty());
+        EXPECT_GE(ring.points.size(), 2 * (focusable->width() + focusable->height()));
+        const auto covered = std::count_if(ring.points.cbegin(), ring.points.cend(), [&](QPoint point) {
+            return std::any_of(parts.cbegin(), parts.cend(),
+                               [&](const QWidget* part) { return part->geometry().contains(point); });
+        });
+        EXPECT_EQ(covered, 0) << "the ring lies over the box, the circle or the label";
+        delete layout->takeAt(1)->widget();
+    }
 }

@@ -3,9 +3,12 @@
 #include "features/common/ui/generic/wrapping_push_button.h"
 #include "features/common/ui/generic/wrapping_row_layout.h"
 #include "features/common/ui/semi_custom/plain_buttons.h"
+#include "features/common/ui/semi_custom/plain_rows.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,23 @@ TEST_F(NarrowWindow, AnElidingLabelShortensWhatItDrawsAndKeepsItsText)
     EXPECT_EQ(label->text(), name);
     label->repaint();
     EXPECT_EQ(label->toolTip(), name) << "the whole name shows on hover";
+}
+
+// The row takes the taps, so it shows the tooltip of the shortened name it holds.
+TEST_F(NarrowWindow, ATappableRowShowsTheWholeTextOfItsShortenedLabelAsTooltip)
+{
+    const QString name = QStringLiteral("Maximiliane Vandenberghe-Lindqvist");
+    auto* label = new ElidingLabel(name);
+    auto* row = PlainRadio::create(false, label, [] {});
+    column->insertWidget(0, row);
+    showAt(120);
+    label->repaint();
+    ASSERT_NE(label->shownText(), name);
+
+    QHelpEvent hover(QEvent::ToolTip, label->mapTo(row, label->rect().center()),
+                     label->mapToGlobal(label->rect().center()));
+    QApplication::sendEvent(row, &hover);
+    EXPECT_EQ(QToolTip::text(), name);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -94,25 +95,35 @@ TEST_F(RowList, TabFollowsTheRowsOrderAndRemovedRowsLeaveIt)
     EXPECT_EQ(tabTexts(2), (QStringList{"D", "D"}));
 }
 
-TEST_F(RowList, AFocusOnARowThatGoesMovesToTheRowInItsPlace)
+// The next key must not act on a row the user did not pick: the focus of a row that goes waits on
+// the list's heading (or the list, while the heading does not show).
+TEST_F(RowList, AFocusOnARowThatGoesMovesToTheListsHomeNeverToAnotherRow)
 {
+    auto* heading = new QLabel(QStringLiteral("Your rows"));
+    static_cast<QVBoxLayout*>(window.layout())->insertWidget(0, heading);
+    list->setFocusHome(heading);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    set({{"a", "A"}, {"b", "B"}, {"c", "C"}});
+    const QList<Item> three{{"a", "A"}, {"b", "B"}, {"c", "C"}};
     const struct {
         const char* name;
+        QList<Item> before;
         const char* focused;
-        QList<Item> next;
-        const char* expected;
+        QList<Item> after;
+        bool headingShows;
+        QWidget* expected;
     } cases[] = {
-        {"a middle row goes", "b", {{"a", "A"}, {"c", "C"}}, "C"},
-        {"the last row goes", "c", {{"a", "A"}}, "A"},
+        {"a middle row goes", three, "b", {{"a", "A"}, {"c", "C"}}, true, heading},
+        {"the last row goes", three, "c", {{"a", "A"}, {"b", "B"}}, true, heading},
+        {"the only row goes", {{"a", "A"}}, "a", {}, true, heading},
+        {"the heading does not show", three, "b", {{"a", "A"}, {"c", "C"}}, false, list},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        set(c.before);
+        heading->setVisible(c.headingShows);
         row(c.focused)->setFocus(Qt::TabFocusReason);
-        set(c.next);
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(static_cast<QPushButton*>(QApplication::focusWidget())->text(), c.expected);
+        set(c.after);
+        EXPECT_EQ(QApplication::focusWidget(), c.expected);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -201,6 +202,59 @@ TEST_F(SensorsPageTest, TheFocusFollowsASensorsCardWhenItMovesToTheAssignedSenso
     ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{before[1], QStringLiteral("Anna Lind")}; }));
     EXPECT_EQ(QApplication::focusWidget(), card(QStringLiteral("Anna Lind"))->moreButton())
         << "on the card of the sensor just assigned, now below the other";
+}
+
+TEST_F(SensorsPageTest, TwoSensorsWhoseNamesCleanAlikeHaveACardEach)
+{
+    startCubit();
+    show();
+    link.publish({scan(QStringLiteral("Tavrick_A1B2")), scan(QStringLiteral("A1-B2"))});
+
+    ASSERT_EQ(titles(), (QStringList{QStringLiteral("A1B2"), QStringLiteral("A1B2")}));
+    EXPECT_NE(page->cards()[0]->sensor().device, page->cards()[1]->sensor().device);
+
+    QTest::mouseClick(page->cards()[1]->moreButton(), Qt::LeftButton);
+    QTest::mouseClick(page->cards()[1]->actionArea(), Qt::LeftButton);
+    ASSERT_EQ(sheetsFor, QStringList{QStringLiteral("A1B2")});
+    EXPECT_EQ(services.navigatorHost.log, QStringList{QStringLiteral("push:AssignAthlete")});
+
+    link.publish({scan(QStringLiteral("A1-B2"))}); // the other one is pulled out
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(page->cards()[0]->sensor().device.product, QStringLiteral("A1-B2"));
+}
+
+// The next Return would act on whatever holds the focus: never on a sensor the user did not pick.
+TEST_F(SensorsPageTest, ASensorPulledOutDuringItsActionLeavesTheFocusOnTheListNotOnAnotherSensor)
+{
+    assign(QStringLiteral("A1"), anna().id);
+    assign(QStringLiteral("B2"), ben().id);
+    for (const char* pulled : {"Anna Lind", "Ben Berg"}) {
+        SCOPED_TRACE(pulled);
+        if (cubit)
+            cubit->close();
+        startCubit();
+        show().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        link.publish({scan(QStringLiteral("Tavrick_a1")), scan(QStringLiteral("Tavrick_b2"))});
+        ASSERT_EQ(titles().size(), 2);
+        const QString stays = titles().at(titles().indexOf(QString::fromUtf8(pulled)) == 0 ? 1 : 0);
+        QWidget* action = card(QString::fromUtf8(pulled))->actionArea();
+        action->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(action, Qt::Key_Space);
+        ASSERT_EQ(card(QString::fromUtf8(pulled))->actionArea()->label(), QStringLiteral("Syncing"));
+
+        link.publish(
+            {scan(pulled == std::string("Anna Lind") ? QStringLiteral("Tavrick_b2") : QStringLiteral("Tavrick_a1"))});
+        link.syncs.back().script->push(
+            SyncUploadResultCase::Failure{QStringLiteral("Sync failure"), QStringLiteral("gone")});
+
+        ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{stays}; }));
+        QWidget* list = nullptr;
+        for (auto* view : page->findChildren<QScrollArea*>())
+            list = view->accessibleName() == QStringLiteral("Your sensors") ? view : list;
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_FALSE(card(stays)->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 TEST_F(SensorsPageTest, TheSheetAndTheDialogOfTheTabActOnItsStateHolder)
