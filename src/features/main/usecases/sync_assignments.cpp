@@ -102,14 +102,6 @@ QList<AssignmentDto> cloudFormOf(const QList<Assignment>& assignments)
     return dtos;
 }
 
-// `state` as the local list has it: the intended change pending where the list shows it, and gone.
-AssignmentSyncState asListed(AssignmentSyncState state, const QList<Assignment>& local)
-{
-    state.pending = state.pendingAsListed(local);
-    state.intended.clear();
-    return state;
-}
-
 // The state once `merged`, met over `cloud`, is kept: the cloud's list is the base, and a sensor
 // the merge keeps apart from the cloud without a pending change (met without a base) becomes a
 // change of its own. A pending change stays pending even where the cloud already shows it, until a
@@ -218,7 +210,7 @@ void SyncAssignments::changeLocally(const QList<Assignment>& assignments)
     const std::optional<User> user = localStore_.getUser();
     if (!user)
         throw NoSignedInUserError("No signed-in user");
-    const QList<Assignment> local = localStore_.getAssignments();
+    auto [local, stored, state] = known();
     const QHash<QString, Assignment> before = bySensor(local);
     const QHash<QString, Assignment> after = bySensor(assignments);
     QList<Assignment> written;
@@ -232,8 +224,6 @@ void SyncAssignments::changeLocally(const QList<Assignment>& assignments)
             removed.append(it.key());
     }
 
-    const AssignmentSyncState stored = storedState();
-    AssignmentSyncState state = asListed(stored, local);
     const QSet<QString> changed = AssignmentMerge::differingSensors(assignments, cloudFormOf(local));
     if (!changed.isEmpty()) {
         const qint64 change = ++state.lastChange;
@@ -258,9 +248,7 @@ bool SyncAssignments::followedListArrived(const User& user, const CloudAssignmen
 {
     if (!isSignedIn(user))
         return false;
-    const QList<Assignment> local = localStore_.getAssignments();
-    const AssignmentSyncState stored = storedState();
-    const AssignmentSyncState state = asListed(stored, local);
+    const auto [local, stored, state] = known();
     if (!state.unanswered.isEmpty()) {
         // Whether those writes landed shows in the document's marks, which a push reads first.
         requestPush(user, Report::unlessFailing);
@@ -287,7 +275,7 @@ void SyncAssignments::pushPending()
 {
     try {
         const std::optional<User> user = localStore_.getUser();
-        if (user && !storedState().pendingAsListed(localStore_.getAssignments()).isEmpty())
+        if (user && !known().state.pending.isEmpty())
             requestPush(*user, Report::unlessFailing);
     } catch (const std::runtime_error& error) {
         syncLog.warning(QStringLiteral("Cannot read what is pending: ") + QString::fromUtf8(error.what()));
@@ -387,9 +375,7 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
                 syncLog.info(QStringLiteral("The user changed while the cloud assignments were read; nothing synced"));
                 co_return Round{};
             }
-            const QList<Assignment> local = localStore_.getAssignments();
-            const AssignmentSyncState stored = storedState();
-            AssignmentSyncState state = asListed(stored, local);
+            auto [local, stored, state] = known();
             settleUnanswered(state, cloud);
             if (isOlderThanTheBase(cloud.updateTime, state))
                 continue; // read again
@@ -452,8 +438,7 @@ void SyncAssignments::confirm(const User& user, const AssignmentSyncState::Write
 {
     if (!isSignedIn(user))
         return;
-    const AssignmentSyncState stored = storedState();
-    AssignmentSyncState state = asListed(stored, localStore_.getAssignments());
+    auto [local, stored, state] = known();
     settle(state, write);
     // Unless a later list was kept meanwhile, the cloud now holds what was written.
     if (!isOlderThanTheBase(updateTime, state))
@@ -488,6 +473,15 @@ void SyncAssignments::save(const AssignmentSyncState& state, const AssignmentSyn
 AssignmentSyncState SyncAssignments::storedState() const
 {
     return localStore_.getAssignmentSyncState().value_or(AssignmentSyncState{});
+}
+
+SyncAssignments::Known SyncAssignments::known() const
+{
+    Known known{localStore_.getAssignments(), storedState(), {}};
+    known.state = known.stored;
+    known.state.pending = known.stored.pendingAsListed(known.local);
+    known.state.intended.clear();
+    return known;
 }
 
 bool SyncAssignments::isSignedIn(const User& user) const

@@ -90,6 +90,14 @@ private:
     // Stores `state` when it differs from `stored`.
     void save(const AssignmentSyncState& state, const AssignmentSyncState& stored);
     AssignmentSyncState storedState() const;
+    // The local list, what is stored of the cloud list, and that as the list has it: the intended
+    // change pending where the list shows it, and no longer intended.
+    struct Known {
+        QList<Assignment> local;
+        AssignmentSyncState stored;
+        AssignmentSyncState state;
+    };
+    Known known() const;
     bool isSignedIn(const User& user) const;
 
     LocalStore& localStore_;

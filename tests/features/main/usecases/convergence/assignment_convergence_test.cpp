@@ -28,6 +28,19 @@ protected:
         }
     }
 
+    // Steps kept under a name: found failing once, or showing a fault.
+    struct NamedSteps {
+        const char* name;
+        QStringList steps;
+    };
+    void runNamed(const std::vector<NamedSteps>& sequences)
+    {
+        for (const NamedSteps& named : sequences) {
+            ConvergenceSequence sequence(all(), documents, clock);
+            report(QString::fromUtf8(named.name), sequence.runSteps(named.steps), sequence);
+        }
+    }
+
     std::array<ConvergenceComputer*, ConvergenceSequence::computerCount> all()
     {
         return {&computers[0], &computers[1], &computers[2]};
@@ -41,8 +54,11 @@ protected:
 
 } // namespace
 
-// Random sequences: edits on either computer, the store answering 503, writes held and released in
-// any order, focus changes, restarts and full disks; then both computers and the cloud agree.
+// Random sequences: edits on any computer, the store answering 503 or with odd update times,
+// writes held and released in any order, focus changes, restarts, disks full for one or both of the
+// assignment boxes, sign-outs with another user between, data folders put back from a backup or
+// copied to a third install; then every computer and the cloud agree, every edit stands as the
+// edits after it allow, and no computer ever showed an edit of its own undone.
 TEST_F(AssignmentConvergence, RandomSequencesFrom1)
 {
     runSeeds(1);
@@ -70,11 +86,7 @@ TEST_F(AssignmentConvergence, RandomSequencesFrom1501)
 // dropped as removed in the cloud.
 TEST_F(AssignmentConvergence, ReproAWriteWhoseAnswerWasLostIsSettledOnlyByItsOwnMark)
 {
-    struct Case {
-        const char* name;
-        QStringList steps;
-    };
-    const std::vector<Case> cases{
+    runNamed({
         {"InstallsStartedFromOneFolder",
          {"0 assign S0 a1", // a write of computer 0's lands: its folder has a writer id
           "2 copies 0",     // another install starts from a copy of the folder
@@ -92,21 +104,13 @@ TEST_F(AssignmentConvergence, ReproAWriteWhoseAnswerWasLostIsSettledOnlyByItsOwn
           "0 assign S2 a3",   // its next write waits at the store
           "0 restart",        // its answer is lost
           "1 assign S3 a4"}}, // the other computer writes: the waiting write cannot land any more
-    };
-    for (const Case& c : cases) {
-        ConvergenceSequence sequence(all(), documents, clock);
-        report(QString::fromUtf8(c.name), sequence.runSteps(c.steps), sequence);
-    }
+    });
 }
 
 // Sequences that once failed, kept as they were found.
 TEST_F(AssignmentConvergence, SequencesThatOnceFailed)
 {
-    struct Case {
-        const char* name;
-        QStringList steps;
-    };
-    const std::vector<Case> cases{
+    runNamed({
         // A write held at the store lands after its computer restarted and read the list without
         // it: the removal made since must not count as already in the cloud.
         {"AWriteOfAnEarlierRunLandsAfterALaterRead",
@@ -253,9 +257,5 @@ TEST_F(AssignmentConvergence, SequencesThatOnceFailed)
          {"0 import overwrite S4:a1 S0:a2 S3:a3", "hold writes", "2 copies 0", "time passes", "2 copies 0", "release 0",
           "hold writes", "2 move a1 S4 S1", "time passes", "2 import keep S3:a4", "release 0", "0 move a1 S4 S0",
           "1 remove S2", "2 backup", "0 restart"}},
-    };
-    for (const Case& c : cases) {
-        ConvergenceSequence sequence(all(), documents, clock);
-        report(QString::fromUtf8(c.name), sequence.runSteps(c.steps), sequence);
-    }
+    });
 }
