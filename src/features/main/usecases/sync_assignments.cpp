@@ -102,10 +102,10 @@ QList<AssignmentDto> cloudFormOf(const QList<Assignment>& assignments)
     return dtos;
 }
 
-// The state once `merged`, met over `cloud`, is kept: the cloud's list is the base, and a sensor
-// the merge keeps apart from the cloud without a pending change (met without a base) becomes a
-// change of its own. A pending change stays pending even where the cloud already shows it, until a
-// write holding it is confirmed: a write of an earlier run may still land.
+// The changes once `merged`, met over `cloud`, is kept: a sensor the merge keeps apart from the
+// cloud without a pending change (met without a base) becomes a change of its own. A pending
+// change stays pending even where the cloud already shows it, until a write holding it is
+// confirmed: a write of an earlier run may still land.
 AssignmentSyncState metOver(const CloudAssignments& cloud, const QList<Assignment>& merged, AssignmentSyncState state)
 {
     const QHash<QString, Assignment> values = bySensor(merged);
@@ -117,7 +117,6 @@ AssignmentSyncState metOver(const CloudAssignments& cloud, const QList<Assignmen
             state.pending.insert(sensorName, {added, athleteOf(values, sensorName)});
         }
     }
-    state.base = AssignmentSyncState::Base{cloud.updateTime};
     return state;
 }
 
@@ -263,7 +262,8 @@ bool SyncAssignments::followedListArrived(const User& user, const CloudAssignmen
         state.base && state.pending.isEmpty()
             ? AssignmentMerge::cloudWithLocalSyncTimes(AssignmentMerge::perSensor(cloud.entries), local)
             : AssignmentMerge::meet(cloud.entries, local, state, user.id);
-    const AssignmentSyncState kept = metOver(cloud, merged, state);
+    AssignmentSyncState kept = metOver(cloud, merged, state);
+    rebase(kept, cloud.updateTime);
     keep(user, merged, local, kept, stored);
     if (kept.pending.isEmpty())
         return false;
@@ -383,6 +383,7 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
                                                  : QStringLiteral("Assignments in the cloud"));
             merged = AssignmentMerge::meet(cloud.entries, local, state, user.id);
             kept = metOver(cloud, merged, state);
+            rebase(kept, cloud.updateTime);
             if (!kept.pending.isEmpty()) {
                 // Recorded before it leaves: an answer that never comes is settled by a later read.
                 if (kept.writerId.isEmpty())
@@ -442,7 +443,7 @@ void SyncAssignments::confirm(const User& user, const AssignmentSyncState::Write
     settle(state, write);
     // Unless a later list was kept meanwhile, the cloud now holds what was written.
     if (!isOlderThanTheBase(updateTime, state))
-        state.base = AssignmentSyncState::Base{updateTime};
+        rebase(state, updateTime);
     save(state, stored);
 }
 
@@ -456,12 +457,25 @@ void SyncAssignments::forget(const User& user, qint64 mark)
     save(state, stored);
 }
 
-// An update time far ahead of this computer's clock came from an answer that cannot be right (or
-// the clock is not): kept as the base's, it orders nothing, so no such answer stops the sync.
 bool SyncAssignments::isOlderThanTheBase(const QString& updateTime, const AssignmentSyncState& state) const
 {
-    return state.base && DocumentTime::isBefore(updateTime, state.base->updateTime) &&
-           !DocumentTime::isAfter(state.base->updateTime, clock_.now().addSecs(maxClockLead.count() * 3600));
+    return state.base && !isBeyondTheClock(state.base->updateTime) &&
+           DocumentTime::isBefore(updateTime, state.base->updateTime);
+}
+
+void SyncAssignments::rebase(AssignmentSyncState& state, const QString& updateTime) const
+{
+    if (!isBeyondTheClock(updateTime))
+        state.base = AssignmentSyncState::Base{updateTime};
+    else if (!state.base)
+        state.base = AssignmentSyncState::Base{};
+}
+
+// An update time far ahead of this computer's clock came from an answer that cannot be right (or
+// the clock is not): it puts nothing in order, so no such answer stops the sync.
+bool SyncAssignments::isBeyondTheClock(const QString& updateTime) const
+{
+    return DocumentTime::isAfter(updateTime, clock_.now().addSecs(maxClockLead.count() * 3600));
 }
 
 void SyncAssignments::save(const AssignmentSyncState& state, const AssignmentSyncState& stored)

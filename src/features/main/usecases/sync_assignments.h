@@ -87,6 +87,10 @@ private:
     void forget(const User& user, qint64 mark);
     // A cloud list of `updateTime` is older than the one kept: an answer that arrived out of order.
     bool isOlderThanTheBase(const QString& updateTime, const AssignmentSyncState& state) const;
+    // The cloud list of `updateTime` becomes the base; its time only when it can be right, else
+    // the base keeps the time it had, so that later answers are still put in order.
+    void rebase(AssignmentSyncState& state, const QString& updateTime) const;
+    bool isBeyondTheClock(const QString& updateTime) const;
     // Stores `state` when it differs from `stored`.
     void save(const AssignmentSyncState& state, const AssignmentSyncState& stored);
     AssignmentSyncState storedState() const;

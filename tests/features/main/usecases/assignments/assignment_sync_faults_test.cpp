@@ -186,19 +186,22 @@ TEST_F(AssignmentUseCases, ReproAStoredNumberTheStoreCannotWriteBackStopsNoSave)
     EXPECT_TRUE(pending().isEmpty());
 }
 
-// A list read before the one kept and answered after it never replaces it; only a kept time far
-// ahead of this computer's clock puts nothing in order.
+// A list read before the one kept and answered after it never replaces it. A time far ahead of
+// this computer's clock puts nothing in order: kept by an earlier version, it lets every list
+// through; answered now, its list is kept but the base keeps the time it had.
 TEST_F(AssignmentUseCases, ALateAnswerIsSkippedUnlessTheTimeKeptCannotBeRight)
 {
     struct Case {
         const char* name;
         QString keptTime;
-        bool merged;
+        std::optional<QString> answeredAhead; // a list whose time lies far ahead arrives first
+        bool lateMerged;
     };
     const std::vector<Case> cases{
-        {"KeptTimeSane", "2024-03-05T14:07:01Z", false},
-        {"KeptTimeADayAhead", "2024-03-06T13:07:00Z", false},
-        {"KeptTimeFarAhead", "2100-01-01T00:00:00Z", true},
+        {"KeptTimeSane", "2024-03-05T14:07:01Z", std::nullopt, false},
+        {"KeptTimeADayAhead", "2024-03-06T13:07:00Z", std::nullopt, false},
+        {"KeptTimeFarAhead", "2100-01-01T00:00:00Z", std::nullopt, true},
+        {"AnsweredFarAheadAfterASaneTime", "2024-03-05T14:07:01Z", "2100-01-01T00:00:00Z", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,8 +211,12 @@ TEST_F(AssignmentUseCases, ALateAnswerIsSkippedUnlessTheTimeKeptCannotBeRight)
         AssignmentSyncState known = syncState();
         known.base = AssignmentSyncState::Base{c.keptTime};
         store().saveAssignmentSyncState(known);
+        if (c.answeredAhead) {
+            sync->followedListArrived(user, CloudAssignments{{dto("S1", "ahead")}, *c.answeredAhead});
+            ASSERT_EQ(store().getAssignment("S1"), a("S1", "ahead"));
+        }
 
         sync->followedListArrived(user, CloudAssignments{{dto("S1", "late")}, "2024-03-05T14:07:00.5Z"});
-        EXPECT_EQ(store().getAssignment("S1"), a("S1", c.merged ? "late" : "x"));
+        EXPECT_EQ(store().getAssignment("S1"), a("S1", c.lateMerged ? "late" : c.answeredAhead ? "ahead" : "x"));
     }
 }
