@@ -22,6 +22,7 @@ constexpr int sensorCount = 5;
 // Polls after the store answers again within which every computer must agree with the cloud.
 constexpr int pollsToConverge = 4;
 
+// The words that name each fault of the local store's disk in a step.
 const std::array<std::pair<const char*, StoreFault>, 3> storeFaults{
     {{"full disk", StoreFault::fullDisk},
      {"list cannot grow", StoreFault::listCannotGrow},
@@ -53,8 +54,11 @@ enum class StepKind {
     backOnline,
     timePasses
 };
-constexpr std::array<std::array<int, 15>, 2> mixes{
-    {{21, 6, 5, 7, 12, 7, 3, 6, 3, 3, 2, 6, 7, 4, 8}, {22, 1, 1, 14, 12, 6, 1, 14, 1, 1, 1, 10, 12, 1, 3}}};
+// The weight of each kind of step, in the order of StepKind.
+constexpr std::array<std::array<int, 15>, 2> mixes{{
+    {21, 6, 5, 7, 12, 7, 3, 6, 3, 3, 2, 6, 7, 4, 8},     // every kind
+    {22, 1, 1, 14, 12, 6, 1, 14, 1, 1, 1, 10, 12, 1, 3}, // copies and backups
+}};
 
 // Runs every posted event, and those they post, until none is left. Held writes stay held.
 void settle()
