@@ -25,8 +25,8 @@ class QUrl;
 // document created) answering the document limited to "mask.fieldPaths", refused when its
 // "currentDocument.exists" or "currentDocument.updateTime" precondition does not hold.
 // Documents keep typed field values and an update time that moves on every write. Fault hooks: a
-// status for every request, held writes, raw values. Every request is recorded. Runs on the
-// test's event loop.
+// status for every request, held writes, raw values, an odd update time in one answer. Every
+// request is recorded. Runs on the test's event loop.
 class FakeDocumentStore final : public QObject
 {
     Q_OBJECT
