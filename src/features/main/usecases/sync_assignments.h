@@ -48,7 +48,7 @@ public:
 
     // Meets the cloud list and pushes the merge (after sign-in, after a data migration). A cloud
     // that cannot be read or written shows "Failed to sync assignments in the cloud"; the result
-    // is the error of a local store that could not keep the merge (then nothing changed).
+    // is the error of a local store that could not keep the merge (then nothing of it counts).
     QCoro::Task<std::optional<QString>> call();
     // One local change of the user's: every sensor whose value it changes pending under one new
     // number, `assignments` the local list, and a push starts (not awaited). Throws the store's
@@ -58,7 +58,7 @@ public:
     // local list when nothing is pending, else it is merged and the merge pushed. A list older
     // than the base is skipped. True while changes are pending: the next read is to be handed
     // over too, changed or not, so they are pushed again. Throws the store's error
-    // (std::runtime_error) when it cannot keep the result: nothing changed then.
+    // (std::runtime_error) when it cannot keep the result: nothing of it counts then.
     bool followedListArrived(const User& user, const CloudAssignments& cloud);
     // Pushes the pending changes again, if any (the store is reachable again).
     void pushPending();
