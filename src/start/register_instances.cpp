@@ -132,7 +132,7 @@ QCoro::Task<> registerInstances(ServiceRegistry& registry, QWidget& mainWindow)
     auto& saveAssignmentsToCloud =
         registry.add(std::make_unique<SaveAssignmentsToCloud>(firebaseStore, registry.get<AppMessenger>()));
     auto& syncAssignments = registry.add(std::make_unique<SyncAssignments>(
-        localStore, firebaseStore, saveAssignmentsToCloud, registry.get<AppMessenger>()));
+        localStore, firebaseStore, saveAssignmentsToCloud, registry.get<AppMessenger>(), registry.clock()));
     registry.add(std::make_unique<SaveAssignment>(localStore, syncAssignments));
     registry.add(std::make_unique<DeleteAssignment>(localStore, syncAssignments));
     registry.add(std::make_unique<ExportAssignments>(localStore, fileStorage, registry.get<LauncherService>()));

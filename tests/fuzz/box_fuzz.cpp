@@ -5,7 +5,9 @@
 // so that changed frames reach the decoders instead of being cut off as a torn tail), then the
 // box files as Fuzz::unpackBoxFiles reads them.
 // An init that throws ends the start-up in its failure window, which this catches as the start-up
-// does; the getters are called as their callers call them, catching nothing.
+// does; the getters are called as their callers call them, catching nothing. What is known of the
+// cloud list is stored back as the sync stores it after every meeting: whatever the store reads,
+// it must be able to write.
 #include "features/main/data/local/box/box_cipher.h"
 #include "features/main/data/local/local_store.h"
 #include "fuzz_support.h"
@@ -31,7 +33,7 @@ void fixChecksums(QByteArray& file, quint32 seed)
     }
 }
 
-void readLikeTheApp(const LocalStore& store)
+void readLikeTheApp(LocalStore& store)
 {
     const std::optional<User> user = store.getUser();
     store.getUserCredentials();
@@ -50,7 +52,8 @@ void readLikeTheApp(const LocalStore& store)
     store.getAssignments();
     store.getUploads();
     store.currentAutorunAction();
-    store.getAssignmentSyncState();
+    if (const std::optional<AssignmentSyncState> known = store.getAssignmentSyncState())
+        store.saveAssignmentSyncState(*known);
 }
 
 Fuzz::StoreFolder* folder;

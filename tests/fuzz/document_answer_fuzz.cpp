@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QList<Assignment> local{{QStringLiteral("A1B2"), QStringLiteral("ath-1"), std::nullopt}};
     AssignmentSyncState known;
-    known.base = AssignmentSyncState::Base{local, QStringLiteral("2024-05-29T17:26:40.000000Z")};
-    known.pending.insert(QStringLiteral("C3D4"), 1);
+    known.base = AssignmentSyncState::Base{QStringLiteral("2024-05-29T17:26:40.000000Z")};
+    known.pending.insert(QStringLiteral("A1B2"), {1, QStringLiteral("ath-1")});
+    known.pending.insert(QStringLiteral("C3D4"), {1, std::nullopt});
     for (const AssignmentSyncState& state : {AssignmentSyncState{}, known}) {
         const QList<Assignment> merged = AssignmentMerge::meet(cloud, local, state, QStringLiteral("acc-1"));
         AssignmentMerge::differingSensors(merged, cloud);

@@ -101,17 +101,13 @@ void writeSignedInStore(Fuzz::StoreFolder& store)
         local->saveShownCloudAssignments();
         local->saveShownOnboarding();
         AssignmentSyncState known;
-        known.base = AssignmentSyncState::Base{{{QStringLiteral("A1B2"), QStringLiteral("ath-1"), std::nullopt}},
-                                               QStringLiteral("2024-05-29T17:26:40.000000Z")};
-        known.pending.insert(QStringLiteral("C3D4"), 2);
+        known.base = AssignmentSyncState::Base{QStringLiteral("2024-05-29T17:26:40.000000Z")};
+        known.pending.insert(QStringLiteral("C3D4"), {2, QStringLiteral("ath-2")});
+        known.pending.insert(QStringLiteral("E5F6"), {2, std::nullopt});
         known.lastChange = 2;
         known.writerId = QStringLiteral("c0ffee");
-        known.lastWrite = 1;
-        known.unanswered.append({1,
-                                 2,
-                                 QStringLiteral("2024-05-29T17:26:40.000000Z"),
-                                 {{QStringLiteral("A1B2"), QStringLiteral("ath-1"), std::nullopt},
-                                  {QStringLiteral("C3D4"), QStringLiteral("ath-2"), std::nullopt}}});
+        known.lastMark = 377;
+        known.unanswered.append({8012, 2, QStringLiteral("2024-05-29T17:26:40.000000Z")});
         local->saveAssignmentSyncState(known);
     }
 }

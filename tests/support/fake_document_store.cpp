@@ -355,7 +355,7 @@ void FakeDocumentStore::applyWrite(const Request& request, const Responder& resp
     respond(200, documentJson(request.documentPath, request.query));
 }
 
-nlohmann::ordered_json FakeDocumentStore::documentJson(const QString& path, const QUrlQuery& query) const
+nlohmann::ordered_json FakeDocumentStore::documentJson(const QString& path, const QUrlQuery& query)
 {
     const Document document = documents_.value(path);
     const QStringList mask = query.allQueryItemValues(QStringLiteral("mask.fieldPaths"), QUrl::FullyDecoded);
@@ -369,7 +369,10 @@ nlohmann::ordered_json FakeDocumentStore::documentJson(const QString& path, cons
     if (!fields.empty())
         json["fields"] = fields;
     json["createTime"] = "2024-03-05T14:07:00.000000Z";
-    json["updateTime"] = document.updateTime.toStdString();
+    const std::optional<QString> updateTime =
+        std::exchange(shownUpdateTime_, std::nullopt).value_or(document.updateTime);
+    if (updateTime)
+        json["updateTime"] = updateTime->toStdString();
     return json;
 }
 

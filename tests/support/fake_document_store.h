@@ -25,8 +25,8 @@ class QUrl;
 // document created) answering the document limited to "mask.fieldPaths", refused when its
 // "currentDocument.exists" or "currentDocument.updateTime" precondition does not hold.
 // Documents keep typed field values and an update time that moves on every write. Fault hooks: a
-// status for every request, held writes, raw values. Every request is recorded. Runs on the
-// test's event loop.
+// status for every request, held writes, raw values, an odd update time in one answer. Every
+// request is recorded. Runs on the test's event loop.
 class FakeDocumentStore final : public QObject
 {
     Q_OBJECT
@@ -69,6 +69,10 @@ public:
         failureStatus_ = status;
         failureBody_ = std::move(body);
     }
+    // The next answer that holds a document (to a read or a write) shows `updateTime` as the
+    // document's update time, or none when it is std::nullopt, as a faulty store might.
+    void showUpdateTimeOnce(std::optional<QString> updateTime) { shownUpdateTime_ = std::move(updateTime); }
+    void showStoredUpdateTimes() { shownUpdateTime_.reset(); }
     // While set, writes are held unapplied and unanswered until released, in arrival order.
     void setHoldWrites(bool hold) { holdWrites_ = hold; }
     int heldWriteCount() const { return int(held_.size()); }
@@ -99,7 +103,7 @@ private:
     // The status and reason a write's precondition fails with; none when it holds.
     std::optional<std::pair<int, QString>> failedPrecondition(const Request& request) const;
     static void answer(QTcpSocket* socket, int status, const nlohmann::ordered_json& body);
-    nlohmann::ordered_json documentJson(const QString& path, const QUrlQuery& query) const;
+    nlohmann::ordered_json documentJson(const QString& path, const QUrlQuery& query);
     QString nextUpdateTime();
 
     QTcpServer* server_;
@@ -111,5 +115,6 @@ private:
     int failureStatus_ = 0;
     std::optional<nlohmann::ordered_json> failureBody_;
     bool holdWrites_ = false;
+    std::optional<std::optional<QString>> shownUpdateTime_;
     int writeCounter_ = 0;
 };

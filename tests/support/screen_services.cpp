@@ -99,7 +99,7 @@ ScreenServices::ScreenServices() : previousDataHome_(qgetenv("XDG_DATA_HOME"))
             clock),
         clock));
     auto& toCloud = r.add(std::make_unique<SaveAssignmentsToCloud>(firebase, messenger));
-    auto& sync = r.add(std::make_unique<SyncAssignments>(localStore, firebase, toCloud, messenger));
+    auto& sync = r.add(std::make_unique<SyncAssignments>(localStore, firebase, toCloud, messenger, clock));
     r.add(std::make_unique<SaveAssignment>(localStore, sync));
     r.add(std::make_unique<DeleteAssignment>(localStore, sync));
     r.add(std::make_unique<ExportAssignments>(localStore, files, launcher));

@@ -12,7 +12,7 @@ SignInServices::SignInServices(Clock& clock)
               clock),
           clock),
       saveToCloud(firebaseStore, services.remote.messenger),
-      syncAssignments(store(), firebaseStore, saveToCloud, services.remote.messenger),
+      syncAssignments(store(), firebaseStore, saveToCloud, services.remote.messenger, clock),
       signIn(store(), services.rest, services.remote.crash, services.remote.messenger, syncAssignments, clock)
 {
 }

@@ -53,20 +53,12 @@ QList<Assignment> AssignmentMerge::meet(const QList<AssignmentDto>& cloud, const
                                         const AssignmentSyncState& state, const QString& userId)
 {
     const QHash<QString, QString> localAthletes = athletesOf(local);
-    const std::optional<QHash<QString, QString>> baseAthletes =
-        state.base ? std::optional(athletesOf(state.base->entries)) : std::nullopt;
-    const auto changedHere = [&](const QString& sensorName) {
-        if (state.pending.contains(sensorName))
-            return true;
-        return baseAthletes && valueOf(localAthletes, sensorName) != valueOf(*baseAthletes, sensorName);
-    };
-
     QList<Assignment> merged;
     QSet<QString> cloudSensors;
     for (const AssignmentDto& entry : perSensor(cloud)) {
         cloudSensors.insert(entry.sensorName);
         const auto mine = firstOfSensor(local, entry.sensorName);
-        if (!fitsStoreKey(userId, entry.sensorName) || !changedHere(entry.sensorName)) {
+        if (!fitsStoreKey(userId, entry.sensorName) || !state.pending.contains(entry.sensorName)) {
             merged.append(Assignment{entry.sensorName, entry.athleteId,
                                      mine != local.end() ? mine->lastSyncDateTime : std::nullopt});
         } else if (mine != local.end()) {
@@ -78,7 +70,7 @@ QList<Assignment> AssignmentMerge::meet(const QList<AssignmentDto>& cloud, const
         if (cloudSensors.contains(mine.sensorName) || added.contains(mine.sensorName))
             continue;
         // Not in the cloud: new here, or removed there. Without a base, kept as at sign-in.
-        if (!baseAthletes || changedHere(mine.sensorName)) {
+        if (!state.base || state.pending.contains(mine.sensorName)) {
             merged.append(mine.withAthleteId(localAthletes.value(mine.sensorName)));
             added.insert(mine.sensorName);
         }

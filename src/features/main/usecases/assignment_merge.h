@@ -14,12 +14,12 @@ class AssignmentMerge final
 {
 public:
     // A cloud list met with the local list, per sensor, against what this computer knew of the
-    // cloud (`state`). With a base (the last cloud list seen and kept): a sensor changed here
-    // (pending, or other than in the base; a removal is a change) keeps the local value, else it
-    // takes the cloud's. Without a base: a pending sensor keeps the local value, any other the
-    // cloud's when the cloud names it, else the local one. Sensor names the local store cannot key
-    // (`userId`) always take the cloud's value. Cloud order first, then local-only sensors in local
-    // order; local last-sync times stay.
+    // cloud (`state`, whose pending changes the local list shows): a sensor changed here (pending;
+    // a removal is a change) keeps the local value. Any other takes the cloud's value; when the
+    // cloud does not name it, it goes with a base (the last cloud list seen and kept: removed
+    // there) and stays without one (as at sign-in). Sensor names the local store cannot key
+    // (`userId`) always take the cloud's value. Cloud order first, then local-only sensors in
+    // local order; local last-sync times stay.
     static QList<Assignment> meet(const QList<AssignmentDto>& cloud, const QList<Assignment>& local,
                                   const AssignmentSyncState& state, const QString& userId);
     // The cloud entries alone, in cloud order, each with the last-sync time of the first local

@@ -7,6 +7,7 @@
 #include "features/main/data/remote/firebase_store.h"
 #include "features/main/usecases/assignment_merge.h"
 #include "features/main/usecases/save_assignments_to_cloud.h"
+#include "services/generic/clock.h"
 #include "services/generic/crash/spawn.h"
 #include "services/generic/logger.h"
 
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 // Whether a push runs, and what was asked of it meanwhile.
 class AssignmentPushes final : public QObject
@@ -35,6 +38,34 @@ namespace
 {
 
 const Logger syncLog(QStringLiteral("SyncAssignments"));
+
+// Tells once that the push under way ended, or that the pushes are gone. A wait for a signal
+// (qCoro) takes every emission queued before it resumed, and a push may end again before then:
+// waiting for `ended` itself could resume a wait that is over.
+class PushEnd final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PushEnd(AssignmentPushes& pushes)
+    {
+        connect(&pushes, &AssignmentPushes::ended, this, &PushEnd::settle);
+        connect(&pushes, &QObject::destroyed, this, &PushEnd::settle);
+    }
+
+signals:
+    void settled();
+
+private:
+    void settle()
+    {
+        if (!settled_) {
+            settled_ = true;
+            emit settled();
+        }
+    }
+
+    bool settled_ = false;
+};
 
 // A sensor name the local store cannot key stays in the cloud but not here.
 QList<Assignment> storable(const QString& userId, const QList<Assignment>& assignments)
@@ -57,6 +88,12 @@ QHash<QString, Assignment> bySensor(const QList<Assignment>& assignments)
     return result;
 }
 
+std::optional<QString> athleteOf(const QHash<QString, Assignment>& assignments, const QString& sensorName)
+{
+    const auto it = assignments.constFind(sensorName);
+    return it == assignments.constEnd() ? std::nullopt : std::optional(it->athleteId);
+}
+
 QList<AssignmentDto> cloudFormOf(const QList<Assignment>& assignments)
 {
     QList<AssignmentDto> dtos;
@@ -65,53 +102,81 @@ QList<AssignmentDto> cloudFormOf(const QList<Assignment>& assignments)
     return dtos;
 }
 
-AssignmentSyncState::Base baseOf(const QList<AssignmentDto>& cloud, const QString& updateTime)
+// The changes once `merged`, met over `cloud`, is kept: a sensor the merge keeps apart from the
+// cloud without a pending change (met without a base) becomes a change of its own. A pending
+// change stays pending even where the cloud already shows it, until a write holding it is
+// confirmed: a write of an earlier run may still land.
+AssignmentSyncState metOver(const CloudAssignments& cloud, const QList<Assignment>& merged, AssignmentSyncState state)
 {
-    AssignmentSyncState::Base base{{}, updateTime};
-    for (const AssignmentDto& entry : AssignmentMerge::perSensor(cloud))
-        base.entries.append(Assignment{entry.sensorName, entry.athleteId, std::nullopt});
-    return base;
-}
-
-// A list older than the one kept: an answer that arrived out of order.
-bool isStale(const CloudAssignments& cloud, const AssignmentSyncState& state)
-{
-    return state.base && DocumentTime::isBefore(cloud.updateTime, state.base->updateTime);
+    const QHash<QString, Assignment> values = bySensor(merged);
+    qint64 added = 0;
+    for (const QString& sensorName : AssignmentMerge::differingSensors(merged, cloud.entries)) {
+        if (!state.pending.contains(sensorName)) {
+            if (added == 0)
+                added = ++state.lastChange;
+            state.pending.insert(sensorName, {added, athleteOf(values, sensorName)});
+        }
+    }
+    return state;
 }
 
 // Writes without an answer this computer keeps track of; older ones are forgotten (their changes
 // stay pending and are written again).
 constexpr qsizetype maxUnanswered = 8;
 
-// What a read tells of the writes this computer had no answer to: the one the document's mark
-// names landed, so its changes are done and the cloud held its list (the list to merge against);
-// one older than the mark, or written over another update time than the document's now, can no
-// longer land.
-void settleUnanswered(AssignmentSyncState& state, const CloudAssignments& cloud)
-{
-    QList<AssignmentSyncState::Write> open;
-    for (const AssignmentSyncState::Write& write : std::as_const(state.unanswered)) {
-        if (write.number == cloud.writeMark) {
-            state.pending.removeIf([&](const auto& change) { return change.value() <= write.change; });
-            state.base = AssignmentSyncState::Base{write.entries, QString()};
-        } else if (write.number > cloud.writeMark && write.readUpdateTime == cloud.updateTime) {
-            open.append(write);
-        }
-    }
-    state.unanswered = open;
-}
-
 QString newWriterId()
 {
     return QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
+qint64 newMark()
+{
+    return qint64(QRandomGenerator::system()->bounded(quint64(1), quint64(AssignmentSyncState::maxNumber) + 1));
+}
+
+// `write` landed: its changes are in the cloud, and no write sent before it can land any more
+// (each was written over a document this one changed or that was changed before it was read).
+// Writes go one at a time: when it is not among the unanswered ones, all of them went before it.
+void settle(AssignmentSyncState& state, AssignmentSyncState::Write write)
+{
+    state.pending.removeIf([&](const auto& change) -> bool { return change.value().number <= write.change; });
+    const auto landed = std::find(state.unanswered.cbegin(), state.unanswered.cend(), write);
+    state.unanswered.erase(state.unanswered.cbegin(), landed == state.unanswered.cend() ? landed : landed + 1);
+    state.lastMark = write.mark;
+}
+
+// What a read tells of the writes this computer had no answer to. The document's mark is that of
+// the last write under this computer's id that landed: one of them, which settles it; or one
+// known before, so none of them landed since, and one written over another update time than the
+// document's now never will. A mark this computer never sent means another install writes under
+// its id (one started from a copy of its data folder, or the folder was put back from an older
+// copy): it takes a new id, and its unanswered writes can no longer be told from the other's, so
+// their changes stay pending and are written again.
+void settleUnanswered(AssignmentSyncState& state, const CloudAssignments& cloud)
+{
+    const auto landed =
+        std::find_if(state.unanswered.cbegin(), state.unanswered.cend(),
+                     [&](const AssignmentSyncState::Write& write) { return write.mark == cloud.writeMark; });
+    if (landed != state.unanswered.cend()) {
+        settle(state, *landed);
+        if (!state.base)
+            state.base = AssignmentSyncState::Base{}; // a list of this computer is in the cloud
+    } else if (cloud.writeMark != 0 && cloud.writeMark != state.lastMark) {
+        syncLog.info(QStringLiteral("Another install writes under this computer's id; it takes a new one"));
+        state.writerId = newWriterId();
+        state.lastMark = 0;
+        state.unanswered.clear();
+    }
+    state.unanswered.removeIf(
+        [&](const AssignmentSyncState::Write& write) { return write.readUpdateTime != cloud.updateTime; });
+}
+
 } // namespace
 
 SyncAssignments::SyncAssignments(LocalStore& localStore, FirebaseStore& firebaseStore,
-                                 SaveAssignmentsToCloud& saveToCloud, AppMessenger& messenger)
+                                 SaveAssignmentsToCloud& saveToCloud, AppMessenger& messenger, Clock& clock)
     : localStore_(localStore), firebaseStore_(firebaseStore), saveToCloud_(saveToCloud), messenger_(messenger),
-      pushes_(std::make_unique<AssignmentPushes>())
+      clock_(clock), pushes_(std::make_unique<AssignmentPushes>())
 {
 }
 
@@ -130,8 +195,10 @@ QCoro::Task<std::optional<QString>> SyncAssignments::call()
         co_return std::nullopt;
     // One push at a time: wait for the one under way, then meet the cloud list anew.
     const QPointer<AssignmentPushes> pushes = pushes_.get();
-    while (pushes && pushes->running)
-        co_await qCoro(pushes.data(), &AssignmentPushes::ended);
+    while (pushes && pushes->running) {
+        PushEnd end(*pushes);
+        co_await qCoro(&end, &PushEnd::settled);
+    }
     if (!pushes)
         co_return std::nullopt;
     co_return co_await push(*user, true);
@@ -142,7 +209,7 @@ void SyncAssignments::changeLocally(const QList<Assignment>& assignments)
     const std::optional<User> user = localStore_.getUser();
     if (!user)
         throw NoSignedInUserError("No signed-in user");
-    const QList<Assignment> local = localStore_.getAssignments();
+    auto [local, stored, state] = known();
     const QHash<QString, Assignment> before = bySensor(local);
     const QHash<QString, Assignment> after = bySensor(assignments);
     QList<Assignment> written;
@@ -156,16 +223,15 @@ void SyncAssignments::changeLocally(const QList<Assignment>& assignments)
             removed.append(it.key());
     }
 
-    AssignmentSyncState state = syncState();
     const QSet<QString> changed = AssignmentMerge::differingSensors(assignments, cloudFormOf(local));
     if (!changed.isEmpty()) {
         const qint64 change = ++state.lastChange;
         for (const QString& sensorName : changed)
-            state.pending.insert(sensorName, change);
-        // Pending before it is stored: a list that then cannot be stored leaves a pending change
-        // of an unchanged sensor, which a push writes as it is; the other order could leave a
-        // change that is not pending, which the next cloud list would undo.
-        localStore_.saveAssignmentSyncState(state);
+            state.intended.insert(sensorName, {change, athleteOf(after, sensorName)});
+        // Recorded before the list is stored: a list that then cannot be stored leaves an intended
+        // change it does not show, which counts for nothing; the other order could leave a change
+        // that is not pending, which the next cloud list would undo.
+        save(state, stored);
     }
     if (removed.isEmpty() && written.size() == 1)
         localStore_.saveAssignment(written.first());
@@ -173,7 +239,7 @@ void SyncAssignments::changeLocally(const QList<Assignment>& assignments)
         localStore_.deleteAssignment(removed.first());
     else if (!written.isEmpty() || !removed.isEmpty())
         localStore_.replaceAssignments(assignments);
-    if (!state.pending.isEmpty())
+    if (!state.pending.isEmpty() || !changed.isEmpty())
         requestPush(*user, Report::always);
 }
 
@@ -181,24 +247,24 @@ bool SyncAssignments::followedListArrived(const User& user, const CloudAssignmen
 {
     if (!isSignedIn(user))
         return false;
-    const AssignmentSyncState state = syncState();
+    const auto [local, stored, state] = known();
     if (!state.unanswered.isEmpty()) {
         // Whether those writes landed shows in the document's marks, which a push reads first.
         requestPush(user, Report::unlessFailing);
         return true;
     }
-    if (isStale(cloud, state)) {
+    if (isOlderThanTheBase(cloud.updateTime, state)) {
         syncLog.info(QStringLiteral("Skipped a cloud list older than the one kept"));
         return !state.pending.isEmpty();
     }
-    const QList<Assignment> local = localStore_.getAssignments();
     // With nothing pending the cloud list replaces the local one; otherwise they meet.
     const QList<Assignment> merged =
         state.base && state.pending.isEmpty()
             ? AssignmentMerge::cloudWithLocalSyncTimes(AssignmentMerge::perSensor(cloud.entries), local)
             : AssignmentMerge::meet(cloud.entries, local, state, user.id);
-    const AssignmentSyncState kept = keep(user, cloud, merged, local, state);
-    save(kept, state);
+    AssignmentSyncState kept = metOver(cloud, merged, state);
+    rebase(kept, cloud.updateTime);
+    keep(user, merged, local, kept, stored);
     if (kept.pending.isEmpty())
         return false;
     requestPush(user, Report::unlessFailing);
@@ -209,7 +275,7 @@ void SyncAssignments::pushPending()
 {
     try {
         const std::optional<User> user = localStore_.getUser();
-        if (user && !syncState().pending.isEmpty())
+        if (user && !known().state.pending.isEmpty())
             requestPush(*user, Report::unlessFailing);
     } catch (const std::runtime_error& error) {
         syncLog.warning(QStringLiteral("Cannot read what is pending: ") + QString::fromUtf8(error.what()));
@@ -287,7 +353,7 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
         try {
             if (!isSignedIn(user))
                 co_return Round{};
-            writerId = syncState().writerId;
+            writerId = storedState().writerId;
         } catch (const std::runtime_error& error) {
             co_return Round{false, QString::fromUtf8(error.what())};
         }
@@ -309,25 +375,24 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
                 syncLog.info(QStringLiteral("The user changed while the cloud assignments were read; nothing synced"));
                 co_return Round{};
             }
-            AssignmentSyncState state = syncState();
-            const AssignmentSyncState before = state;
+            auto [local, stored, state] = known();
             settleUnanswered(state, cloud);
-            if (isStale(cloud, state))
+            if (isOlderThanTheBase(cloud.updateTime, state))
                 continue; // read again
             syncLog.info(cloud.entries.isEmpty() ? QStringLiteral("No assignments in the cloud")
                                                  : QStringLiteral("Assignments in the cloud"));
-            const QList<Assignment> local = localStore_.getAssignments();
             merged = AssignmentMerge::meet(cloud.entries, local, state, user.id);
-            kept = keep(user, cloud, merged, local, state);
+            kept = metOver(cloud, merged, state);
+            rebase(kept, cloud.updateTime);
             if (!kept.pending.isEmpty()) {
                 // Recorded before it leaves: an answer that never comes is settled by a later read.
                 if (kept.writerId.isEmpty())
                     kept.writerId = newWriterId();
-                kept.unanswered.append({++kept.lastWrite, kept.lastChange, cloud.updateTime, merged});
+                kept.unanswered.append({newMark(), kept.lastChange, cloud.updateTime});
                 if (kept.unanswered.size() > maxUnanswered)
                     kept.unanswered.removeFirst();
             }
-            save(kept, before);
+            keep(user, merged, local, kept, stored);
         } catch (const std::runtime_error& error) {
             syncLog.warning(QStringLiteral("The merged assignments cannot be stored: ") +
                             QString::fromUtf8(error.what()));
@@ -338,7 +403,7 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
 
         const AssignmentSyncState::Write write = kept.unanswered.last();
         // Named before it is awaited: the compiler destroys temporaries of an awaited call twice.
-        const FirebaseStore::WriteMark mark{kept.writerId, write.number};
+        const FirebaseStore::WriteMark mark{kept.writerId, write.mark};
         QCoro::Task<SaveAssignmentsToCloud::Outcome> writing =
             saveToCloud_.call(user, merged, cloud.updateTime, mark, report);
         const SaveAssignmentsToCloud::Outcome written = co_await std::move(writing);
@@ -348,7 +413,7 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
             if (written.kind == SaveAssignmentsToCloud::Outcome::Kind::written)
                 confirm(user, write, written.updateTime);
             else if (!written.unanswered)
-                forget(user, write.number);
+                forget(user, write.mark);
         } catch (const std::runtime_error& error) {
             // Still pending: a later push finds out whether the write landed.
             co_return Round{false, QString::fromUtf8(error.what())};
@@ -361,63 +426,76 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
     co_return Round{true, std::nullopt};
 }
 
-AssignmentSyncState SyncAssignments::keep(const User& user, const CloudAssignments& cloud,
-                                          const QList<Assignment>& merged, const QList<Assignment>& local,
-                                          AssignmentSyncState state)
+void SyncAssignments::keep(const User& user, const QList<Assignment>& merged, const QList<Assignment>& local,
+                           const AssignmentSyncState& state, const AssignmentSyncState& stored)
 {
+    save(state, stored);
     const QList<Assignment> kept = storable(user.id, merged);
     if (bySensor(kept) != bySensor(local))
         localStore_.replaceAssignments(kept);
-
-    // A sensor the merge keeps apart from the cloud without being pending (met without a base)
-    // becomes a change of its own. A pending change stays pending even where the cloud already
-    // shows it, until a write holding it is confirmed: a write of an earlier run may still land.
-    qint64 added = 0;
-    for (const QString& sensorName : AssignmentMerge::differingSensors(merged, cloud.entries)) {
-        if (!state.pending.contains(sensorName)) {
-            if (added == 0)
-                added = ++state.lastChange;
-            state.pending.insert(sensorName, added);
-        }
-    }
-    state.base = baseOf(cloud.entries, cloud.updateTime);
-    return state;
 }
 
 void SyncAssignments::confirm(const User& user, const AssignmentSyncState::Write& write, const QString& updateTime)
 {
     if (!isSignedIn(user))
         return;
-    AssignmentSyncState state = syncState();
-    const AssignmentSyncState before = state;
-    // The write held every change made up to its change; later ones stay pending.
-    state.pending.removeIf([&](const auto& change) { return change.value() <= write.change; });
-    state.unanswered.removeIf([&](const AssignmentSyncState::Write& open) { return open.number <= write.number; });
+    auto [local, stored, state] = known();
+    settle(state, write);
     // Unless a later list was kept meanwhile, the cloud now holds what was written.
-    if (!state.base || !DocumentTime::isBefore(updateTime, state.base->updateTime))
-        state.base = AssignmentSyncState::Base{write.entries, updateTime};
-    save(state, before);
+    if (!isOlderThanTheBase(updateTime, state))
+        rebase(state, updateTime);
+    save(state, stored);
 }
 
-void SyncAssignments::forget(const User& user, qint64 writeNumber)
+void SyncAssignments::forget(const User& user, qint64 mark)
 {
     if (!isSignedIn(user))
         return;
-    AssignmentSyncState state = syncState();
-    const AssignmentSyncState before = state;
-    state.unanswered.removeIf([&](const AssignmentSyncState::Write& open) { return open.number == writeNumber; });
-    save(state, before);
+    const AssignmentSyncState stored = storedState();
+    AssignmentSyncState state = stored;
+    state.unanswered.removeIf([&](const AssignmentSyncState::Write& open) { return open.mark == mark; });
+    save(state, stored);
 }
 
-void SyncAssignments::save(const AssignmentSyncState& state, const AssignmentSyncState& before)
+bool SyncAssignments::isOlderThanTheBase(const QString& updateTime, const AssignmentSyncState& state) const
 {
-    if (state != before)
+    return state.base && !isBeyondTheClock(state.base->updateTime) &&
+           DocumentTime::isBefore(updateTime, state.base->updateTime);
+}
+
+void SyncAssignments::rebase(AssignmentSyncState& state, const QString& updateTime) const
+{
+    if (!isBeyondTheClock(updateTime))
+        state.base = AssignmentSyncState::Base{updateTime};
+    else if (!state.base)
+        state.base = AssignmentSyncState::Base{};
+}
+
+// An update time far ahead of this computer's clock came from an answer that cannot be right (or
+// the clock is not): it puts nothing in order, so no such answer stops the sync.
+bool SyncAssignments::isBeyondTheClock(const QString& updateTime) const
+{
+    return DocumentTime::isAfter(updateTime, clock_.now().addSecs(maxClockLead.count() * 3600));
+}
+
+void SyncAssignments::save(const AssignmentSyncState& state, const AssignmentSyncState& stored)
+{
+    if (state != stored)
         localStore_.saveAssignmentSyncState(state);
 }
 
-AssignmentSyncState SyncAssignments::syncState() const
+AssignmentSyncState SyncAssignments::storedState() const
 {
     return localStore_.getAssignmentSyncState().value_or(AssignmentSyncState{});
+}
+
+SyncAssignments::Known SyncAssignments::known() const
+{
+    Known known{localStore_.getAssignments(), storedState(), {}};
+    known.state = known.stored;
+    known.state.pending = known.stored.pendingAsListed(known.local);
+    known.state.intended.clear();
+    return known;
 }
 
 bool SyncAssignments::isSignedIn(const User& user) const

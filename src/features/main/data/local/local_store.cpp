@@ -468,7 +468,9 @@ std::optional<AssignmentSyncState> LocalStore::getAssignmentSyncState() const
     const std::optional<User> user = getUser();
     if (!user)
         throw NoSignedInUserError("No signed-in user");
-    return reader_->record<AssignmentSyncDb>(boxes().assignmentSync, user->id);
+    return reader_->record<AssignmentSyncDb>(boxes().assignmentSync, user->id, [this](const AssignmentSyncDb& db) {
+        return db.map([this] { return getAssignments(); });
+    });
 }
 
 void LocalStore::saveAssignmentSyncState(const AssignmentSyncState& state)

@@ -2,6 +2,8 @@
 
 #include "features/common/data/remote/bounded_reply.h"
 #include "features/common/utils/json_read.h"
+#include "features/main/data/remote/document_time.h"
+#include "services/generic/clock.h"
 
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
@@ -320,15 +322,23 @@ DocumentResult DocumentStoreClient::readAnswer(int status, const QByteArray& bod
         return DocumentStoreError{QStringLiteral("The document store's answer broke off: ") + transportError, true,
                                   false, true};
     }
+    // A write that was answered so may still have been made.
+    const auto unreadable = [](const char* what) {
+        return DocumentStoreError{QStringLiteral("The document store's answer ") + QLatin1String(what), false, false,
+                                  true};
+    };
     std::optional<nlohmann::ordered_json> json = JsonRead::parse(body);
     if (!json || !json->is_object())
-        return DocumentStoreError{QStringLiteral("The document store's answer is not a document"), false};
+        return unreadable("is not a document");
     DocumentSnapshot snapshot{true, nlohmann::ordered_json::object(), QString()};
     if (const auto fields = json->find("fields"); fields != json->end()) {
         if (!fields->is_object())
-            return DocumentStoreError{QStringLiteral("The document store's answer has malformed fields"), false};
+            return unreadable("has malformed fields");
         snapshot.fields = std::move(*fields);
     }
+    // Answers are put in order by their update time: a document without one cannot be placed.
     snapshot.updateTime = JsonRead::textMember(*json, "updateTime").value_or(QString());
+    if (!DocumentTime::isReadable(snapshot.updateTime))
+        return unreadable("has no readable update time");
     return snapshot;
 }

@@ -32,3 +32,16 @@ bool DocumentTime::isBefore(const QString& earlier, const QString& later)
     const auto b = parse(later);
     return a && b && *a < *b;
 }
+
+bool DocumentTime::isAfter(const QString& time, const QDateTime& moment)
+{
+    const auto parsed = parse(time);
+    const qint64 milliseconds = moment.toMSecsSinceEpoch();
+    const std::pair<qint64, qint64> other(milliseconds / 1000, milliseconds % 1000 * 1'000'000);
+    return parsed && moment.isValid() && *parsed > other;
+}
+
+bool DocumentTime::isReadable(const QString& time)
+{
+    return parse(time).has_value();
+}

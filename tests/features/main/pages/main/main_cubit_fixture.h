@@ -81,7 +81,7 @@ protected:
                 clock),
             clock);
         saveToCloud = std::make_unique<SaveAssignmentsToCloud>(*firebase, services.remote.messenger);
-        sync = std::make_unique<SyncAssignments>(store(), *firebase, *saveToCloud, services.remote.messenger);
+        sync = std::make_unique<SyncAssignments>(store(), *firebase, *saveToCloud, services.remote.messenger, clock);
         saveAssignment = std::make_unique<SaveAssignment>(store(), *sync);
         auto reachability = std::make_unique<FakeReachabilityMonitor>();
         monitor = reachability.get();

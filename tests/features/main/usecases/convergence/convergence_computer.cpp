@@ -1,11 +1,25 @@
 #include "convergence_computer.h"
 
+#include "services/generic/crash/spawn.h"
 #include "support/run_task.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
 using namespace std::chrono_literals;
+
+namespace
+{
+
+// Box files grown past this are made anew at the next run: making one file fail while the other
+// can grow makes them larger each time.
+constexpr qint64 mostGrown = 1024 * 1024;
+
+const QStringList boxFiles{QStringLiteral("*.box")};
+
+} // namespace
 
 ConvergenceComputer::ConvergenceComputer(FakeDocumentStore& documents, FakeClock& clock)
     : documents_(documents), clock_(clock)
@@ -20,15 +34,22 @@ ConvergenceComputer::~ConvergenceComputer()
     messenger_.detach(&messages_);
 }
 
-void ConvergenceComputer::startRun(const User& user)
+void ConvergenceComputer::startRun(const User& user, const QList<User>& others)
 {
     tearDown();
     user_ = user;
+    hasBackup_ = false;
+    if (assignmentBoxesSize(harness_) > mostGrown) {
+        QTemporaryDir empty;
+        replaceBoxFiles(empty.path());
+    }
     // Nothing of an earlier sequence stays: the same store serves them all, which is much faster
     // than a new one each time.
-    store().saveUser(user);
-    store().replaceAssignments({});
-    store().saveAssignmentSyncState(AssignmentSyncState{});
+    for (const User& forgotten : others + QList<User>{user}) {
+        store().saveUser(forgotten);
+        store().replaceAssignments({});
+        store().saveAssignmentSyncState(AssignmentSyncState{});
+    }
     messages_.requests.clear();
     build();
 }
@@ -49,7 +70,7 @@ void ConvergenceComputer::build()
             clock_, documents_.createNetwork()),
         clock_);
     saveToCloud_ = std::make_unique<SaveAssignmentsToCloud>(*firebase_, messenger_);
-    sync_ = std::make_unique<SyncAssignments>(store(), *firebase_, *saveToCloud_, messenger_);
+    sync_ = std::make_unique<SyncAssignments>(store(), *firebase_, *saveToCloud_, messenger_, clock_);
     save_ = std::make_unique<SaveAssignment>(store(), *sync_);
     delete_ = std::make_unique<DeleteAssignment>(store(), *sync_);
     import_ = std::make_unique<ImportAssignments>(store(), picker_, messenger_, *sync_);
@@ -58,6 +79,7 @@ void ConvergenceComputer::build()
 
 void ConvergenceComputer::tearDown()
 {
+    ++run_;
     follower_.reset();
     import_.reset();
     delete_.reset();
@@ -75,6 +97,77 @@ void ConvergenceComputer::focusReturns()
 void ConvergenceComputer::focusLost()
 {
     follower_->stop();
+}
+
+void ConvergenceComputer::signIn(const User& user)
+{
+    follower_->stop();
+    store().signedOut();
+    store().signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"), user.emailAddress,
+                                     QDateTime::fromSecsSinceEpoch(4102444800)},
+                     user, {});
+    user_ = user;
+    spawn(syncThenFollow(run_));
+}
+
+QCoro::Task<> ConvergenceComputer::syncThenFollow(quint64 run)
+{
+    co_await sync_->call();
+    if (run == run_) // not started again meanwhile
+        follower_->start(user_);
+}
+
+void ConvergenceComputer::backUp()
+{
+    QDir(backup_.path()).removeRecursively();
+    QDir().mkpath(backup_.path());
+    for (const QFileInfo& file : QDir(harness_.dir()).entryInfoList(boxFiles, QDir::Files))
+        QFile::copy(file.filePath(), backup_.filePath(file.fileName()));
+    hasBackup_ = true;
+}
+
+void ConvergenceComputer::restoreBackup()
+{
+    tearDown();
+    replaceBoxFiles(backup_.path());
+    build();
+    focusReturns();
+}
+
+void ConvergenceComputer::startFromCopyOf(ConvergenceComputer& other)
+{
+    tearDown();
+    replaceBoxFiles(other.harness_.dir());
+    user_ = other.user_;
+    hasBackup_ = false;
+    build();
+    focusReturns();
+}
+
+void ConvergenceComputer::replaceBoxFiles(const QString& folder)
+{
+    harness_.close();
+    QDir own(harness_.dir());
+    for (const QString& name : own.entryList(boxFiles, QDir::Files))
+        own.remove(name);
+    for (const QFileInfo& file : QDir(folder).entryInfoList(boxFiles, QDir::Files)) {
+        if (!QFile::copy(file.filePath(), own.filePath(file.fileName())))
+            throw std::runtime_error("cannot copy a box file");
+    }
+    harness_.open();
+}
+
+std::unique_ptr<FullDisk> ConvergenceComputer::storeFault(StoreFault fault)
+{
+    switch (fault) {
+    case StoreFault::fullDisk:
+        return std::make_unique<FullDisk>();
+    case StoreFault::listCannotGrow:
+        return fullFor(harness_, AssignmentBox::list);
+    case StoreFault::stateCannotGrow:
+        return fullFor(harness_, AssignmentBox::syncState);
+    }
+    throw std::logic_error("unknown store fault");
 }
 
 QHash<QString, QString> ConvergenceComputer::local()

@@ -15,8 +15,10 @@
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
 #include "support/local_store_harness.h"
+#include "support/one_full_box.h"
 #include "support/recording_messenger_host.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -29,16 +31,35 @@
 class ConvergenceComputer final
 {
 public:
+    // What of the local store's disk is full: all of it, or so little room is left that one of
+    // the assignment list's and the sync state's box files can still grow and the other cannot.
+    enum class StoreFault { fullDisk, listCannotGrow, stateCannotGrow };
+
     ConvergenceComputer(FakeDocumentStore& documents, FakeClock& clock);
     ~ConvergenceComputer();
 
-    // Starts a run of the app as `user` over the same store with nothing of the user's stored:
-    // no following until the focus returns, nothing of an earlier run's work left.
-    void startRun(const User& user);
+    // Starts a run of the app as `user` over the same store with nothing of the user's, or of the
+    // `others`, stored: no following until the focus returns, nothing of an earlier run's work
+    // left, no backup.
+    void startRun(const User& user, const QList<User>& others);
     // The app ends and starts again over the same files; the window has the focus again.
     void restart();
     void focusReturns();
     void focusLost();
+    // Signs out and signs in as `user`: the sign-in's sync runs (not awaited), then the main
+    // page follows the user's document.
+    void signIn(const User& user);
+    const User& user() const { return user_; }
+    // Copies the data folder aside, as a backup does.
+    void backUp();
+    bool hasBackup() const { return hasBackup_; }
+    // The app ends, its data folder is put back from the backup, and it starts again.
+    void restoreBackup();
+    // The app ends, its data folder is replaced by a copy of `other`'s, and it starts again:
+    // another install started from a copy of that computer's folder.
+    void startFromCopyOf(ConvergenceComputer& other);
+    // The store's disk fails as `fault` says while the result lives.
+    std::unique_ptr<FullDisk> storeFault(StoreFault fault);
 
     // Sensor name -> athlete of the local list.
     QHash<QString, QString> local();
@@ -59,13 +80,19 @@ public:
 private:
     void build();
     void tearDown();
+    // Closes the store, makes its box files those of `folder` and opens it again.
+    void replaceBoxFiles(const QString& folder);
+    QCoro::Task<> syncThenFollow(quint64 run);
 
     FakeDocumentStore& documents_;
     FakeClock& clock_;
     User user_;
     LocalStoreHarness harness_;
     QTemporaryDir files_;
+    QTemporaryDir backup_;
+    bool hasBackup_ = false;
     int fileCount_ = 0;
+    quint64 run_ = 0; // counts the runs of the app, so a sign-in's sync of an earlier run follows nothing
     RecordingMessengerHost messages_;
     AppMessenger messenger_{[](const QString&, const QString&) {}};
     std::shared_ptr<FakeFileDialogs> dialogs_ = std::make_shared<FakeFileDialogs>();

@@ -275,7 +275,7 @@ TEST_F(SignInTest, SigningInAgainFindsTheAssignmentsAndUploadsKeptBySignOut)
 {
     ASSERT_TRUE(std::holds_alternative<SignInResultCase::Success>(signIn()));
     const Assignment assignment{QStringLiteral("Tavrick_0001"), QStringLiteral("ath-1"), std::nullopt};
-    store().saveAssignment(assignment);
+    cloudSide.syncAssignments.changeLocally({assignment}); // as the assign screen does
     Upload upload;
     upload.id = QStringLiteral("u-1");
     upload.sensorName = assignment.sensorName;

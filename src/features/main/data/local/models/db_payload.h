@@ -24,6 +24,8 @@ public:
     std::optional<QString> optionalText(quint8 index) const;
     // Throws BoxFormatError when the field is missing.
     const BoxValue& required(quint8 index) const;
+    // Null when the field is missing.
+    const BoxValue* optional(quint8 index) const { return find(index); }
 
 private:
     [[noreturn]] void refuse(quint8 index, const char* problem) const;

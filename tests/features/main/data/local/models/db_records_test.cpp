@@ -16,6 +16,7 @@
 #include "features/main/data/local/models/user_credentials_db.h"
 #include "features/main/data/local/models/user_db.h"
 #include "support/record_printers.h"
+#include "support/stored_numbers.h"
 
 #include <QTimeZone>
 
@@ -256,49 +257,67 @@ TEST(DbRecords, UnreadablePayloadsAreRefused)
     }
 }
 
+// A record of AssignmentSyncDb with the given fields, as a box value in hex.
+QByteArray syncRecord(const QList<std::pair<quint8, BoxValue>>& fields)
+{
+    BoxWriter writer(registry());
+    writer.writeByte(AssignmentSyncDbAdapter::id + 32);
+    DbPayloadWriter payload(writer, quint8(fields.size()));
+    for (const auto& [index, value] : fields)
+        payload.field(index, value);
+    return writer.bytes().toHex();
+}
+
+AssignmentSyncState syncStateOf(const QByteArray& hex, const QList<Assignment>& local = {})
+{
+    return decode(hex).recordAs<AssignmentSyncDb>()->map([&] { return local; });
+}
+
 TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
 {
     AssignmentSyncState state;
-    state.base = AssignmentSyncState::Base{{Assignment{"S1", "a1", std::nullopt}}, "2024-03-05T14:07:00.000001Z"};
-    state.pending = {{"S2", 3}, {"S3", 2}};
-    state.lastChange = 3;
+    state.base = AssignmentSyncState::Base{"2024-03-05T14:07:00.000001Z"};
+    state.pending = {{"S2", {3, "a2"}}, {"S3", {2, std::nullopt}}};
+    state.intended = {{"S2", {4, std::nullopt}}, {"S4", {4, "a4"}}};
+    state.lastChange = 4;
     state.writerId = "c0ffee";
-    state.lastWrite = 2;
-    state.unanswered = {{2,
-                         3,
-                         "2024-03-05T14:07:00.000001Z",
-                         {Assignment{"S1", "a1", std::nullopt}, Assignment{"S2", "a2", std::nullopt}}}};
+    state.lastMark = 4503599627370496;
+    state.unanswered = {{12, 2, "2024-03-05T14:07:00.000001Z"}, {4503599627370495, 3, ""}};
     AssignmentSyncState emptyBase;
     emptyBase.base = AssignmentSyncState::Base{};
     for (const AssignmentSyncState& kept : {state, AssignmentSyncState{}, emptyBase}) {
         SCOPED_TRACE(kept.toString().toStdString());
         const QByteArray hex = encode(BoxValue::record(AssignmentSyncDb::fromState(kept))).toHex();
-        EXPECT_EQ(decode(hex).recordAs<AssignmentSyncDb>()->map(), kept);
+        EXPECT_EQ(syncStateOf(hex), kept);
         EXPECT_NO_THROW(decode(hex, BoxReader::Mode::check));
     }
 
-    // The record with one field replaced.
-    const auto withField = [](quint8 index, const BoxValue& value) {
-        const QList<BoxValue> fields{
-            BoxValue::integer(3),     BoxValue::list({BoxValue::text("S1"), BoxValue::text("a1")}),
-            BoxValue::text("t"),      BoxValue::list({BoxValue::text("S2"), BoxValue::integer(3)}),
-            BoxValue::text("c0ffee"), BoxValue::integer(2),
-            BoxValue::list({})};
-        BoxWriter writer(registry());
-        writer.writeByte(AssignmentSyncDbAdapter::id + 32);
-        DbPayloadWriter payload(writer, 7);
-        for (quint8 i = 0; i < 7; ++i)
-            payload.field(i, i == index ? value : fields[i]);
-        return writer.bytes().toHex();
+    const QList<std::pair<quint8, BoxValue>> fields{
+        {0, BoxValue::integer(3)},     {2, BoxValue::text("t")},
+        {4, BoxValue::text("c0ffee")}, {5, BoxValue::integer(2)},
+        {6, BoxValue::list({})},       {7, BoxValue::list({BoxValue::text("S2"), BoxValue::integer(3), BoxValue()})}};
+    const auto withField = [&](quint8 index, const std::optional<BoxValue>& value) {
+        QList<std::pair<quint8, BoxValue>> changed = fields;
+        changed.removeIf([&](const auto& field) { return field.first == index; });
+        if (value)
+            changed.append({index, *value});
+        return syncRecord(changed);
     };
     const struct {
         const char* name;
         QByteArray hex;
     } refused[] = {
         {"change number of another kind", withField(0, BoxValue::text("3"))},
-        {"base of odd length", withField(1, BoxValue::list({BoxValue::text("S1")}))},
-        {"base holding a number", withField(1, BoxValue::list({BoxValue::text("S1"), BoxValue::integer(1)}))},
-        {"pending change without a number", withField(3, BoxValue::list({BoxValue::text("S2"), BoxValue::text("3")}))},
+        {"no change number", withField(0, std::nullopt)},
+        {"base time that is a number", withField(2, BoxValue::integer(1))},
+        {"pending changes of the wrong length", withField(7, BoxValue::list({BoxValue::text("S2")}))},
+        {"pending change without a number",
+         withField(7, BoxValue::list({BoxValue::text("S2"), BoxValue::text("3"), BoxValue()}))},
+        {"pending change to an athlete that is a number",
+         withField(7, BoxValue::list({BoxValue::text("S2"), BoxValue::integer(3), BoxValue::integer(1)}))},
+        {"intended change of a sensor that is a number",
+         withField(8, BoxValue::list({BoxValue::integer(2), BoxValue::integer(3), BoxValue()}))},
+        {"no mark", withField(5, std::nullopt)},
         {"unanswered write of the wrong shape", withField(6, BoxValue::list({BoxValue::list({BoxValue::integer(2)})}))},
         {"unanswered write that is not a list", withField(6, BoxValue::list({BoxValue::integer(2)}))},
     };
@@ -307,6 +326,66 @@ TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
         EXPECT_THROW(decode(c.hex), BoxFormatError);
         EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
     }
+}
+
+// The layout of the first version that stored the record: the base's list in field 1, pending
+// changes without their values in field 3, the list written in each unanswered write, the number
+// of the last write in field 5.
+TEST(DbRecords, AnAssignmentSyncStateOfTheEarlierLayoutReadsWithThePendingValuesTheListShows)
+{
+    const auto earlier = [](const BoxValue& base) {
+        return syncRecord(
+            {{0, BoxValue::integer(3)},
+             {1, base},
+             {2, BoxValue::text("2024-03-05T14:07:00.000001Z")},
+             {3,
+              BoxValue::list({BoxValue::text("S2"), BoxValue::integer(3), BoxValue::text("S3"), BoxValue::integer(2)})},
+             {4, BoxValue::text("c0ffee")},
+             {5, BoxValue::integer(2)},
+             {6, BoxValue::list({BoxValue::list({BoxValue::integer(2), BoxValue::integer(3),
+                                                 BoxValue::text("2024-03-05T14:07:00.000001Z"),
+                                                 BoxValue::list({BoxValue::text("S2"), BoxValue::text("a2")})})})}});
+    };
+    AssignmentSyncState expected;
+    expected.base = AssignmentSyncState::Base{"2024-03-05T14:07:00.000001Z"};
+    expected.pending = {{"S2", {3, "a2"}}, {"S3", {2, std::nullopt}}};
+    expected.lastChange = 3;
+    expected.writerId = "c0ffee";
+    expected.lastMark = 2;
+    expected.unanswered = {{2, 3, "2024-03-05T14:07:00.000001Z"}};
+    const QList<Assignment> local{{"S1", "a1", std::nullopt}, {"S2", "a0", std::nullopt}, {"S2", "a2", std::nullopt}};
+    EXPECT_EQ(syncStateOf(earlier(BoxValue::list({BoxValue::text("S1"), BoxValue::text("a1")})), local), expected);
+
+    expected.base.reset();
+    EXPECT_EQ(syncStateOf(earlier(BoxValue()), local), expected) << "a null base list: no cloud list was kept";
+}
+
+// A record this build did not write may hold numbers beyond what the box writer takes back: read
+// as they are, every later save of the record would fail.
+TEST(DbRecords, AnAssignmentSyncStateWithNumbersBeyondWhatTheStoreWritesReadsAsOneItCanWriteBack)
+{
+    AssignmentSyncState stored;
+    stored.base = AssignmentSyncState::Base{"2024-03-05T14:07:00.000001Z"};
+    stored.pending = {{"S1", {901, "a1"}}, {"S2", {902, "a2"}}, {"S3", {2, std::nullopt}}};
+    stored.intended = {{"S1", {903, "a0"}}};
+    stored.lastChange = 903;
+    stored.writerId = "c0ffee";
+    stored.lastMark = 904;
+    stored.unanswered = {{905, 902, "t1"}, {7, 2, "t0"}};
+    const QByteArray hex =
+        StoredNumbers::replaced(encode(BoxValue::record(AssignmentSyncDb::fromState(stored))),
+                                {{901, 0x1p60}, {902, 0x1p61}, {903, 0x1p62}, {904, -0x1p60}, {905, 0x1p54}})
+            .toHex();
+
+    AssignmentSyncState expected = stored;
+    expected.pending = {{"S1", {2, "a1"}}, {"S2", {3, "a2"}}, {"S3", {1, std::nullopt}}};
+    expected.intended = {{"S1", {4, "a0"}}};
+    expected.lastChange = 4;
+    expected.lastMark = 0;
+    expected.unanswered = {{7, 1, "t0"}};
+    const AssignmentSyncState read = syncStateOf(hex);
+    EXPECT_EQ(read, expected) << "changes in their order, the write marked beyond dropped";
+    EXPECT_NO_THROW(encode(BoxValue::record(AssignmentSyncDb::fromState(read))));
 }
 
 TEST(DbRecords, RegistryRefusesTakenAndOutOfRangeTypeIds)

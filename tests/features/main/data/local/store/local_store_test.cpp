@@ -50,8 +50,8 @@ TEST_F(LocalStoreTest, EverythingWrittenIsBackAfterReopening)
     store.saveShownCloudAssignments();
     store.saveShownOnboarding();
     AssignmentSyncState known;
-    known.base = AssignmentSyncState::Base{{assignment("S1", "a1")}, "2026-01-02T03:04:05.000001Z"};
-    known.pending = {{"S2", 4}};
+    known.base = AssignmentSyncState::Base{"2026-01-02T03:04:05.000001Z"};
+    known.pending = {{"S2", {4, "a2"}}};
     known.lastChange = 4;
     store.saveAssignmentSyncState(known);
 

@@ -382,10 +382,16 @@ TEST(DocumentStoreAnswer, EveryShapeOfAnswerBecomesASnapshotOrAFailure)
         {"404 with an error text", 404, R"({"error":"NOT_FOUND"})", std::nullopt},
         {"404 with an empty list", 404, "[]", std::nullopt},
         {"404 with deep nesting", 404, deep, std::nullopt},
-        {"document", 200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"t1"})",
-         DocumentSnapshot{true, {{"assignments", {{"stringValue", "x"}}}}, QStringLiteral("t1")}},
-        {"document without fields or time", 200, R"({"name":"n","updateTime":5})",
-         DocumentSnapshot{true, json::object(), QString()}},
+        {"document", 200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"2024-03-05T14:07:00.5Z"})",
+         DocumentSnapshot{true, {{"assignments", {{"stringValue", "x"}}}}, QStringLiteral("2024-03-05T14:07:00.5Z")}},
+        {"document without fields", 200, R"({"name":"n","updateTime":"9999-12-31T23:59:59.999999999Z"})",
+         DocumentSnapshot{true, json::object(), QStringLiteral("9999-12-31T23:59:59.999999999Z")}},
+        // Answers are put in order by their update time.
+        {"document without an update time", 200, R"({"fields":{}})", std::nullopt},
+        {"update time that is a number", 200, R"({"fields":{},"updateTime":5})", std::nullopt},
+        {"update time that is no time", 200, R"({"fields":{},"updateTime":"t1"})", std::nullopt},
+        {"update time of an impossible day", 200, R"({"fields":{},"updateTime":"2024-02-30T14:07:00Z"})", std::nullopt},
+        {"update time with a zone", 200, R"({"fields":{},"updateTime":"2024-03-05T14:07:00+01:00"})", std::nullopt},
         {"fields that are a list", 200, R"({"fields":[]})", std::nullopt},
         {"fields nested 100,000 deep", 200, R"({"fields":{"a":)" + deep + "}}", std::nullopt},
         {"a list", 200, "[1]", std::nullopt},
@@ -400,6 +406,8 @@ TEST(DocumentStoreAnswer, EveryShapeOfAnswerBecomesASnapshotOrAFailure)
         } else {
             ASSERT_TRUE(std::holds_alternative<DocumentStoreError>(result));
             EXPECT_FALSE(std::get<DocumentStoreError>(result).transient);
+            // An answer to a write that cannot be read leaves open whether the write was made.
+            EXPECT_EQ(std::get<DocumentStoreError>(result).unanswered, c.status == 200);
         }
     }
 }
@@ -459,7 +467,7 @@ TEST(DocumentStoreAnswers, AnAnswerThatNeverEndsFailsTheCallAsUnansweredAndTheCl
             EXPECT_EQ(took, c.trickled ? operation.deadline : 0ms);
             EXPECT_TRUE(waitUntil([&] { return host.openConnectionCount() == 0; })) << "its connection stays open";
             host.setHandler(
-                LoopbackHttpServer::always(200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"t1"})"));
+                LoopbackHttpServer::always(200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"2024-03-05T14:07:00.5Z"})"));
             const DocumentResult next = runTask(operation.call(&client));
             ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(next));
             EXPECT_EQ(std::get<DocumentSnapshot>(next).fields, json({{"assignments", text("x")}}));
