@@ -466,8 +466,8 @@ TEST(DocumentStoreAnswers, AnAnswerThatNeverEndsFailsTheCallAsUnansweredAndTheCl
             EXPECT_TRUE(error->unanswered);
             EXPECT_EQ(took, c.trickled ? operation.deadline : 0ms);
             EXPECT_TRUE(waitUntil([&] { return host.openConnectionCount() == 0; })) << "its connection stays open";
-            host.setHandler(
-                LoopbackHttpServer::always(200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"2024-03-05T14:07:00.5Z"})"));
+            host.setHandler(LoopbackHttpServer::always(
+                200, R"({"fields":{"assignments":{"stringValue":"x"}},"updateTime":"2024-03-05T14:07:00.5Z"})"));
             const DocumentResult next = runTask(operation.call(&client));
             ASSERT_TRUE(std::holds_alternative<DocumentSnapshot>(next));
             EXPECT_EQ(std::get<DocumentSnapshot>(next).fields, json({{"assignments", text("x")}}));
