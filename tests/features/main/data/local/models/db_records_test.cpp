@@ -112,7 +112,7 @@ TEST(DbRecords, EveryKindWritesAndReadsTheExactBytes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(encode(c.value).toHex(), QByteArray(c.hex));
         EXPECT_EQ(decode(c.hex), c.value);
-        // Opening a box checks each record this way; the nested tags must pass the check too.
+        // Opening a box checks each frame this way, passing over a record whole.
         EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check));
     }
 }
@@ -251,8 +251,9 @@ TEST(DbRecords, UnreadablePayloadsAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(decode(c.hex), BoxFormatError);
-        EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
+        EXPECT_THROW(decode(c.hex), BoxRecordError);
+        // Its frame is whole: a box holding it opens, and the entry is skipped when read.
+        EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check));
     }
 }
 
@@ -277,8 +278,8 @@ TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
         EXPECT_NO_THROW(decode(hex, BoxReader::Mode::check));
     }
 
-    // The record with one field replaced.
-    const auto withField = [](quint8 index, const BoxValue& value) {
+    // The record with one field replaced, or left out.
+    const auto withField = [](quint8 index, const std::optional<BoxValue>& value) {
         const QList<BoxValue> fields{
             BoxValue::integer(3),     BoxValue::list({BoxValue::text("S1"), BoxValue::text("a1")}),
             BoxValue::text("t"),      BoxValue::list({BoxValue::text("S2"), BoxValue::integer(3)}),
@@ -286,9 +287,13 @@ TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
             BoxValue::list({})};
         BoxWriter writer(registry());
         writer.writeByte(AssignmentSyncDbAdapter::id + 32);
-        DbPayloadWriter payload(writer, 7);
-        for (quint8 i = 0; i < 7; ++i)
-            payload.field(i, i == index ? value : fields[i]);
+        DbPayloadWriter payload(writer, value ? 7 : 6);
+        for (quint8 i = 0; i < 7; ++i) {
+            if (i != index)
+                payload.field(i, fields[i]);
+            else if (value)
+                payload.field(i, *value);
+        }
         return writer.bytes().toHex();
     };
     const struct {
@@ -296,6 +301,7 @@ TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
         QByteArray hex;
     } refused[] = {
         {"change number of another kind", withField(0, BoxValue::text("3"))},
+        {"pending changes missing", withField(3, std::nullopt)},
         {"base of odd length", withField(1, BoxValue::list({BoxValue::text("S1")}))},
         {"base holding a number", withField(1, BoxValue::list({BoxValue::text("S1"), BoxValue::integer(1)}))},
         {"pending change without a number", withField(3, BoxValue::list({BoxValue::text("S2"), BoxValue::text("3")}))},
@@ -304,8 +310,8 @@ TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(decode(c.hex), BoxFormatError);
-        EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
+        EXPECT_THROW(decode(c.hex), BoxRecordError);
+        EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check)) << "a box holding it opens";
     }
 }
 
