@@ -142,9 +142,10 @@ struct LocalStore::Boxes {
     Box& assignmentSync;
 };
 
-LocalStore::LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent)
+LocalStore::LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, BoxOptions boxOptions,
+                       QObject* parent)
     : QObject(parent), secureStore_(secureStore), fileStorageService_(fileStorageService),
-      reader_(std::make_unique<StoredEntryReader>(logger))
+      boxOptions_(std::move(boxOptions)), reader_(std::make_unique<StoredEntryReader>(logger))
 {
 }
 
@@ -164,7 +165,7 @@ QCoro::Task<> LocalStore::init(bool isFirstRun)
             co_return;
     }
 
-    auto boxStore = std::make_unique<BoxStore>(fileStorageService_.appSupportDir());
+    auto boxStore = std::make_unique<BoxStore>(fileStorageService_.appSupportDir(), boxOptions_);
 
     // Only "not found" reads as no key; any other keychain error throws here, so a key that
     // merely could not be read is never replaced.
@@ -204,6 +205,20 @@ QCoro::Task<> LocalStore::init(bool isFirstRun)
     boxStore_ = std::move(boxStore);
     boxes_.reset(new Boxes{userCredentials, athletes, activities, assignments, uploads, other, assignmentSync});
     watchBoxes();
+}
+
+QCoro::Task<> LocalStore::flushed() const
+{
+    boxes(); // throws before init
+    return boxStore_->flushed();
+}
+
+QCoro::Task<> LocalStore::durably(std::function<void()> write) const
+{
+    write();
+    // Named: GCC mishandles temporaries that live across a suspension.
+    QCoro::Task<> flushing = flushed();
+    co_await std::move(flushing);
 }
 
 const LocalStore::Boxes& LocalStore::boxes() const
@@ -402,6 +417,11 @@ void LocalStore::saveUpload(const Upload& upload)
 void LocalStore::saveUploadOf(const QString& userId, const Upload& upload)
 {
     boxes().uploads.put(userId + QLatin1Char('_') + upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
+}
+
+void LocalStore::deleteUploadOf(const QString& userId, const Upload& upload)
+{
+    boxes().uploads.remove(userId + QLatin1Char('_') + upload.id);
 }
 
 void LocalStore::deleteUpload(const Upload& upload)

@@ -18,17 +18,6 @@
 
 using namespace ActionStatusCase;
 
-namespace
-{
-// Started without waiting; a store that cannot delete the assignment shows the generic message.
-QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Task<> deletion)
-{
-    co_await EnvironmentFailure::awaitShowingIfFailed(messenger, Logger(QStringLiteral("SensorsCubit")),
-                                                      QStringLiteral("Failed to delete the assignment"),
-                                                      std::move(deletion));
-}
-} // namespace
-
 SensorsCubit::SensorsCubit(Services services, QObject* parent)
     : Cubit<SensorsState>(initialState(services), parent), store_(services.localStore), files_(services.files),
       navigator_(services.navigator), messenger_(services.messenger), crash_(services.crash), clock_(services.clock),
@@ -232,9 +221,20 @@ void SensorsCubit::activityChanged(const QString& activity)
         return;
     const QString previous = state().currentActivity;
     emitChanged([&activity](SensorsState& s) { s.currentActivity = activity; });
+    spawn(storeActivity(activity, previous));
+}
+
+QCoro::Task<> SensorsCubit::storeActivity(QString activity, QString previous)
+{
+    QPointer self(this);
+    LocalStore& store = store_;
+    // Named: GCC mishandles temporaries that live across a suspension.
+    QCoro::Task<bool> storing = EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, log_, QStringLiteral("Failed to store the activity"),
+        store.durably([&store, activity] { store.saveCurrentActivity(activity); }));
+    const bool stored = co_await storing;
     // Not stored, the choice shown goes back to the one the uploads read.
-    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the activity"),
-                                          [&] { store_.saveCurrentActivity(activity); }))
+    if (self && !stored)
         emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
 }
 
@@ -291,7 +291,9 @@ void SensorsCubit::moreRequested(const Sensor& sensor)
 
 void SensorsCubit::unassignAthleteRequested(const Sensor& sensor)
 {
-    spawn(deleteAssignmentShowingFailure(messenger_, gateway_->deleteAssignment(sensor.name)));
+    // A store that cannot delete the assignment shows the generic message.
+    EnvironmentFailure::startShowingIfFailed(messenger_, log_, QStringLiteral("Failed to delete the assignment"),
+                                             gateway_->deleteAssignment(sensor.name));
 }
 
 void SensorsCubit::autoRunChanged(AutorunAction action)
@@ -300,8 +302,18 @@ void SensorsCubit::autoRunChanged(AutorunAction action)
         return;
     const AutorunAction previous = state().currentAutorunAction;
     emitChanged([action](SensorsState& s) { s.currentAutorunAction = action; });
-    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
-                                          [&] { store_.saveCurrentAutorunAction(action); }))
+    spawn(storeAutoRun(action, previous));
+}
+
+QCoro::Task<> SensorsCubit::storeAutoRun(AutorunAction action, AutorunAction previous)
+{
+    QPointer self(this);
+    LocalStore& store = store_;
+    QCoro::Task<bool> storing = EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
+        store.durably([&store, action] { store.saveCurrentAutorunAction(action); }));
+    const bool stored = co_await storing;
+    if (self && !stored)
         emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
 }
 
