@@ -144,6 +144,7 @@ void damagedStores()
 {
     QList<DamagedBoxes::Entry> damages = DamagedBoxes::entries(Fuzz::userId);
     damages.append(DamagedBoxes::credentials());
+    damages.append(DamagedBoxes::syncStates(Fuzz::userId));
     for (const DamagedBoxes::Entry& damage : std::as_const(damages)) {
         Fuzz::StoreFolder store;
         writeSignedInStore(store);

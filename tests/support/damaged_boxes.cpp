@@ -12,6 +12,7 @@
 #include "features/main/data/local/models/user_db.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace DamagedBoxes
 {
@@ -28,19 +29,19 @@ BoxValue upload(const QString& id, const QString& date, const QString& status)
         UploadDb{id, QStringLiteral("S7"), QStringLiteral("a1"), id + QStringLiteral(".asi"), date, status});
 }
 
-// A record of what is known of the cloud list, by field index, whatever the fields hold.
-struct SyncStateFields {
+// A record of the kind with type id `typeId`, by field index, whatever the fields hold.
+template <int typeId> struct Fields {
     QList<std::pair<quint8, BoxValue>> fields;
-    bool operator==(const SyncStateFields&) const = default;
+    bool operator==(const Fields&) const = default;
 };
 
-class SyncStateFieldsAdapter final : public BoxAdapter<SyncStateFields>
+template <int typeId> class FieldsAdapter final : public BoxAdapter<Fields<typeId>>
 {
 public:
-    SyncStateFieldsAdapter() : BoxAdapter(AssignmentSyncDbAdapter::id) {}
-    SyncStateFields readRecord(BoxReader& reader) const override
+    FieldsAdapter() : BoxAdapter<Fields<typeId>>(typeId) {}
+    Fields<typeId> readRecord(BoxReader& reader) const override
     {
-        SyncStateFields record;
+        Fields<typeId> record;
         const quint8 count = reader.readByte();
         for (int i = 0; i < count; ++i) {
             const quint8 index = reader.readByte();
@@ -48,13 +49,20 @@ public:
         }
         return record;
     }
-    void writeRecord(BoxWriter& writer, const SyncStateFields& record) const override
+    void writeRecord(BoxWriter& writer, const Fields<typeId>& record) const override
     {
         DbPayloadWriter payload(writer, quint8(record.fields.size()));
         for (const auto& [index, value] : record.fields)
             payload.field(index, value);
     }
 };
+
+using SyncStateFields = Fields<AssignmentSyncDbAdapter::id>;
+
+template <int... typeIds> void addFieldReaders(BoxAdapterRegistry& registry, std::integer_sequence<int, typeIds...>)
+{
+    (registry.add<FieldsAdapter<typeIds + 1>>(), ...);
+}
 
 // The fields of the state this build writes, with `index` replaced by `value`, or left out.
 BoxValue syncState(quint8 index, const std::optional<BoxValue>& value)
@@ -127,7 +135,12 @@ void registerAdapters(BoxAdapterRegistry& registry)
     registry.add<AssignmentDbAdapter>();
     registry.add<UploadDbAdapter>();
     registry.add<FirmwareInfoDbAdapter>();
-    registry.add<SyncStateFieldsAdapter>();
+    registry.add<FieldsAdapter<AssignmentSyncDbAdapter::id>>();
+}
+
+void registerFieldReaders(BoxAdapterRegistry& registry)
+{
+    addFieldReaders(registry, std::make_integer_sequence<int, AssignmentSyncDbAdapter::id>());
 }
 
 Entry credentials()

@@ -44,5 +44,9 @@ void write(const QString& dir, const QList<Entry>& entries, const std::optional<
 // The app's record kinds, but what is known of the cloud list is read and written field by field,
 // whatever its fields hold: to write the entries, and to read them back.
 void registerAdapters(BoxAdapterRegistry& registry);
+// Every record kind of the app (type ids 1 to 8) read as plain fields (a count, then index and
+// value pairs), whatever the fields hold: a store with these refuses what the box layout cannot
+// decode, never what only the app's own adapters would refuse.
+void registerFieldReaders(BoxAdapterRegistry& registry);
 
 } // namespace DamagedBoxes

@@ -7,6 +7,7 @@
 #include "features/main/data/local/models/assignment_sync_db.h"
 #include "features/main/data/local/models/athlete_db.h"
 #include "features/main/data/local/models/autorun_action_db_ext.h"
+#include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/db_date_time.h"
 #include "features/main/data/local/models/firmware_info_db.h"
 #include "features/main/data/local/models/upload_db.h"
@@ -186,20 +187,15 @@ QCoro::Task<> LocalStore::init(bool isFirstRun)
             co_return;
     }
 
-    boxStore->adapters().add<UserCredentialsDbAdapter>();
+    // Every kind first: a record of one kind in another kind's box is read (and skipped) as a
+    // value of another kind, and never stops an open.
+    registerDbAdapters(boxStore->adapters());
     Box& userCredentials = boxStore->open(QStringLiteral("user_credentials"), *key);
-    boxStore->adapters().add<TagDbAdapter>();
-    boxStore->adapters().add<AthleteDbAdapter>();
     Box& athletes = boxStore->open(QStringLiteral("athletes"));
     Box& activities = boxStore->open(QStringLiteral("activities"));
-    boxStore->adapters().add<AssignmentDbAdapter>();
     Box& assignments = boxStore->open(QStringLiteral("assignments"));
-    boxStore->adapters().add<UploadDbAdapter>();
     Box& uploads = boxStore->open(QStringLiteral("uploads"));
-    boxStore->adapters().add<UserDbAdapter>();
-    boxStore->adapters().add<FirmwareInfoDbAdapter>();
     Box& other = boxStore->open(QStringLiteral("other"));
-    boxStore->adapters().add<AssignmentSyncDbAdapter>();
     Box& assignmentSync = boxStore->open(QStringLiteral("assignment_sync"));
 
     boxStore_ = std::move(boxStore);
