@@ -48,7 +48,7 @@ std::optional<QByteArray> contentOf(int fd)
 BoxOptions flushingAtOnce()
 {
     BoxOptions options;
-    options.runFlush = [](std::function<void()> flush) { flush(); };
+    options.runFlush = [](std::function<void()> work) { work(); };
     return options;
 }
 

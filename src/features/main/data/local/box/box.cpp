@@ -72,8 +72,9 @@ void Box::recoverLeftoverFiles()
 
 void Box::flushDirectoryLater()
 {
-    flusher_.enqueue(
-        [files = options_.fileSystem, directory = directory_] { BoxFile::syncDirectory(*files, directory); });
+    flusher_.enqueue(directory_ + QLatin1Char('/'), [files = options_.fileSystem, directory = directory_] {
+        BoxFile::syncDirectory(*files, directory);
+    });
 }
 
 void Box::load()
@@ -299,7 +300,7 @@ void Box::write(const QList<Operation>& operations)
         appending = true;
         fault("append");
         file_.append(buffer);
-        flusher_.enqueue(file_.dataFlush());
+        flusher_.enqueue(path(), file_.dataFlush());
     } catch (...) {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
             if (it->previous)
@@ -327,7 +328,7 @@ void Box::clear()
 {
     ensureOpen();
     file_.truncate(0);
-    flusher_.enqueue(file_.dataFlush());
+    flusher_.enqueue(path(), file_.dataFlush());
     QList<BoxKey> removed = keys();
     index_.clear();
     deadFrames_ = 0;

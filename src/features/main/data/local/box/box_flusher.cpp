@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <map>
+
 // Suspends a coroutine until the flushes up to `target` have ended.
 class BoxFlusher::Wait final
 {
@@ -20,35 +22,60 @@ private:
 
 BoxFlusher::BoxFlusher(Runner run) : run_(std::move(run))
 {
-    thread_.setMaxThreadCount(1); // one thread: the flushes run in the order they were queued
+    thread_.setMaxThreadCount(1);
 }
 
 BoxFlusher::~BoxFlusher()
 {
-    // The jobs that ran meanwhile posted their end to this object, which drops it with itself.
+    // What ended meanwhile was posted to this object, which drops it with itself.
     thread_.waitForDone();
 }
 
-void BoxFlusher::enqueue(std::function<void()> flush)
+void BoxFlusher::enqueue(const QString& file, std::function<void()> flush)
 {
-    const quint64 number = ++queued_;
-    auto job = [this, number, flush = std::move(flush)] {
+    bool start = false;
+    {
+        const QMutexLocker lock(&mutex_);
+        asked_.push_back({++queued_, file, std::move(flush)});
+        start = !std::exchange(draining_, true);
+    }
+    if (!start)
+        return; // the running drain takes it
+    if (run_)
+        run_([this] { drain(); });
+    else
+        thread_.start([this] { drain(); });
+}
+
+void BoxFlusher::drain()
+{
+    for (;;) {
+        std::vector<Flush> batch;
+        {
+            const QMutexLocker lock(&mutex_);
+            if (asked_.empty()) {
+                draining_ = false;
+                return;
+            }
+            batch.swap(asked_);
+        }
+        std::map<QString, const Flush*> lastOfFile;
+        for (const Flush& flush : batch)
+            lastOfFile[flush.file] = &flush;
         std::optional<std::string> failure;
-        try {
-            flush();
-        } catch (const std::exception& error) {
-            failure = error.what();
-        } catch (...) {
-            failure = "A box file could not be flushed";
+        for (const auto& [file, flush] : lastOfFile) {
+            try {
+                flush->run();
+            } catch (const std::exception& error) {
+                failure = failure.value_or(error.what());
+            } catch (...) {
+                failure = failure.value_or("A box file could not be flushed");
+            }
         }
         // Posted from the flusher's thread (this object lives on the UI thread and outlives the
-        // job, see the destructor); a runner that flushes on the UI thread ends it at once.
-        QMetaObject::invokeMethod(this, [this, number, failure] { ended(number, failure); });
-    };
-    if (run_)
-        run_(std::move(job));
-    else
-        thread_.start(std::move(job));
+        // drain, see the destructor); a runner that drains on the UI thread ends it at once.
+        QMetaObject::invokeMethod(this, [this, number = batch.back().number, failure] { ended(number, failure); });
+    }
 }
 
 void BoxFlusher::ended(quint64 number, const std::optional<std::string>& failure)

@@ -10,11 +10,11 @@
 // source fixes the initialisation vectors, the fault hook is called before each file step
 // ("append", "compact.write", "compact.sync", "compact.rename", "compact.reopen") and fails that
 // step when it throws, the file system (the real one when null) watches or holds back what the
-// store writes and flushes, and the flush runner (the flusher's own thread when null) runs each
-// flush, e.g. at once for tests that step the event loop by hand.
+// store writes and flushes, and the flush runner (the flusher's own thread when null) runs the
+// flusher's work, e.g. at once for tests that step the event loop by hand.
 struct BoxOptions {
     BoxRandomSource randomBytes;
     std::function<void(const char* step)> faultHook;
     std::shared_ptr<BoxFileSystem> fileSystem;
-    std::function<void(std::function<void()> flush)> runFlush;
+    std::function<void(std::function<void()> work)> runFlush;
 };

@@ -15,7 +15,7 @@
 namespace
 {
 
-// Real files whose data flushes wait until the test lets them through.
+// Real files whose data flushes wait until the test lets them through, counted.
 class HeldFlushes final : public BoxFileSystem
 {
 public:
@@ -28,6 +28,11 @@ public:
             changed_.wait(lock, [this] { return released_; });
         }
         return BoxFileSystem::fdatasync(fd);
+    }
+    int dataFlushes()
+    {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
     }
     // Blocks until a flush waits.
     void awaitAFlush()
@@ -169,4 +174,21 @@ TEST_F(BoxFlushTest, AWaitOutlivedByItsStoreNeverResumes)
     for (int round = 0; round < 4; ++round)
         QCoreApplication::processEvents();
     EXPECT_FALSE(resumed);
+}
+
+TEST_F(BoxFlushTest, FlushesAskedForWhileOneRunsAreDoneTogetherEachFileOnce)
+{
+    const auto files = std::make_shared<HeldFlushes>();
+    BoxStore& store = open(files);
+    Box& uploads = store.open("uploads");
+    Box& other = store.open("other");
+    uploads.put(BoxKey("first"), BoxValue::text("1"));
+    files->awaitAFlush();
+    for (int i = 0; i < 10; ++i) {
+        uploads.put(BoxKey(QString::number(i)), BoxValue::integer(i));
+        other.put(BoxKey(QString::number(i)), BoxValue::integer(i));
+    }
+    files->release();
+    runTask(store.flushed());
+    EXPECT_EQ(files->dataFlushes(), 3) << "the first, then each file once for all that came meanwhile";
 }
