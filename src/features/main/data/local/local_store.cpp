@@ -126,6 +126,12 @@ auto keysOf(const QString& prefix)
     return [prefix](const BoxKey& key) { return !key.isInteger() && key.toText().startsWith(prefix); };
 }
 
+// The key of an upload of the user `userId`, whether signed in now or not.
+QString uploadKey(const QString& userId, const Upload& upload)
+{
+    return userId + QLatin1Char('_') + upload.id;
+}
+
 QDateTime defaultLastRefresh()
 {
     return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
@@ -412,12 +418,12 @@ void LocalStore::saveUpload(const Upload& upload)
 
 void LocalStore::saveUploadOf(const QString& userId, const Upload& upload)
 {
-    boxes().uploads.put(userId + QLatin1Char('_') + upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
+    boxes().uploads.put(uploadKey(userId, upload), BoxValue::record(UploadDb::fromUpload(upload)));
 }
 
 void LocalStore::deleteUploadOf(const QString& userId, const Upload& upload)
 {
-    boxes().uploads.remove(userId + QLatin1Char('_') + upload.id);
+    boxes().uploads.remove(uploadKey(userId, upload));
 }
 
 void LocalStore::deleteUpload(const Upload& upload)

@@ -26,8 +26,7 @@ constexpr qsizetype readPartSize = 1 << 20;
 
 Box::Box(const QString& directory, const QString& name, const BoxAdapterRegistry& registry,
          const std::optional<QByteArray>& key, BoxOptions options, BoxFlusher& flusher)
-    : directory_(directory), name_(name.toLower()), registry_(registry), options_(std::move(options)),
-      files_(*options_.fileSystem), flusher_(flusher)
+    : directory_(directory), name_(name.toLower()), registry_(registry), options_(std::move(options)), flusher_(flusher)
 {
     if (key)
         cipher_ = std::make_unique<BoxCipher>(*key, options_.randomBytes);
@@ -61,10 +60,10 @@ void Box::recoverLeftoverFiles()
     if (BoxFile::exists(compaction)) {
         if (hasMain) {
             // A compaction that did not finish: the main file is still the whole truth.
-            BoxFile::remove(files_, compaction);
+            BoxFile::remove(*options_.fileSystem, compaction);
         } else {
             qInfo().noquote() << "Restoring compacted file.";
-            BoxFile::rename(files_, compaction, main);
+            BoxFile::rename(*options_.fileSystem, compaction, main);
             flushDirectoryLater();
         }
     }
@@ -392,9 +391,9 @@ void Box::compact()
         fault("compact.sync");
         out.close();
         fault("compact.rename");
-        BoxFile::rename(files_, compaction, main);
+        BoxFile::rename(*options_.fileSystem, compaction, main);
         renamed = true;
-        BoxFile::syncDirectory(files_, directory_);
+        BoxFile::syncDirectory(*options_.fileSystem, directory_);
         fault("compact.reopen");
         file_ = BoxFile::open(options_.fileSystem, main);
         for (size_t i = 0; i < order.size(); ++i)
@@ -405,7 +404,7 @@ void Box::compact()
             .warning(QStringLiteral("Compaction of %1 failed: %2").arg(name_, QString::fromStdString(error.what())));
         if (!renamed) {
             try {
-                BoxFile::remove(files_, compaction);
+                BoxFile::remove(*options_.fileSystem, compaction);
             } catch (const BoxError&) {
             }
             return;

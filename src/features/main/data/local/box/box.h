@@ -108,7 +108,6 @@ private:
     QString name_;
     const BoxAdapterRegistry& registry_;
     BoxOptions options_;
-    BoxFileSystem& files_;
     BoxFlusher& flusher_;
     std::unique_ptr<BoxCipher> cipher_;
     std::unique_ptr<BoxFrameCodec> codec_;

@@ -62,11 +62,6 @@ BoxFrameCodec::Checked forEachGoodFrame(QByteArrayView data, quint32 seed, OnFra
     }
 }
 
-} // namespace
-
-namespace
-{
-
 // One value that takes all that is left.
 BoxValue readWholeValue(BoxReader& reader)
 {

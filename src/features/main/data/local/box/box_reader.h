@@ -6,9 +6,8 @@
 #include <QByteArrayView>
 #include <QtEndian>
 
-class BoxAdapterRegistry;
-
 class BoxAdapterBase;
+class BoxAdapterRegistry;
 
 // Decodes keys and values of the box file layout from a byte range. Every count and length is
 // checked against the bytes left before anything is allocated, nesting is capped, and any
