@@ -55,18 +55,21 @@ QCoro::Task<bool> awaitShowingIfFailed(AppMessenger& messenger, Logger log, QStr
 namespace
 {
 
-QCoro::Task<> awaitIgnoringResult(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work)
+QCoro::Task<> awaitThenOnFailure(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work,
+                                 std::function<void()> failed)
 {
     // Named: GCC mishandles temporaries that live across a suspension.
     QCoro::Task<bool> awaiting = awaitShowingIfFailed(messenger, std::move(log), std::move(what), std::move(work));
-    co_await std::move(awaiting);
+    if (!co_await std::move(awaiting) && failed)
+        failed();
 }
 
 } // namespace
 
-void startShowingIfFailed(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work)
+void startShowingIfFailed(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work,
+                          std::function<void()> failed)
 {
-    spawn(awaitIgnoringResult(messenger, std::move(log), std::move(what), std::move(work)));
+    spawn(awaitThenOnFailure(messenger, std::move(log), std::move(what), std::move(work), std::move(failed)));
 }
 
 } // namespace EnvironmentFailure

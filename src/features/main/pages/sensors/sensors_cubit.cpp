@@ -221,21 +221,14 @@ void SensorsCubit::activityChanged(const QString& activity)
         return;
     const QString previous = state().currentActivity;
     emitChanged([&activity](SensorsState& s) { s.currentActivity = activity; });
-    spawn(storeActivity(activity, previous));
-}
-
-QCoro::Task<> SensorsCubit::storeActivity(QString activity, QString previous)
-{
-    QPointer self(this);
     LocalStore& store = store_;
-    // Named: GCC mishandles temporaries that live across a suspension.
-    QCoro::Task<bool> storing = EnvironmentFailure::awaitShowingIfFailed(
-        messenger_, log_, QStringLiteral("Failed to store the activity"),
-        store.durably([&store, activity] { store.saveCurrentActivity(activity); }));
-    const bool stored = co_await storing;
     // Not stored, the choice shown goes back to the one the uploads read.
-    if (self && !stored)
-        emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, log_, QStringLiteral("Failed to store the activity"),
+        store.durably([&store, activity] { store.saveCurrentActivity(activity); }), [self = QPointer(this), previous] {
+            if (self)
+                self->emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
+        });
 }
 
 void SensorsCubit::close()
@@ -302,19 +295,13 @@ void SensorsCubit::autoRunChanged(AutorunAction action)
         return;
     const AutorunAction previous = state().currentAutorunAction;
     emitChanged([action](SensorsState& s) { s.currentAutorunAction = action; });
-    spawn(storeAutoRun(action, previous));
-}
-
-QCoro::Task<> SensorsCubit::storeAutoRun(AutorunAction action, AutorunAction previous)
-{
-    QPointer self(this);
     LocalStore& store = store_;
-    QCoro::Task<bool> storing = EnvironmentFailure::awaitShowingIfFailed(
+    EnvironmentFailure::startShowingIfFailed(
         messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
-        store.durably([&store, action] { store.saveCurrentAutorunAction(action); }));
-    const bool stored = co_await storing;
-    if (self && !stored)
-        emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
+        store.durably([&store, action] { store.saveCurrentAutorunAction(action); }), [self = QPointer(this), previous] {
+            if (self)
+                self->emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
+        });
 }
 
 void SensorsCubit::sensorAssignmentUpdated(const Sensor& sensor)

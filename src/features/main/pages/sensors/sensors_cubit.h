@@ -98,9 +98,6 @@ private:
     void onScanningChanged(bool isScanning);
     void onScanResults(const QList<ScanResult>& results);
     QCoro::Task<> readFirmwareVersion(Sensor sensor);
-    // Store a choice once it is shown; one that cannot be stored goes back to `previous`.
-    QCoro::Task<> storeActivity(QString activity, QString previous);
-    QCoro::Task<> storeAutoRun(AutorunAction action, AutorunAction previous);
 
     void updateStatus(const ActionTarget& target, const ActionStatus& status);
     void runAutorun(const Sensor& connected);

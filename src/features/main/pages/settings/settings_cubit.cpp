@@ -97,21 +97,14 @@ void SettingsCubit::numDaysChanged(int numDays)
 {
     const int previous = state().numDaysKeepUploads;
     safeEmit(state().withNumDaysKeepUploads(numDays));
-    spawn(storeNumDays(numDays, previous));
-}
-
-QCoro::Task<> SettingsCubit::storeNumDays(int numDays, int previous)
-{
-    QPointer self(this);
     LocalStore& store = localStore_;
-    // Named: GCC mishandles temporaries that live across a suspension.
-    QCoro::Task<bool> storing = EnvironmentFailure::awaitShowingIfFailed(
-        messenger_, settingsCubitLog(), QStringLiteral("Failed to store the days to keep uploads"),
-        store.durably([&store, numDays] { store.saveNumDaysKeepUploads(numDays); }));
-    const bool stored = co_await storing;
     // Not stored, the choice shown goes back to the one the automatic deletion reads.
-    if (self && !stored)
-        safeEmit(state().withNumDaysKeepUploads(previous));
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, settingsCubitLog(), QStringLiteral("Failed to store the days to keep uploads"),
+        store.durably([&store, numDays] { store.saveNumDaysKeepUploads(numDays); }), [self = QPointer(this), previous] {
+            if (self)
+                self->safeEmit(self->state().withNumDaysKeepUploads(previous));
+        });
 }
 
 void SettingsCubit::overwriteInCaseOfConflictToggled()

@@ -66,7 +66,6 @@ private:
     void setBusy(bool busy);
     QCoro::Task<> deleteAllUploadsConfirmed();
     QCoro::Task<> signOutConfirmed();
-    QCoro::Task<> storeNumDays(int numDays, int previous);
     QCoro::Task<> keepLogo(QString pickedFile);
 
     AppNavigator& navigator_;
