@@ -52,6 +52,13 @@ BoxOptions flushingAtOnce()
     return options;
 }
 
+BoxOptions onFiles(std::shared_ptr<BoxFileSystem> files)
+{
+    BoxOptions options;
+    options.fileSystem = std::move(files);
+    return options;
+}
+
 // ---- RecordedBoxFiles
 
 QStringList RecordedBoxFiles::log() const

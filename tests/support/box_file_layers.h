@@ -15,6 +15,8 @@
 // Box options whose flushes run at once, as each write returns, for tests that step the event
 // loop by hand and expect no other thread to finish work meanwhile.
 BoxOptions flushingAtOnce();
+// Box options over the file layer `files`, flushing on the store's own flusher as the app does.
+BoxOptions onFiles(std::shared_ptr<BoxFileSystem> files);
 
 // A file layer over the real files that logs, in order, what the box store does to them:
 // "create uploads.box", "write uploads.box", "truncate uploads.box", "flush uploads.box"

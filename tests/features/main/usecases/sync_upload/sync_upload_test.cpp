@@ -85,13 +85,6 @@ protected:
         syncUpload.emplace(protocol, services->local.files(), services->store, services->uploadFile,
                            services->remote.crash, clock);
     }
-    // The store on `files` with its real flusher.
-    static BoxOptions onFiles(std::shared_ptr<BoxFileSystem> files)
-    {
-        BoxOptions options;
-        options.fileSystem = std::move(files);
-        return options;
-    }
 
     // The sensor as the scan finds it, with `athleteOfSensor` assigned.
     Sensor scanned(std::optional<Athlete> athleteOfSensor = athlete)

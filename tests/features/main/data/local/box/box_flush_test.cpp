@@ -60,9 +60,7 @@ class BoxFlushTest : public ::testing::Test
 protected:
     BoxStore& open(std::shared_ptr<BoxFileSystem> files)
     {
-        BoxOptions options;
-        options.fileSystem = std::move(files);
-        store_ = std::make_unique<BoxStore>(dir_.path(), options);
+        store_ = std::make_unique<BoxStore>(dir_.path(), onFiles(std::move(files)));
         return *store_;
     }
 
