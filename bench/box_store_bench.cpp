@@ -1,5 +1,8 @@
 // Box store figures: open time per MB against reading and checksumming the same bytes, put
-// latency with compactions, and file size over a simulated upload lifecycle.
+// latency with compactions, a put with its flush against writing and flushing the same frame,
+// how long the UI thread waits while recordings are written beside, and file size over a
+// simulated upload lifecycle. The flush figures are measured in the current directory: run them
+// from a directory on the disk to measure (a disk held in memory makes every flush look free).
 
 #include "features/main/data/local/box/box_cipher.h"
 #include "features/main/data/local/box/box_frame_codec.h"
@@ -8,16 +11,24 @@
 #include "features/main/data/local/models/upload_db.h"
 
 #include "support/bench_figures.h"
+#include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace
@@ -169,6 +180,151 @@ void BM_PutLatency(benchmark::State& state)
     }
 }
 
+// A directory for the flush figures, in the current directory (see the top).
+QTemporaryDir flushDir()
+{
+    return QTemporaryDir(QDir::currentPath() + QStringLiteral("/box-flush-bench-XXXXXX"));
+}
+
+// Appends `frame` to the file `fd` ends at `end`, and flushes it: what a store does at the least.
+void writeAndFlush(int fd, const QByteArray& frame, off_t& end)
+{
+    if (::pwrite(fd, frame.constData(), size_t(frame.size()), end) != frame.size() || ::fdatasync(fd) != 0)
+        throw std::runtime_error("the anchor's write failed");
+    end += frame.size();
+}
+
+// One new upload record put, as a sync stores it before the erase, until the wait for its flush
+// ends (the flush runs on the store's flusher thread, the wait is this thread's), against
+// pwrite and fdatasync of the same frame to a file beside, in pairs: wall time of each.
+void BM_PutWithItsFlush(benchmark::State& state)
+{
+    QTemporaryDir dir = flushDir();
+    BoxStore store(dir.path());
+    registerDbAdapters(store.adapters());
+    Box& box = store.open("uploads");
+    runTask(store.flushed());
+    const BoxFrameCodec codec(store.adapters(), nullptr);
+    const int anchorFile =
+        ::open(QFile::encodeName(dir.filePath("anchor.box")).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    off_t anchorEnd = 0;
+    PairedFigures wall;
+    int pair = 0;
+    for (auto _ : state) {
+        const int i = pair;
+        double ours = 0;
+        double anchor = 0;
+        const QByteArray frame = codec.encode(uploadKey(i), upload(i, "inProgress"));
+        runPair(
+            pair++,
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                box.put(uploadKey(i), upload(i, "inProgress"));
+                runTask(store.flushed());
+                ours = secondsSince(start);
+            },
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                writeAndFlush(anchorFile, frame, anchorEnd);
+                anchor = secondsSince(start);
+            });
+        wall.add(ours, anchor);
+    }
+    ::close(anchorFile);
+    wall.report(state, "ratio", "put_and_flush_us", "pwrite_fdatasync_us", 1e6);
+}
+
+// Writes and flushes recordings of 8 MB one after another while it lives, as download workers do.
+class RecordingWriter final
+{
+public:
+    explicit RecordingWriter(const QString& path)
+        : thread_([this, path = QFile::encodeName(path)] {
+              const QByteArray chunk(1 << 20, 'r');
+              while (!stop_) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                  for (int i = 0; i < 8 && !stop_; ++i) {
+                      if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0)
+                          break;
+                  }
+                  ::fsync(fd);
+                  ::close(fd);
+              }
+          })
+    {
+    }
+    ~RecordingWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// How long the UI thread is held by the store's writes while recordings are written beside:
+// 1,000 status changes of 3 uploads (so that compactions come, which still flush on this thread),
+// each a put whose flush goes to the flusher, against the same frames written and flushed right
+// here as a store flushing on the UI thread would, in pairs. Reports the longest and the 99th
+// percentile wait of each, the longest with a compaction apart.
+void BM_UiThreadWaitWhileRecordingsAreWritten(benchmark::State& state)
+{
+    constexpr int writes = 1000;
+    for (auto _ : state) {
+        QTemporaryDir dir = flushDir();
+        BoxStore store(dir.path());
+        registerDbAdapters(store.adapters());
+        Box& box = store.open("uploads");
+        const BoxFrameCodec codec(store.adapters(), nullptr);
+        const int anchorFile = ::open(QFile::encodeName(dir.filePath("anchor.box")).constData(),
+                                      O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        off_t anchorEnd = 0;
+        for (int i = 0; i < 3; ++i)
+            box.put(uploadKey(i), upload(i, "inProgress"));
+        const RecordingWriter recordings(dir.filePath("recording.asi"));
+        std::vector<double> puts;
+        std::vector<double> onUiThread;
+        double longestCompaction = 0;
+        for (int i = 0; i < writes; ++i) {
+            const BoxValue value = upload(i % 3, i % 2 ? "success" : "error");
+            const QByteArray frame = codec.encode(uploadKey(i % 3), value);
+            runPair(
+                i,
+                [&] {
+                    const auto start = std::chrono::steady_clock::now();
+                    box.put(uploadKey(i % 3), value);
+                    const double held = secondsSince(start);
+                    if (box.deadFrameCount() == 0) // it compacted
+                        longestCompaction = std::max(longestCompaction, held);
+                    else
+                        puts.push_back(held);
+                },
+                [&] {
+                    const auto start = std::chrono::steady_clock::now();
+                    writeAndFlush(anchorFile, frame, anchorEnd);
+                    onUiThread.push_back(secondsSince(start));
+                });
+            QCoreApplication::processEvents(); // the flushes' ends, as the event loop takes them
+        }
+        runTask(store.flushed());
+        ::close(anchorFile);
+        std::sort(puts.begin(), puts.end());
+        std::sort(onUiThread.begin(), onUiThread.end());
+        const auto p99 = [](const std::vector<double>& v) { return v[size_t(0.99 * double(v.size() - 1))]; };
+        state.counters["put_max_ms"] = puts.back() * 1e3;
+        state.counters["put_p99_ms"] = p99(puts) * 1e3;
+        state.counters["put_with_compaction_max_ms"] = longestCompaction * 1e3;
+        state.counters["flush_on_ui_thread_max_ms"] = onUiThread.back() * 1e3;
+        state.counters["flush_on_ui_thread_p99_ms"] = p99(onUiThread) * 1e3;
+        state.counters["over_16ms_on_ui_thread"] =
+            double(std::count_if(onUiThread.begin(), onUiThread.end(), [](double s) { return s > 0.016; }));
+        state.counters["over_16ms_put"] =
+            double(std::count_if(puts.begin(), puts.end(), [](double s) { return s > 0.016; }));
+    }
+}
+
 // 1,000 days: each day 5 new uploads, each updated twice that day, deleted after 14 days.
 void BM_UploadLifecycleFileSize(benchmark::State& state)
 {
@@ -213,4 +369,6 @@ BENCHMARK(BM_OpenBoxAgainstReadAndChecksum)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PutWithItsFlush)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UiThreadWaitWhileRecordingsAreWritten)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UploadLifecycleFileSize)->Iterations(1)->Unit(benchmark::kMillisecond);

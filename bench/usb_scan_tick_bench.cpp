@@ -2,19 +2,15 @@
 // (emulated): how long the UI thread is held up, by the tick itself and by publishing its list,
 // and how long a whole tick takes until its list is out. Run under the USB emulation:
 //   umockdev-wrapper build/bench/usb_scan_tick_bench
-#include "features/common/data/local/app_info_store.h"
 #include "services/custom/usb_service.h"
-#include "services/generic/file_storage_service.h"
-#include "start/service_registry.h"
 
-#include "support/fake_clock.h"
+#include "support/sensor_link_services.h"
 #include "support/sim_sensor.h"
 #include "support/sim_usb_testbed.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -29,13 +25,9 @@ namespace
 using namespace std::chrono_literals;
 
 // libusb sees only the devices present when it starts, so one world serves the whole run.
-struct World {
+struct World : SensorLinkServices {
     SimUsbTestbed testbed;
     std::list<SimSensor> devices;
-    FakeClock clock;
-    ServiceRegistry registry{clock};
-    QTemporaryDir dir;
-    AppInfoStore appInfo{dir.filePath("preferences.ini")};
     std::unique_ptr<UsbService> service;
     int lastCount = -1;
     int lists = 0;
@@ -52,8 +44,8 @@ struct World {
             devices.emplace_back(testbed, SimUsbDeviceSetup{.busNumber = quint8(4 + i % 2),
                                                             .address = quint8(50 + i),
                                                             .product = QStringLiteral("Tavrick_S%1").arg(i)});
-        appInfo.init();
-        service = std::make_unique<UsbService>(appInfo, registry.get<FileStorageService>(), registry.clock());
+        initServices();
+        service = std::make_unique<UsbService>(appInfo, files, clock);
         QCoro::waitFor(service->init());
         QObject::connect(service.get(), &UsbService::scanResultsPublished, service.get(),
                          [this](const QList<UsbScanResult>& list) {

@@ -2,6 +2,7 @@
 
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
+#include "services/generic/crash/spawn.h"
 #include "services/generic/logger.h"
 
 #include <optional>
@@ -49,6 +50,26 @@ QCoro::Task<bool> awaitShowingIfFailed(AppMessenger& messenger, Logger log, QStr
     if (failure)
         show(messenger, log, what, *failure);
     co_return !failure;
+}
+
+namespace
+{
+
+QCoro::Task<> awaitThenOnFailure(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work,
+                                 std::function<void()> failed)
+{
+    // Named: GCC mishandles temporaries that live across a suspension.
+    QCoro::Task<bool> awaiting = awaitShowingIfFailed(messenger, std::move(log), std::move(what), std::move(work));
+    if (!co_await std::move(awaiting) && failed)
+        failed();
+}
+
+} // namespace
+
+void startShowingIfFailed(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work,
+                          std::function<void()> failed)
+{
+    spawn(awaitThenOnFailure(messenger, std::move(log), std::move(what), std::move(work), std::move(failed)));
 }
 
 } // namespace EnvironmentFailure

@@ -26,5 +26,8 @@ void show(AppMessenger& messenger, const Logger& log, const QString& what, const
 bool showIfFailed(AppMessenger& messenger, const Logger& log, const QString& what, const std::function<void()>& work);
 // Awaits `work`; false when it failed as above (and was shown). The messenger must outlive it.
 QCoro::Task<bool> awaitShowingIfFailed(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work);
+// Starts awaiting `work` without waiting for it; a failure as above is shown, then `failed` runs.
+void startShowingIfFailed(AppMessenger& messenger, Logger log, QString what, QCoro::Task<> work,
+                          std::function<void()> failed = {});
 
 } // namespace EnvironmentFailure

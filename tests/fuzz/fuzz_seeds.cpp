@@ -1,12 +1,13 @@
 // Writes the seed inputs of every fuzz target, made by the app's own writers where it has them
-// (the local store, the assignments codec, Fernet, the CSV writer, the remote configuration's
-// cache), to <folder>/<target>/<seed>. The build runs it; the seeds are never committed, so they
+// (the local store, the preferences store, the assignments codec, Fernet, the CSV writer, the
+// remote configuration's cache), to <folder>/<target>/<seed>. The build runs it; the seeds are never committed, so they
 // always match what this build writes.
 //   fuzz_seeds <folder>
 // With --damaged it writes, to <folder> itself, box target inputs of a signed-in store with one
 // damaged entry each (DamagedBoxes): a value of another kind, an unknown status or action name, a
 // date text that cannot be read, and the like.
 //   fuzz_seeds --damaged <folder>
+#include "features/common/data/local/app_info_store.h"
 #include "features/common/utils/csv_codec.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/data/remote/assignments_codec.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <cstdio>
@@ -42,6 +44,14 @@ void write(const char* target, const char* name, const QByteArray& input)
     if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(input) != input.size())
         throw std::runtime_error("Cannot write the seed " + file.fileName().toStdString());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read " + path.toStdString());
+    return file.readAll();
 }
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -127,6 +137,21 @@ void boxSeeds()
     write("box", "signed-out", char(1) + Fuzz::packBoxFiles(store.readBoxFiles()));
 }
 
+// ---- the preferences file, as the preferences store writes it
+
+void preferencesSeeds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    AppInfoStore store(path);
+    store.init();
+    store.save(2231);
+    write("preferences", "first-run-saved", readAll(path));
+    store.saveEraseSensorData(false);
+    store.saveTrackLogsInFile(true);
+    write("preferences", "every-preference", readAll(path));
+}
+
 // File names of the damage texts: "an athlete that is a text" -> "an-athlete-that-is-a-text".
 QByteArray fileNameOf(const QString& damage)
 {
@@ -140,6 +165,7 @@ void damagedStores()
 {
     QList<DamagedBoxes::Entry> damages = DamagedBoxes::entries(Fuzz::userId);
     damages.append(DamagedBoxes::credentials());
+    damages.append(DamagedBoxes::syncStates(Fuzz::userId));
     for (const DamagedBoxes::Entry& damage : std::as_const(damages)) {
         Fuzz::StoreFolder store;
         writeSignedInStore(store);
@@ -332,6 +358,7 @@ int main(int argc, char** argv)
             return 0;
         }
         boxSeeds();
+        preferencesSeeds();
         usbSeeds();
         restSeeds();
         documentSeeds();

@@ -1,7 +1,6 @@
 #include "features/common/data/local/secure_store.h"
 #include "features/main/data/local/box/box_store.h"
 #include "features/main/data/local/local_store.h"
-#include "features/main/data/local/models/db_adapters.h"
 #include "features/main/pages/sensors/sensors_cubit.h"
 #include "features/main/pages/settings/settings_cubit.h"
 #include "features/main/pages/uploads/uploads_cubit.h"
@@ -36,7 +35,7 @@ const Upload cancelled{QStringLiteral("up-1"),
 void expectStillStored(const QString& dir, const QList<DamagedBoxes::Entry>& entries, const QByteArray& key)
 {
     BoxStore files(dir);
-    registerDbAdapters(files.adapters());
+    DamagedBoxes::registerAdapters(files.adapters());
     for (const DamagedBoxes::Entry& entry : entries) {
         SCOPED_TRACE(entry.damage.toStdString());
         const bool encrypted = entry.box == QLatin1String("user_credentials");

@@ -2,11 +2,13 @@
 
 #include "support/run_task.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 LocalStoreHarness::LocalStoreHarness()
     : previousDataHome_(qgetenv("XDG_DATA_HOME")), keychain_(new FakeKeychain),
-      secureStore_(std::unique_ptr<Keychain>(keychain_))
+      secureStore_(std::unique_ptr<Keychain>(keychain_)), boxOptions_(flushingAtOnce())
 {
     if (!home_.isValid())
         throw std::runtime_error("Cannot create a temporary directory");
@@ -23,9 +25,18 @@ LocalStoreHarness::~LocalStoreHarness()
 LocalStore& LocalStoreHarness::open(bool isFirstRun)
 {
     close();
-    store_ = std::make_unique<LocalStore>(secureStore_, files_);
+    store_ = std::make_unique<LocalStore>(secureStore_, files_, boxOptions_);
     runTask(store_->init(isFirstRun));
     return *store_;
+}
+
+void LocalStoreHarness::writeFiles(const QMap<QString, QByteArray>& files) const
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(dir() + QLatin1Char('/') + it.key());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*it) != it->size())
+            throw std::runtime_error("Cannot write " + file.fileName().toStdString());
+    }
 }
 
 void LocalStoreHarness::close()

@@ -56,7 +56,7 @@ QCoro::Task<UploadSourceDevice> screenServicesDevice()
 
 } // namespace
 
-ScreenServices::ScreenServices() : previousDataHome_(qgetenv("XDG_DATA_HOME"))
+ScreenServices::ScreenServices(BoxOptions boxOptions) : previousDataHome_(qgetenv("XDG_DATA_HOME"))
 {
     if (!home.isValid() || !documentStore.start())
         throw std::runtime_error("Cannot set up the screen services");
@@ -73,7 +73,7 @@ ScreenServices::ScreenServices() : previousDataHome_(qgetenv("XDG_DATA_HOME"))
     auto& log = r.add(std::make_unique<LogService>(crash, files, appInfo, clock));
     log.init();
     auto& secureStore = r.add(std::make_unique<SecureStore>(std::make_unique<FakeKeychain>()));
-    auto& localStore = r.add(std::make_unique<LocalStore>(secureStore, files));
+    auto& localStore = r.add(std::make_unique<LocalStore>(secureStore, files, std::move(boxOptions)));
     runTask(localStore.init(false));
     localStore.signedIn(UserCredentials{QStringLiteral("a"), QStringLiteral("r"),
                                         LocalStoreHarness::testUser().emailAddress,

@@ -2,6 +2,7 @@
 
 #include "services/generic/update_prompt.h"
 #include "start/service_registry.h"
+#include "support/box_file_layers.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_store.h"
 #include "support/fake_file_dialogs.h"
@@ -31,12 +32,12 @@ public:
 // The service registry as the screens' state holders find it, over a private data directory:
 // real preferences, files, local store (in-memory keychain), logging, use cases and updater;
 // recording navigator and messenger hosts; answered file dialogs; the cloud document store on
-// a loopback fake; the REST service always offline. The test user is signed in. Changes
-// XDG_DATA_HOME while it lives and restores it afterwards.
+// a loopback fake; the REST service always offline. The test user is signed in. The store opens
+// with `boxOptions`. Changes XDG_DATA_HOME while it lives and restores it afterwards.
 class ScreenServices final
 {
 public:
-    ScreenServices();
+    explicit ScreenServices(BoxOptions boxOptions = flushingAtOnce());
     ~ScreenServices();
     ScreenServices(const ScreenServices&) = delete;
     ScreenServices& operator=(const ScreenServices&) = delete;

@@ -8,8 +8,20 @@
 
 #include <stdexcept>
 
-UploadServices::UploadServices(Clock& clock)
-    : store(local.open()), remote(clock), rest(remote.build(store)),
+namespace
+{
+
+LocalStore& openOn(LocalStoreHarness& local, BoxOptions boxOptions, const QMap<QString, QByteArray>& files)
+{
+    local.setBoxOptions(std::move(boxOptions));
+    local.writeFiles(files);
+    return local.open();
+}
+
+} // namespace
+
+UploadServices::UploadServices(Clock& clock, BoxOptions boxOptions, const QMap<QString, QByteArray>& files)
+    : store(openOn(local, std::move(boxOptions), files)), remote(clock), rest(remote.build(store)),
       uploadFile(rest, local.files(), remote.messenger, store, clock)
 {
 }

@@ -14,11 +14,13 @@ class Clock;
 
 // The cloud side of the app over a real local store and the loopback fake cloud: the REST client
 // reads its tokens from the local store, and UploadFile keeps the upload statuses there. Messages
-// go to a recording host.
+// go to a recording host. The store opens with `boxOptions`, on `files` (by name) when given, as
+// a restarted app finds them.
 class UploadServices
 {
 public:
-    explicit UploadServices(Clock& clock);
+    explicit UploadServices(Clock& clock, BoxOptions boxOptions = flushingAtOnce(),
+                            const QMap<QString, QByteArray>& files = {});
 
     // Stores the fake cloud's account as after a sign-in: its tokens, the user, the activity
     // types and the current activity.

@@ -32,9 +32,10 @@ public:
     QCoro::Task<> startScan();
     bool isScanning() const;
 
-    // Called once the verified recording is in its file, before any erase; throwing keeps the
-    // recording on the sensor and fails the sync (see UsbService::sync).
-    using RecordingTracker = std::function<void()>;
+    // Called once the verified recording is in its file, before any erase, and awaited until the
+    // recording is recorded on disk; failing keeps the recording on the sensor and fails the sync
+    // (see UsbService::sync).
+    using RecordingTracker = std::function<QCoro::Task<>()>;
 
     // Progress 10 of 100, then success or failure ("Sync failure" with the USB failure's details).
     QCoro::AsyncGenerator<SyncResult> sync(const UsbDeviceDescription& device, const QString& filePath,

@@ -67,7 +67,8 @@ struct UsbService::SyncRun {
     bool eraseAfterSync = false;
     std::shared_ptr<BusySensors::Claim> claim; // the stream's share: download, record, erase
     QFuture<UsbSyncResult> worker;
-    bool settled = false; // the recording was recorded, or dropped, or there was none
+    bool settled = false;   // the recording was recorded, or dropped, or there was none
+    bool recording = false; // its record is being made: only recordAndErase settles it now
 };
 
 UsbService::UsbService(AppInfoStore& appInfoStore, FileStorageService& files, Clock& clock, Options options)
@@ -262,12 +263,21 @@ QCoro::Task<UsbSyncResult> UsbService::recordAndErase(std::shared_ptr<SyncRun> r
     UsbSyncResult event = co_await qCoro(worker).waitForFinished();
     if (!self || run->settled)
         co_return event;
-    if (wroteRecording(event)) {
+    if (wroteRecording(event) && track) {
+        std::exception_ptr failure;
+        run->recording = true;
         try {
-            if (track)
-                track();
+            // Named: GCC mishandles temporaries that live across a suspension.
+            QCoro::Task<> tracking = track();
+            co_await tracking;
         } catch (...) {
-            const QString error = CrashRules::describe(std::current_exception());
+            failure = std::current_exception();
+        }
+        run->recording = false;
+        if (!self)
+            co_return event;
+        if (failure) {
+            const QString error = CrashRules::describe(failure);
             log_.warning(QStringLiteral("The recording could not be recorded and stays on the sensor: ") + error);
             dropUnrecorded(run);
             event = UsbSyncFailure{QStringLiteral("Sync failure"),
@@ -301,7 +311,7 @@ QCoro::Task<UsbSyncResult> UsbService::recordAndErase(std::shared_ptr<SyncRun> r
 
 void UsbService::dropUnrecorded(const std::shared_ptr<SyncRun>& run)
 {
-    if (run->settled)
+    if (run->settled || run->recording)
         return;
     run->settled = true;
     syncRuns_.removeOne(run);

@@ -59,9 +59,9 @@ public:
     bool isScanning() const { return isScanning_; }
 
     // Called on the UI thread once a download's verified recording is in its file, before any
-    // erase: records the file (e.g. saves its upload record). Throwing keeps the recording on the
-    // sensor, removes the file and fails the sync.
-    using RecordingTracker = std::function<void()>;
+    // erase: records the file (e.g. saves its upload record) and completes once that record is on
+    // disk. Failing keeps the recording on the sensor, removes the file and fails the sync.
+    using RecordingTracker = std::function<QCoro::Task<>()>;
 
     // Progress 10 of 100, then success or failure. The erase-after-sync preference is read now;
     // the erase is a command of its own, sent only after `track` has recorded the file. The

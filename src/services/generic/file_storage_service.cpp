@@ -36,20 +36,6 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
     FileStorageService::commitFile(file);
 }
 
-void syncDirectoryOf(const QString& filePath)
-{
-    const QByteArray directory = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!flushed)
-        throw std::runtime_error(QStringLiteral("Failed to flush the directory of %1: %2")
-                                     .arg(filePath, QString::fromLocal8Bit(std::strerror(error)))
-                                     .toStdString());
-}
-
 } // namespace
 
 void FileStorageService::init()
@@ -131,7 +117,21 @@ void FileStorageService::commitFile(QSaveFile& file)
         throw std::runtime_error("Cannot write " + file.fileName().toStdString() + ": " + reason.toStdString());
     }
     // The rename lives in the directory: until that is flushed too, a power loss can lose the file.
-    syncDirectoryOf(file.fileName());
+    flushDirectoryOf(file.fileName());
+}
+
+void FileStorageService::flushDirectoryOf(const QString& filePath)
+{
+    const QByteArray directory = QFile::encodeName(QFileInfo(filePath).absolutePath());
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!flushed)
+        throw std::runtime_error(QStringLiteral("Failed to flush the directory of %1: %2")
+                                     .arg(filePath, QString::fromLocal8Bit(std::strerror(error)))
+                                     .toStdString());
 }
 
 QString FileStorageService::randomAppDocumentsFile() const

@@ -62,6 +62,9 @@ public:
     // over its target and flushes the directory, so that the whole file survives a power loss.
     // Throws std::runtime_error (and leaves the target as it was) when any step fails.
     static void commitFile(QSaveFile& file);
+    // Flushes the directory that holds `filePath`, so that a file put in place there under that
+    // name survives a power loss. Throws std::runtime_error when it fails.
+    static void flushDirectoryOf(const QString& filePath);
 
 private:
     static QByteArray loadAsset(const QString& assetPath);

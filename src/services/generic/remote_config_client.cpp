@@ -4,6 +4,7 @@
 #include "features/common/utils/json_read.h"
 #include "services/custom/firebase/fire_service.h"
 #include "services/generic/clock.h"
+#include "services/generic/file_storage_service.h"
 #include "start/build_settings.h"
 
 #include <QDir>
@@ -115,8 +116,9 @@ void RemoteConfigClient::saveCache() const
     const QByteArray bytes = writeCache(Cache{*lastFetch_, active_});
     QDir().mkpath(QFileInfo(cacheFile_).absolutePath());
     QSaveFile file(cacheFile_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0)
         throw std::runtime_error("Cannot store the remote configuration: " + file.errorString().toStdString());
+    FileStorageService::commitFile(file);
 }
 
 QByteArray RemoteConfigClient::writeCache(const Cache& cache)

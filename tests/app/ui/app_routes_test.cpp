@@ -54,7 +54,7 @@ TEST(AppRoutes, TheMigrationNoticeLeadsToAFreshOnboarding)
     LocalStoreHarness local;
     FakeClock clock;
     ServiceRegistry registry(clock);
-    auto& store = registry.add(std::make_unique<LocalStore>(local.secureStore(), local.files()));
+    auto& store = registry.add(std::make_unique<LocalStore>(local.secureStore(), local.files(), flushingAtOnce()));
     runTask(store.init(true));
     auto& navigator = registry.add(std::make_unique<AppNavigator>());
     NavigatorView view;

@@ -8,5 +8,5 @@ QCoro::Task<> DeleteAssignment::call(QString sensorName)
     QList<Assignment> assignments = localStore_.getAssignments();
     assignments.removeIf([&](const Assignment& a) { return a.sensorName == sensorName; });
     syncAssignments_.changeLocally(assignments);
-    co_return;
+    co_await localStore_.flushed();
 }

@@ -7,7 +7,7 @@ class LocalStore;
 class SyncAssignments;
 
 // Deletes a sensor's assignment locally as one change, then pushes it to the cloud without
-// waiting. UI thread; owned by the registry.
+// waiting; returns once the change is on disk. UI thread; owned by the registry.
 class DeleteAssignment final
 {
 public:

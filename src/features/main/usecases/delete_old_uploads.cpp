@@ -25,6 +25,8 @@ QCoro::Task<QStringList> DeleteOldUploads::call(bool forceDeleteAll)
     }
     const Logger log("DeleteOldUploads");
     log.fine(QStringLiteral("Delete %1 uploads: %2").arg(doomed.size()).arg(TextForm::of(doomed)));
+    // A file goes only once the record saying it is uploaded is on disk.
+    co_await localStore_.flushed();
     // A file that cannot be deleted keeps its record (the next run tries again); the others go on.
     QList<Upload> deleted;
     QStringList failures;
@@ -40,5 +42,6 @@ QCoro::Task<QStringList> DeleteOldUploads::call(bool forceDeleteAll)
         }
     }
     localStore_.deleteUploads(deleted);
+    co_await localStore_.flushed();
     co_return failures;
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_messenger.h"
 #include "app/app_texts.h"
+#include "app/environment_failure.h"
 #include "features/common/utils/overloaded.h"
 #include "features/main/data/local/local_store.h"
 #include "features/main/usecases/assignment_merge.h"
@@ -23,8 +24,11 @@ QCoro::Task<> ImportAssignments::call(bool overwriteInCaseOfConflict)
 {
     AppMessenger& messenger = messenger_; // registry services outlive every call
     const PickResult result = co_await picker_.pick(PickerFileType::csv);
+    bool imported = false;
     std::visit(Overloaded{
-                   [&](const PickResults::Success& success) { importFile(success.file, overwriteInCaseOfConflict); },
+                   [&](const PickResults::Success& success) {
+                       imported = importFile(success.file, overwriteInCaseOfConflict);
+                   },
                    [&](const PickResults::Failure& failure) {
                        messenger.showErrorSnackBar(AppTexts::genericErrorMsg(), failure.errorDetails);
                    },
@@ -34,9 +38,13 @@ QCoro::Task<> ImportAssignments::call(bool overwriteInCaseOfConflict)
                    [](const PickResults::CameraPermissionDeniedFailure&) {},
                },
                result);
+    // The import is done, and the list shows it, once it is on disk.
+    if (imported)
+        co_await EnvironmentFailure::awaitShowingIfFailed(
+            messenger, logger, QStringLiteral("Failed to store the imported assignments"), localStore_.flushed());
 }
 
-void ImportAssignments::importFile(const QString& path, bool overwriteInCaseOfConflict)
+bool ImportAssignments::importFile(const QString& path, bool overwriteInCaseOfConflict)
 {
     try {
         const std::optional<User> user = localStore_.getUser();
@@ -45,9 +53,11 @@ void ImportAssignments::importFile(const QString& path, bool overwriteInCaseOfCo
         const QList<Assignment> imported = readFile(path, user->id);
         syncAssignments_.changeLocally(
             AssignmentMerge::importIntoLocal(imported, localStore_.getAssignments(), overwriteInCaseOfConflict));
+        return true;
     } catch (const std::runtime_error& error) {
         logger.warning(QStringLiteral("Import of assignments failed: ") + QString::fromUtf8(error.what()));
         messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), QString::fromUtf8(error.what()));
+        return false;
     }
 }
 

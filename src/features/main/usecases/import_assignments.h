@@ -24,7 +24,8 @@ public:
     }
 
     // Returns once the picker has answered and the file is imported; the push to the cloud goes
-    // on afterwards. Any failure of the import shows the generic error message and stores nothing.
+    // on afterwards. Any failure of the import shows the generic error message and stores nothing;
+    // an import that cannot be flushed shows it too.
     QCoro::Task<> call(bool overwriteInCaseOfConflict);
 
     // The assignments of a file's rows after the header, cells trimmed. Throws std::runtime_error
@@ -33,7 +34,8 @@ public:
     static QList<Assignment> readFile(const QString& path, const QString& userId);
 
 private:
-    void importFile(const QString& path, bool overwriteInCaseOfConflict);
+    // False when the import failed (and was shown).
+    bool importFile(const QString& path, bool overwriteInCaseOfConflict);
 
     LocalStore& localStore_;
     PickerService& picker_;

@@ -13,5 +13,5 @@ QCoro::Task<> SaveAssignment::call(Assignment assignment, std::optional<QString>
     }
     assignments.append(assignment);
     syncAssignments_.changeLocally(assignments);
-    co_return;
+    co_await localStore_.flushed();
 }

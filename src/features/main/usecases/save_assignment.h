@@ -10,8 +10,8 @@
 class LocalStore;
 class SyncAssignments;
 
-// Stores one assignment locally as one change, then pushes it to the cloud without waiting.
-// UI thread; owned by the registry.
+// Stores one assignment locally as one change, then pushes it to the cloud without waiting; returns
+// once the change is on disk. UI thread; owned by the registry.
 class SaveAssignment final
 {
 public:

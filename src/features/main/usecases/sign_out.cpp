@@ -14,5 +14,5 @@ QCoro::Task<> SignOut::call()
     Logger("SignOut").info(QStringLiteral("Signing out..."));
     localStore_.signedOut();
     crashService_.setUserId(std::nullopt);
-    co_return;
+    co_await localStore_.flushed(); // signed out once it is on disk
 }

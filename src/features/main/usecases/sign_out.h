@@ -6,8 +6,8 @@ class CrashService;
 class LocalStore;
 
 // Ends the signed-in state locally: the account, athletes and activity types go, the user's
-// assignments, uploads, current activity and auto-run action stay under the user's keys.
-// UI thread; owned by the service registry.
+// assignments, uploads, current activity and auto-run action stay under the user's keys. Returns
+// once that is on disk. UI thread; owned by the service registry.
 class SignOut final : public SignOutHook
 {
 public:

@@ -393,6 +393,10 @@ QCoro::Task<SyncAssignments::Round> SyncAssignments::round(User user, bool repor
                     kept.unanswered.removeFirst();
             }
             keep(user, merged, local, kept, stored);
+            // On disk before anything leaves: the list, and the write recorded as unanswered.
+            co_await localStore_.flushed();
+            if (!alive)
+                co_return Round{};
         } catch (const std::runtime_error& error) {
             syncLog.warning(QStringLiteral("The merged assignments cannot be stored: ") +
                             QString::fromUtf8(error.what()));

@@ -35,9 +35,11 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
     const QString filePath = fileStorage_.randomAppDocumentsFile();
     // The recording belongs to the user who started the sync, even one who signs out meanwhile.
     const std::optional<User> user = localStore_.getUser();
-    std::optional<Upload> recorded;
-    auto results =
-        protocol_.sync(sensor.device, filePath, [&] { recorded = recordSyncedFile(sensor, user, filePath); });
+    // Shared with the tracker, which runs on even when nobody listens to this stream any more.
+    const auto recorded = std::make_shared<std::optional<Upload>>();
+    auto results = protocol_.sync(sensor.device, filePath, [this, sensor, user, filePath, recorded] {
+        return trackSyncedFile(sensor, user, filePath, recorded);
+    });
     for (auto it = co_await results.begin(); it != results.end(); co_await ++it) {
         SyncUploadResult mapped =
             std::visit(Overloaded{
@@ -48,8 +50,8 @@ QCoro::AsyncGenerator<SyncUploadResult> SyncUpload::call(Sensor sensor)
                                return SyncUploadResultCase::Failure{f.errorMsg, f.errorDetails};
                            },
                            [&](const SyncSuccess& s) -> SyncUploadResult {
-                               if (recorded && recorded->status == UploadStatus::inProgress)
-                                   spawn(startUpload(*recorded));
+                               if (*recorded && (*recorded)->status == UploadStatus::inProgress)
+                                   spawn(startUpload(**recorded));
                                return SyncUploadResultCase::Success{s.hasDataAvailable};
                            },
                        },
@@ -87,6 +89,25 @@ Upload SyncUpload::recordSyncedFile(const Sensor& sensor, const std::optional<Us
     upload.status = stillSignedIn ? UploadStatus::inProgress : UploadStatus::error;
     localStore_.saveUploadOf(user->id, upload);
     return upload;
+}
+
+QCoro::Task<> SyncUpload::trackSyncedFile(Sensor sensor, std::optional<User> user, QString filePath,
+                                          std::shared_ptr<std::optional<Upload>> recorded)
+{
+    LocalStore& localStore = localStore_; // a registry service: it outlives the wait
+    const Upload upload = recordSyncedFile(sensor, user, filePath);
+    std::exception_ptr notOnDisk;
+    try {
+        co_await localStore.flushed();
+    } catch (const std::runtime_error&) {
+        notOnDisk = std::current_exception();
+    }
+    if (notOnDisk) {
+        // The sensor keeps the recording and the file goes: nothing may list it.
+        localStore.deleteUploadOf(user->id, upload);
+        std::rethrow_exception(notOnDisk);
+    }
+    *recorded = upload;
 }
 
 QCoro::Task<> SyncUpload::startUpload(Upload upload)

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class Clock;
@@ -18,9 +19,9 @@ class ProtocolService;
 class UploadFile;
 
 // Downloads a sensor's recording into a new ".asi" file and, when data came, stamps the sensor's
-// assignment, records an Upload (before the sensor may be erased, under the user who started the
-// sync) and starts its upload without waiting: the sync's success reaches the caller while the
-// upload still runs. UI thread; owned by the service registry.
+// assignment, records an Upload (on disk before the sensor may be erased, under the user who
+// started the sync) and starts its upload without waiting: the sync's success reaches the caller
+// while the upload still runs. UI thread; owned by the service registry.
 class SyncUpload final
 {
 public:
@@ -33,6 +34,10 @@ public:
 private:
     // Throws when the recording cannot be recorded (no user started the sync, the store fails).
     Upload recordSyncedFile(const Sensor& sensor, const std::optional<User>& user, const QString& filePath);
+    // Records the file and completes once its record is on disk, in `recorded`; a record that
+    // cannot be flushed is taken back and the error rethrown.
+    QCoro::Task<> trackSyncedFile(Sensor sensor, std::optional<User> user, QString filePath,
+                                  std::shared_ptr<std::optional<Upload>> recorded);
     QCoro::Task<> startUpload(Upload upload);
 
     ProtocolService& protocol_;

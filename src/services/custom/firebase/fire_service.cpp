@@ -2,6 +2,7 @@
 
 #include "features/common/data/remote/bounded_reply.h"
 #include "features/common/utils/json_read.h"
+#include "services/generic/file_storage_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,8 +115,9 @@ QCoro::Task<QString> FireService::installationId()
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(id.toLatin1()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(id.toLatin1()) < 0)
         throw std::runtime_error("Cannot store the installation id: " + file.errorString().toStdString());
+    FileStorageService::commitFile(file);
     installationId_ = id;
     co_return id;
 }

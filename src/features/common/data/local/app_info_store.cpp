@@ -1,9 +1,12 @@
 #include "features/common/data/local/app_info_store.h"
 
 #include "features/common/data/local/preferences_error.h"
+#include "services/generic/file_storage_service.h"
 #include "services/generic/logger.h"
 #include "start/build_settings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -17,13 +20,30 @@ const QString keyTrackLogsInFile = QStringLiteral("track_logs_in_file");
 // Every key is kept under this prefix in the preferences file.
 const QString keyPrefix = QStringLiteral("prefs/");
 
+Logger appInfoLog()
+{
+    return Logger(QStringLiteral("AppInfoStore"));
+}
+
 // A stored value of another type (another app, a hand-edited file) must not end the app or block
 // every sync: the default serves and the value stays until the next write replaces it.
 template <typename T> T fallBack(const QString& key, const char* type, T fallback)
 {
-    Logger(QStringLiteral("AppInfoStore"))
-        .warning(QStringLiteral("The preference %1 is not %2; using the default").arg(key, QLatin1String(type)));
+    appInfoLog().warning(
+        QStringLiteral("The preference %1 is not %2; using the default").arg(key, QLatin1String(type)));
     return fallback;
+}
+
+// Moves a file that cannot be parsed out of the way, to "<file>.damaged" ("<file>.damaged-2" ...
+// when earlier ones are kept there); returns where it went.
+QString moveAside(const QString& path)
+{
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-%1").arg(n);
+    if (!QFile::rename(path, aside))
+        throw PreferencesError("Cannot move the damaged preferences file " + path.toStdString() + " aside");
+    return aside;
 }
 
 } // namespace
@@ -50,6 +70,18 @@ QString AppInfoStore::defaultFilePath()
 void AppInfoStore::init()
 {
     prefs_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+    // The settings parse a section's lines only when first read: all of them now, so that a
+    // damaged line shows here.
+    prefs_->allKeys();
+    if (prefs_->status() == QSettings::FormatError) {
+        // A torn or hand-broken file: it would refuse every write too. Kept for a look, and the
+        // defaults serve, as they do for a value of another type.
+        prefs_.reset();
+        const QString aside = moveAside(filePath_);
+        appInfoLog().warning(
+            QStringLiteral("The preferences file cannot be read; moved to %1, starting on the defaults").arg(aside));
+        prefs_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+    }
     if (prefs_->status() != QSettings::NoError)
         throw PreferencesError("Cannot open the preferences file " + filePath_.toStdString());
 }
@@ -135,4 +167,6 @@ void AppInfoStore::write(const QString& key, const QVariant& value)
     prefs().sync();
     if (prefs().status() != QSettings::NoError)
         throw PreferencesError("Cannot write the preference " + key.toStdString());
+    // The file is put in place by a rename: on disk only once its directory is flushed.
+    FileStorageService::flushDirectoryOf(filePath_);
 }

@@ -16,8 +16,10 @@ struct AppInfo {
 };
 
 // The preferences store (QSettings, INI): first-run flag, last version code and the two developer
-// switches. Every write is synced to disk and checked. A value of the wrong type reads as the
-// key's default, with a warning. One instance per thread that uses it (UI thread, or a worker's own).
+// switches. Every write is on disk (file and directory flushed) when it returns, or throws. A value
+// of the wrong type reads as the key's default, with a warning; a file that cannot be parsed is
+// moved aside (beside it, named "<file>.damaged") and the defaults serve. One instance per thread
+// that uses it (UI thread, or a worker's own).
 class AppInfoStore final
 {
 public:

@@ -7,6 +7,7 @@
 #include "features/main/data/local/models/assignment_sync_db.h"
 #include "features/main/data/local/models/athlete_db.h"
 #include "features/main/data/local/models/autorun_action_db_ext.h"
+#include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/db_date_time.h"
 #include "features/main/data/local/models/firmware_info_db.h"
 #include "features/main/data/local/models/upload_db.h"
@@ -125,6 +126,12 @@ auto keysOf(const QString& prefix)
     return [prefix](const BoxKey& key) { return !key.isInteger() && key.toText().startsWith(prefix); };
 }
 
+// The key of an upload of the user `userId`, whether signed in now or not.
+QString uploadKey(const QString& userId, const Upload& upload)
+{
+    return userId + QLatin1Char('_') + upload.id;
+}
+
 QDateTime defaultLastRefresh()
 {
     return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
@@ -142,9 +149,10 @@ struct LocalStore::Boxes {
     Box& assignmentSync;
 };
 
-LocalStore::LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent)
+LocalStore::LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, BoxOptions boxOptions,
+                       QObject* parent)
     : QObject(parent), secureStore_(secureStore), fileStorageService_(fileStorageService),
-      reader_(std::make_unique<StoredEntryReader>(logger))
+      boxOptions_(std::move(boxOptions)), reader_(std::make_unique<StoredEntryReader>(logger))
 {
 }
 
@@ -164,7 +172,7 @@ QCoro::Task<> LocalStore::init(bool isFirstRun)
             co_return;
     }
 
-    auto boxStore = std::make_unique<BoxStore>(fileStorageService_.appSupportDir());
+    auto boxStore = std::make_unique<BoxStore>(fileStorageService_.appSupportDir(), boxOptions_);
 
     // Only "not found" reads as no key; any other keychain error throws here, so a key that
     // merely could not be read is never replaced.
@@ -185,25 +193,34 @@ QCoro::Task<> LocalStore::init(bool isFirstRun)
             co_return;
     }
 
-    boxStore->adapters().add<UserCredentialsDbAdapter>();
+    // Every kind first: a record of one kind in another kind's box is read (and skipped) as a
+    // value of another kind, and never stops an open.
+    registerDbAdapters(boxStore->adapters());
     Box& userCredentials = boxStore->open(QStringLiteral("user_credentials"), *key);
-    boxStore->adapters().add<TagDbAdapter>();
-    boxStore->adapters().add<AthleteDbAdapter>();
     Box& athletes = boxStore->open(QStringLiteral("athletes"));
     Box& activities = boxStore->open(QStringLiteral("activities"));
-    boxStore->adapters().add<AssignmentDbAdapter>();
     Box& assignments = boxStore->open(QStringLiteral("assignments"));
-    boxStore->adapters().add<UploadDbAdapter>();
     Box& uploads = boxStore->open(QStringLiteral("uploads"));
-    boxStore->adapters().add<UserDbAdapter>();
-    boxStore->adapters().add<FirmwareInfoDbAdapter>();
     Box& other = boxStore->open(QStringLiteral("other"));
-    boxStore->adapters().add<AssignmentSyncDbAdapter>();
     Box& assignmentSync = boxStore->open(QStringLiteral("assignment_sync"));
 
     boxStore_ = std::move(boxStore);
     boxes_.reset(new Boxes{userCredentials, athletes, activities, assignments, uploads, other, assignmentSync});
     watchBoxes();
+}
+
+QCoro::Task<> LocalStore::flushed() const
+{
+    boxes(); // throws before init
+    return boxStore_->flushed();
+}
+
+QCoro::Task<> LocalStore::durably(std::function<void()> write) const
+{
+    write();
+    // Named: GCC mishandles temporaries that live across a suspension.
+    QCoro::Task<> flushing = flushed();
+    co_await std::move(flushing);
 }
 
 const LocalStore::Boxes& LocalStore::boxes() const
@@ -401,7 +418,12 @@ void LocalStore::saveUpload(const Upload& upload)
 
 void LocalStore::saveUploadOf(const QString& userId, const Upload& upload)
 {
-    boxes().uploads.put(userId + QLatin1Char('_') + upload.id, BoxValue::record(UploadDb::fromUpload(upload)));
+    boxes().uploads.put(uploadKey(userId, upload), BoxValue::record(UploadDb::fromUpload(upload)));
+}
+
+void LocalStore::deleteUploadOf(const QString& userId, const Upload& upload)
+{
+    boxes().uploads.remove(uploadKey(userId, upload));
 }
 
 void LocalStore::deleteUpload(const Upload& upload)

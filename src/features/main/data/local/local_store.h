@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/main/data/local/box/box_options.h"
 #include "features/main/data/remote/credentials_store.h"
 #include "features/main/models/assignment.h"
 #include "features/main/models/assignment_sync_state.h"
@@ -18,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,17 +40,27 @@ public:
 // encrypted with a key kept in the keychain), the signed-in user's per-user entries (keys
 // prefixed with the user id and "_"), the installation's settings, and three change streams.
 // Reads come from memory; a stored value that cannot be read as its kind is skipped with a
-// warning (StoredEntryReader). A write returns once it is on disk and throws when it is not. UI
-// thread only; owned by the service registry.
+// warning (StoredEntryReader). A write returns once it is in its file, throwing when it is not,
+// and is flushed to the disk off the UI thread in the order of the writes: whatever relies on a
+// write being on disk (an erase, a deleted file, a cloud write, a screen telling the user that
+// an edit is done) awaits flushed() first. UI thread only; owned by the service registry.
 class LocalStore final : public QObject, public CredentialsStore
 {
     Q_OBJECT
 public:
-    LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, QObject* parent = nullptr);
+    // `boxOptions` are for tests (see BoxOptions).
+    LocalStore(SecureStore& secureStore, FileStorageService& fileStorageService, BoxOptions boxOptions = {},
+               QObject* parent = nullptr);
     ~LocalStore() override;
 
     // Opens the boxes; on the first run it first deletes a key left by an earlier installation.
     QCoro::Task<> init(bool isFirstRun);
+    // Completes once every write made before the call is on disk. Throws BoxError when a flush
+    // failed; from then on, for good, as nothing written later can be relied on either.
+    QCoro::Task<> flushed() const;
+    // Runs `write` (writes to this store) at once and completes once they are on disk; throws
+    // what the writes or the flush throw. For a user's edit, which is done only then.
+    QCoro::Task<> durably(std::function<void()> write) const;
 
     std::optional<User> getUser() const;
     void saveUser(const User& user);
@@ -84,6 +96,7 @@ public:
     void saveUpload(const Upload& upload);
     // Under the user with id `userId`, whether signed in now or not.
     void saveUploadOf(const QString& userId, const Upload& upload);
+    void deleteUploadOf(const QString& userId, const Upload& upload);
     void deleteUpload(const Upload& upload);
     void deleteUploads(const QList<Upload>& uploads);
     AutorunAction currentAutorunAction() const;
@@ -126,6 +139,7 @@ private:
 
     SecureStore& secureStore_;
     FileStorageService& fileStorageService_;
+    BoxOptions boxOptions_;
     std::unique_ptr<BoxStore> boxStore_;
     std::unique_ptr<Boxes> boxes_;
     std::unique_ptr<StoredEntryReader> reader_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/main/data/local/box/box.h"
+#include "features/main/data/local/box/box_error.h"
 #include "features/main/data/local/models/db_format_error.h"
 #include "services/generic/logger.h"
 
@@ -12,11 +13,11 @@
 #include <utility>
 
 // Reads the entries of the local store's boxes as the kinds their keys hold. A value that cannot
-// be read so (a value of another kind, an unknown stored name, a date text off its pattern:
-// written by another version of the app or by other code) is skipped: the read answers as if the
-// entry were absent, and a warning names the entry once per run. Nothing is deleted: the entry
-// stays in its file until a write replaces it. Errors of the box itself (a file that cannot be
-// read) still reach the caller. UI thread; owned by LocalStore.
+// be read so (a value of another kind, a record of another shape, an unknown stored name, a date
+// text off its pattern: written by another version of the app or by other code) is skipped: the
+// read answers as if the entry were absent, and a warning names the entry once per run. Nothing is
+// deleted: the entry stays in its file until a write replaces it. Errors of the box itself (a file
+// that cannot be read) still reach the caller. UI thread; owned by LocalStore.
 class StoredEntryReader final
 {
 public:
@@ -26,13 +27,15 @@ public:
     // it may throw DbFormatError. An absent entry and a stored absent value read as none.
     template <typename T, typename Read> std::optional<T> read(const Box& box, const BoxKey& key, Read read) const
     {
-        const std::optional<BoxValue> value = box.get(key);
-        if (!value || value->isNull())
-            return std::nullopt;
         try {
+            const std::optional<BoxValue> value = box.get(key);
+            if (!value || value->isNull())
+                return std::nullopt;
             if (std::optional<T> result = read(*value))
                 return result;
             skipped(box, key, QStringLiteral("the value is of another kind"));
+        } catch (const BoxRecordError& error) {
+            skipped(box, key, QString::fromStdString(error.what()));
         } catch (const DbFormatError& error) {
             skipped(box, key, QString::fromStdString(error.what()));
         }

@@ -109,6 +109,10 @@ QCoro::Task<> DevCubit::loadFirmwareRequested()
     std::optional<QString> version;
     try {
         version = keepFirmware(picked->file);
+        // Loaded once it is on disk.
+        co_await localStore_.flushed();
+        if (!self)
+            co_return;
     } catch (const std::exception& e) {
         // A package that cannot be copied or recorded leaves the kept one in place.
         devCubitLog().warning(QStringLiteral("Failed to load firmware: ") + QString::fromStdString(e.what()));

@@ -18,17 +18,6 @@
 
 using namespace ActionStatusCase;
 
-namespace
-{
-// Started without waiting; a store that cannot delete the assignment shows the generic message.
-QCoro::Task<> deleteAssignmentShowingFailure(AppMessenger& messenger, QCoro::Task<> deletion)
-{
-    co_await EnvironmentFailure::awaitShowingIfFailed(messenger, Logger(QStringLiteral("SensorsCubit")),
-                                                      QStringLiteral("Failed to delete the assignment"),
-                                                      std::move(deletion));
-}
-} // namespace
-
 SensorsCubit::SensorsCubit(Services services, QObject* parent)
     : Cubit<SensorsState>(initialState(services), parent), store_(services.localStore), files_(services.files),
       navigator_(services.navigator), messenger_(services.messenger), crash_(services.crash), clock_(services.clock),
@@ -232,10 +221,14 @@ void SensorsCubit::activityChanged(const QString& activity)
         return;
     const QString previous = state().currentActivity;
     emitChanged([&activity](SensorsState& s) { s.currentActivity = activity; });
+    LocalStore& store = store_;
     // Not stored, the choice shown goes back to the one the uploads read.
-    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the activity"),
-                                          [&] { store_.saveCurrentActivity(activity); }))
-        emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, log_, QStringLiteral("Failed to store the activity"),
+        store.durably([&store, activity] { store.saveCurrentActivity(activity); }), [self = QPointer(this), previous] {
+            if (self)
+                self->emitChanged([&previous](SensorsState& s) { s.currentActivity = previous; });
+        });
 }
 
 void SensorsCubit::close()
@@ -291,7 +284,9 @@ void SensorsCubit::moreRequested(const Sensor& sensor)
 
 void SensorsCubit::unassignAthleteRequested(const Sensor& sensor)
 {
-    spawn(deleteAssignmentShowingFailure(messenger_, gateway_->deleteAssignment(sensor.name)));
+    // A store that cannot delete the assignment shows the generic message.
+    EnvironmentFailure::startShowingIfFailed(messenger_, log_, QStringLiteral("Failed to delete the assignment"),
+                                             gateway_->deleteAssignment(sensor.name));
 }
 
 void SensorsCubit::autoRunChanged(AutorunAction action)
@@ -300,9 +295,13 @@ void SensorsCubit::autoRunChanged(AutorunAction action)
         return;
     const AutorunAction previous = state().currentAutorunAction;
     emitChanged([action](SensorsState& s) { s.currentAutorunAction = action; });
-    if (!EnvironmentFailure::showIfFailed(messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
-                                          [&] { store_.saveCurrentAutorunAction(action); }))
-        emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
+    LocalStore& store = store_;
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, log_, QStringLiteral("Failed to store the auto-run choice"),
+        store.durably([&store, action] { store.saveCurrentAutorunAction(action); }), [self = QPointer(this), previous] {
+            if (self)
+                self->emitChanged([previous](SensorsState& s) { s.currentAutorunAction = previous; });
+        });
 }
 
 void SensorsCubit::sensorAssignmentUpdated(const Sensor& sensor)

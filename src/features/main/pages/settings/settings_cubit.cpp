@@ -97,11 +97,14 @@ void SettingsCubit::numDaysChanged(int numDays)
 {
     const int previous = state().numDaysKeepUploads;
     safeEmit(state().withNumDaysKeepUploads(numDays));
+    LocalStore& store = localStore_;
     // Not stored, the choice shown goes back to the one the automatic deletion reads.
-    if (!EnvironmentFailure::showIfFailed(messenger_, settingsCubitLog(),
-                                          QStringLiteral("Failed to store the days to keep uploads"),
-                                          [&] { localStore_.saveNumDaysKeepUploads(numDays); }))
-        safeEmit(state().withNumDaysKeepUploads(previous));
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, settingsCubitLog(), QStringLiteral("Failed to store the days to keep uploads"),
+        store.durably([&store, numDays] { store.saveNumDaysKeepUploads(numDays); }), [self = QPointer(this), previous] {
+            if (self)
+                self->safeEmit(self->state().withNumDaysKeepUploads(previous));
+        });
 }
 
 void SettingsCubit::overwriteInCaseOfConflictToggled()
@@ -188,11 +191,12 @@ QCoro::Task<> SettingsCubit::customLogoEditRequested()
     if (const auto* failure = std::get_if<PickResults::Failure>(&result))
         messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), failure->errorDetails);
     else if (const auto* picked = std::get_if<PickResults::Success>(&result))
-        keepLogo(picked->file);
+        co_await keepLogo(picked->file);
 }
 
-void SettingsCubit::keepLogo(const QString& pickedFile)
+QCoro::Task<> SettingsCubit::keepLogo(QString pickedFile)
 {
+    QPointer self(this);
     BusyScope busy(*this);
     const std::optional<QString> extension = fileExtension(pickedFile);
     const QString name = QStringLiteral("custom_logo_") + FileStorageService::newTimeUuid() +
@@ -209,9 +213,15 @@ void SettingsCubit::keepLogo(const QString& pickedFile)
         } catch (const std::exception&) {
         }
         messenger_.showErrorSnackBar(AppTexts::genericErrorMsg(), QString::fromStdString(e.what()));
-        return;
+        co_return;
     }
-    if (const std::optional<QString> previous = state().customLogoPath) {
+    // The previous logo goes only once the new one's name is on disk.
+    QCoro::Task<bool> flushing = EnvironmentFailure::awaitShowingIfFailed(
+        messenger_, settingsCubitLog(), QStringLiteral("Failed to keep the team logo"), localStore_.flushed());
+    const bool onDisk = co_await flushing;
+    if (!self)
+        co_return;
+    if (const std::optional<QString> previous = state().customLogoPath; previous && onDisk) {
         try {
             safeDelete(*previous);
         } catch (const std::exception& e) {

@@ -66,7 +66,7 @@ private:
     void setBusy(bool busy);
     QCoro::Task<> deleteAllUploadsConfirmed();
     QCoro::Task<> signOutConfirmed();
-    void keepLogo(const QString& pickedFile);
+    QCoro::Task<> keepLogo(QString pickedFile);
 
     AppNavigator& navigator_;
     AppMessenger& messenger_;

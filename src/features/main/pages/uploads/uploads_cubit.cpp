@@ -84,8 +84,11 @@ void UploadsCubit::cancelUploadRequested(const Upload& upload)
     const std::optional<Upload> stored = storedIn(upload, {UploadStatus::inProgress, UploadStatus::error});
     if (!stored)
         return;
-    EnvironmentFailure::showIfFailed(messenger_, uploadsCubitLog(), QStringLiteral("Failed to cancel the upload"),
-                                     [&] { localStore_.saveUpload(stored->withStatus(UploadStatus::cancelled)); });
+    LocalStore& store = localStore_;
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, uploadsCubitLog(), QStringLiteral("Failed to cancel the upload"),
+        store.durably(
+            [&store, cancelled = stored->withStatus(UploadStatus::cancelled)] { store.saveUpload(cancelled); }));
 }
 
 void UploadsCubit::deleteUploadRequested(const Upload& upload)
@@ -93,8 +96,10 @@ void UploadsCubit::deleteUploadRequested(const Upload& upload)
     const std::optional<Upload> stored = storedIn(upload, {UploadStatus::cancelled});
     if (!stored)
         return;
-    EnvironmentFailure::showIfFailed(messenger_, uploadsCubitLog(), QStringLiteral("Failed to delete the upload"),
-                                     [&] { localStore_.deleteUpload(*stored); });
+    LocalStore& store = localStore_;
+    EnvironmentFailure::startShowingIfFailed(
+        messenger_, uploadsCubitLog(), QStringLiteral("Failed to delete the upload"),
+        store.durably([&store, forgotten = *stored] { store.deleteUpload(forgotten); }));
 }
 
 std::optional<Upload> UploadsCubit::storedIn(const Upload& upload, std::initializer_list<UploadStatus> statuses) const

@@ -81,3 +81,50 @@ TEST(FailingSaves, ShowTheGenericMessageWithTheErrorAndWriteNothing)
 }
 
 } // namespace
+
+// A disk that takes the writes but cannot flush them (failing hardware): the edit is not done. The
+// screen shows the generic message with the error under DETAILS, a choice it already showed goes
+// back, and it carries on.
+TEST(FailingSaves, AnEditThatCannotBeFlushedShowsTheGenericMessage)
+{
+    const QList<std::pair<const char*, Save>> edits = {
+        {"days to keep uploads",
+         [](ScreenServices& services) {
+             SettingsCubit cubit(settingsServices(*services.registry, [] {}));
+             cubit.numDaysChanged(30);
+             EXPECT_EQ(cubit.state().numDaysKeepUploads, 14) << "the choice goes back";
+         }},
+        {"imported assignments",
+         [](ScreenServices& services) {
+             services.pickNext(services.writeOutside(QStringLiteral("in.csv"), "Sensor name,Athlete ID\nS1,a1\n"));
+             SettingsCubit cubit(settingsServices(*services.registry, [] {}));
+             runTask(cubit.importAssignmentsRequested());
+             EXPECT_FALSE(cubit.state().isActionInProgress);
+         }},
+        {"a cancelled upload",
+         [](ScreenServices& services) {
+             const Upload failed{
+                 "u1",        "S1", "a1", "u1.asi", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), UploadStatus::error,
+                 std::nullopt};
+             services.store().saveUpload(failed);
+             UploadsCubit cubit(uploadsServices(*services.registry));
+             cubit.cancelUploadRequested(failed);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        const auto files = std::make_shared<RecordedBoxFiles>();
+        BoxOptions options = flushingAtOnce();
+        options.fileSystem = files;
+        ScreenServices services(options);
+        files->failFlushesOf(QStringLiteral("other.box"));
+        files->failFlushesOf(QStringLiteral("uploads.box"));
+        files->failFlushesOf(QStringLiteral("assignments.box"));
+        files->failFlushesOf(QStringLiteral("assignment_sync.box"));
+
+        ASSERT_NO_THROW(edit(services));
+
+        ASSERT_EQ(services.messages(), QStringList{"error: Something unexpected happened. Please try again."});
+        EXPECT_TRUE(services.messengerHost.requests[0].details.value_or(QString()).contains("Cannot flush"));
+    }
+}

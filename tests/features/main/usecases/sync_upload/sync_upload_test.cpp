@@ -2,10 +2,13 @@
 
 #include "features/main/data/local/local_store.h"
 #include "services/custom/protocol_service.h"
+#include "services/custom/usb_command_session.h"
 #include "services/custom/usb_service.h"
+#include "support/box_file_layers.h"
 #include "support/file_contents.h"
 #include "support/log_capture.h"
 #include "support/record_printers.h"
+#include "support/run_task.h"
 #include "support/sensor_link_services.h"
 #include "support/sim_usb_fixture.h"
 #include "support/upload_services.h"
@@ -15,6 +18,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,8 @@ namespace
 {
 
 const QString sensorName = QStringLiteral("Tavrick_A1B2");
+// A flush of a slow disk: far longer than an erase takes to reach the sensor once it is sent.
+constexpr std::chrono::milliseconds slowFlush{300};
 const Athlete athlete{
     QStringLiteral("ath-1"), QStringLiteral("ada@example.com"), QStringLiteral("Ada"), QStringLiteral("Lovelace"), {}};
 
@@ -65,7 +71,16 @@ protected:
         if (IsSkipped())
             return;
         initServices();
-        services.emplace(clock);
+        restart(flushingAtOnce());
+    }
+
+    // The app started anew, its store opened with `options` on `files` (by name; none: fresh
+    // files), and the account signed in.
+    void restart(BoxOptions options, const QMap<QString, QByteArray>& files = {})
+    {
+        syncUpload.reset();
+        services.reset();
+        services.emplace(clock, std::move(options), files);
         services->signIn();
         syncUpload.emplace(protocol, services->local.files(), services->store, services->uploadFile,
                            services->remote.crash, clock);
@@ -226,4 +241,104 @@ TEST_F(SyncUploadTest, ARecordingThatCannotBeRecordedStaysOnTheSensorAndLeavesNo
     EXPECT_EQ(simulated.eraseCount(), 0);
     EXPECT_TRUE(simulated.hasRecording());
     EXPECT_TRUE(documents().isEmpty()) << documents().join(", ").toStdString();
+}
+
+TEST_F(SyncUploadTest, TheUploadRecordIsOnDiskBeforeTheEraseReachesTheSensor)
+{
+    const auto files = std::make_shared<RecordedBoxFiles>(slowFlush);
+    restart(onFiles(files)); // a first run: the boxes are made now
+    SimSensor& simulated = addDevice();
+    simulated.setGeneratedRecording(4096);
+    simulated.setCommandObserver([files](quint8 command) {
+        if (command == UsbCommandSession::eraseCmd)
+            files->note(QStringLiteral("erase command"));
+    });
+    appInfo.saveEraseSensorData(true);
+
+    EXPECT_EQ(sync(scanned()).last(), SyncUploadResult(SyncUploadResultCase::Success{true}));
+    ASSERT_EQ(simulated.eraseCount(), 1);
+
+    const QStringList log = files->log();
+    SCOPED_TRACE(log.join(QLatin1Char('\n')).toStdString());
+    const qsizetype erase = log.indexOf(QStringLiteral("erase command"));
+    const qsizetype record = log.lastIndexOf(QStringLiteral("write uploads.box"), erase);
+    ASSERT_GE(record, 0);
+    const qsizetype flush = log.indexOf(QStringLiteral("flush uploads.box"), record);
+    EXPECT_GT(flush, record);
+    EXPECT_LT(flush, erase);
+    // The box file is new: its name is on disk too, flushed once the file was made.
+    const qsizetype created = log.indexOf(QStringLiteral("create uploads.box"));
+    ASSERT_GE(created, 0);
+    const qsizetype named = log.indexOf(QStringLiteral("flush directory"), created);
+    EXPECT_GT(named, created);
+    EXPECT_LT(named, erase);
+}
+
+TEST_F(SyncUploadTest, ARecordThatCannotBeFlushedKeepsTheRecordingOnTheSensor)
+{
+    const auto files = std::make_shared<RecordedBoxFiles>();
+    files->failFlushesOf(QStringLiteral("uploads.box"));
+    restart(onFiles(files));
+    SimSensor& simulated = addDevice();
+    simulated.setGeneratedRecording(4096);
+    appInfo.saveEraseSensorData(true);
+
+    const QList<SyncUploadResult> results = sync(scanned());
+
+    ASSERT_EQ(results.size(), 2);
+    const auto* failure = std::get_if<SyncUploadResultCase::Failure>(&results[1]);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->errorMsg, "Sync failure");
+    EXPECT_TRUE(failure->errorDetails.value_or("").contains("Cannot flush")) << failure->toString().toStdString();
+    EXPECT_EQ(simulated.eraseCount(), 0);
+    EXPECT_TRUE(simulated.hasRecording());
+    EXPECT_TRUE(documents().isEmpty()) << documents().join(", ").toStdString();
+    EXPECT_TRUE(services->store.getUploads().isEmpty());
+    EXPECT_EQ(cloud().count(FakeCloud::beginUploadPrefix + athlete.id), 0);
+}
+
+TEST_F(SyncUploadTest, AfterAPowerCutRightAfterTheEraseTheRecordingIsListedAndSent)
+{
+    const auto files = std::make_shared<PowerCutFiles>(slowFlush);
+    restart(onFiles(files)); // a first run: the boxes are made now
+    SimSensor& simulated = addDevice();
+    constexpr qint64 length = 50000;
+    simulated.setGeneratedRecording(length);
+    appInfo.saveEraseSensorData(true);
+    // The disk as the power cut leaves it, the moment the erase reaches the sensor.
+    QMutex mutex;
+    QMap<QString, QByteArray> left;
+    simulated.setCommandObserver([&](quint8 command) {
+        if (command == UsbCommandSession::eraseCmd) {
+            const QMutexLocker lock(&mutex);
+            left = files->leftAfterPowerCut();
+        }
+    });
+
+    EXPECT_EQ(sync(scanned()).last(), SyncUploadResult(SyncUploadResultCase::Success{true}));
+    ASSERT_EQ(simulated.eraseCount(), 1);
+    ASSERT_EQ(documents().size(), 1);
+    const QString recording = documents().first();
+    // Settled before the restart: the upload started by the sync has ended.
+    ASSERT_TRUE(waitUntil([&] { return services->store.getUploads().value(0).status == UploadStatus::success; }));
+
+    QMap<QString, QByteArray> disk;
+    {
+        const QMutexLocker lock(&mutex);
+        disk = left;
+    }
+    // The recording's writer flushed it and its directory before the record was made.
+    disk.insert(recording, readFile(services->local.files().appDocumentsFile(recording)));
+    restart(flushingAtOnce(), disk); // with a keychain of its own: the user signs in again
+
+    const QList<Upload> uploads = services->store.getUploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].asiFileName, recording);
+    EXPECT_EQ(uploads[0].sensorName, sensorName);
+    EXPECT_EQ(uploads[0].status, UploadStatus::inProgress);
+    runTask(services->uploadFile.call(uploads[0]));
+    const auto puts = cloud().requests(FakeCloud::storagePrefix + uploads[0].id);
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].bodySha256, sha256Hex(SimSensor::generatedRecording(0, length)));
+    EXPECT_EQ(services->store.getUploads().value(0).status, UploadStatus::success);
 }

@@ -2,6 +2,7 @@
 
 #include "features/main/data/local/box/box_cipher.h"
 #include "features/main/data/local/box/box_error.h"
+#include "features/main/data/local/box/box_flusher.h"
 #include "features/main/data/local/box/box_frame_codec.h"
 #include "features/main/data/local/box/box_lock.h"
 #include "services/generic/logger.h"
@@ -24,8 +25,8 @@ constexpr qsizetype readPartSize = 1 << 20;
 } // namespace
 
 Box::Box(const QString& directory, const QString& name, const BoxAdapterRegistry& registry,
-         const std::optional<QByteArray>& key, BoxOptions options)
-    : directory_(directory), name_(name.toLower()), registry_(registry), options_(std::move(options))
+         const std::optional<QByteArray>& key, BoxOptions options, BoxFlusher& flusher)
+    : directory_(directory), name_(name.toLower()), registry_(registry), options_(std::move(options)), flusher_(flusher)
 {
     if (key)
         cipher_ = std::make_unique<BoxCipher>(*key, options_.randomBytes);
@@ -59,18 +60,29 @@ void Box::recoverLeftoverFiles()
     if (BoxFile::exists(compaction)) {
         if (hasMain) {
             // A compaction that did not finish: the main file is still the whole truth.
-            BoxFile::remove(compaction);
+            BoxFile::remove(*options_.fileSystem, compaction);
         } else {
             qInfo().noquote() << "Restoring compacted file.";
-            BoxFile::rename(compaction, main);
-            BoxFile::syncDirectory(directory_);
+            BoxFile::rename(*options_.fileSystem, compaction, main);
+            flushDirectoryLater();
         }
     }
 }
 
+void Box::flushDirectoryLater()
+{
+    flusher_.enqueue(directory_ + QLatin1Char('/'), [files = options_.fileSystem, directory = directory_] {
+        BoxFile::syncDirectory(*files, directory);
+    });
+}
+
 void Box::load()
 {
-    BoxFile file = BoxFile::open(filePath(mainExtension));
+    const QString main = filePath(mainExtension);
+    const bool created = !BoxFile::exists(main);
+    BoxFile file = BoxFile::open(options_.fileSystem, main);
+    if (created)
+        flushDirectoryLater(); // else a power cut could lose the new file's name with all it holds
     // The file is read in parts, so an open never holds all of it; each frame's value is checked
     // and dropped, only its place in the file is kept.
     QByteArray part(qsizetype(std::min<qint64>(readPartSize, file.size())), Qt::Uninitialized);
@@ -287,6 +299,7 @@ void Box::write(const QList<Operation>& operations)
         appending = true;
         fault("append");
         file_.append(buffer);
+        flusher_.enqueue(path(), file_.dataFlush());
     } catch (...) {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
             if (it->previous)
@@ -314,6 +327,7 @@ void Box::clear()
 {
     ensureOpen();
     file_.truncate(0);
+    flusher_.enqueue(path(), file_.dataFlush());
     QList<BoxKey> removed = keys();
     index_.clear();
     deadFrames_ = 0;
@@ -351,7 +365,7 @@ void Box::compact()
             order.emplace_back(entry.offset, &key);
         std::sort(order.begin(), order.end());
 
-        BoxFile out = BoxFile::open(compaction);
+        BoxFile out = BoxFile::open(options_.fileSystem, compaction);
         out.truncate(0);
         std::vector<qint64> newOffsets;
         newOffsets.reserve(order.size());
@@ -377,11 +391,11 @@ void Box::compact()
         fault("compact.sync");
         out.close();
         fault("compact.rename");
-        BoxFile::rename(compaction, main);
+        BoxFile::rename(*options_.fileSystem, compaction, main);
         renamed = true;
-        BoxFile::syncDirectory(directory_);
+        BoxFile::syncDirectory(*options_.fileSystem, directory_);
         fault("compact.reopen");
-        file_ = BoxFile::open(main);
+        file_ = BoxFile::open(options_.fileSystem, main);
         for (size_t i = 0; i < order.size(); ++i)
             index_.at(*order[i].second).offset = newOffsets[i];
         deadFrames_ = 0;
@@ -390,7 +404,7 @@ void Box::compact()
             .warning(QStringLiteral("Compaction of %1 failed: %2").arg(name_, QString::fromStdString(error.what())));
         if (!renamed) {
             try {
-                BoxFile::remove(compaction);
+                BoxFile::remove(*options_.fileSystem, compaction);
             } catch (const BoxError&) {
             }
             return;
@@ -398,7 +412,7 @@ void Box::compact()
         // The compacted file is in place but could not be reopened: writes must not go to the
         // old, unlinked file. Try once more, else close the box.
         try {
-            file_ = BoxFile::open(main);
+            file_ = BoxFile::open(options_.fileSystem, main);
             // Offsets are those of the compacted file.
             qint64 offset = 0;
             std::vector<std::pair<qint64, Entry*>> order;

@@ -13,6 +13,7 @@
 
 class BoxAdapterRegistry;
 class BoxCipher;
+class BoxFlusher;
 class BoxFrameCodec;
 struct BoxFrameSpan;
 class BoxLock;
@@ -27,8 +28,9 @@ struct BoxChange {
 // One open box: an ordered map from keys to values, persisted as an append-only log of frames.
 // The keys and the place of each value in the file are held in memory; values are read from the
 // file when asked for, so a box costs little memory however large its records. Writes return
-// once their frames are in the file; a failed write throws BoxError and leaves memory and file as
-// they were. Lives on the thread that opened it; owned by its BoxStore.
+// once their frames are in the file, with their flush queued on the store's flusher (a new file's
+// directory entry too); a failed write throws BoxError and leaves memory and file as they were.
+// Lives on the thread that opened it; owned by its BoxStore.
 class Box final : public QObject
 {
     Q_OBJECT
@@ -40,17 +42,19 @@ public:
     static constexpr double compactionMinDeadRatio = 0.15;
 
     // Opens or creates box `name` (lower-cased) in `directory`. Throws BoxError when the box is
-    // locked or unreadable; a frame that passes its checksum but cannot be decoded fails the open
-    // with BoxFormatError and leaves the file untouched.
+    // locked or unreadable; a frame that passes its checksum but that the layout cannot decode
+    // fails the open with BoxFormatError and leaves the file untouched. A record whose payload
+    // its adapter refuses does not: reading that entry throws BoxRecordError.
     Box(const QString& directory, const QString& name, const BoxAdapterRegistry& registry,
-        const std::optional<QByteArray>& key, BoxOptions options);
+        const std::optional<QByteArray>& key, BoxOptions options, BoxFlusher& flusher);
     ~Box() override;
 
     const QString& name() const { return name_; }
     bool isOpen() const { return file_.isOpen(); }
     QString path() const;
 
-    // Throws BoxError when the file cannot be read.
+    // Throws BoxError when the file cannot be read, BoxRecordError when the value is a record
+    // its adapter refuses.
     std::optional<BoxValue> get(const BoxKey& key) const;
     bool contains(const BoxKey& key) const;
     qsizetype size() const;
@@ -87,6 +91,8 @@ private:
     using Operation = std::pair<BoxKey, std::optional<BoxValue>>;
 
     void recoverLeftoverFiles();
+    // Queues a flush of the directory, which holds the names of the box's files.
+    void flushDirectoryLater();
     void load();
     // Adds one checked frame of the file to the index; `partOffset` is where its part starts.
     void index(BoxFrameSpan&& frame, qint64 partOffset);
@@ -102,6 +108,7 @@ private:
     QString name_;
     const BoxAdapterRegistry& registry_;
     BoxOptions options_;
+    BoxFlusher& flusher_;
     std::unique_ptr<BoxCipher> cipher_;
     std::unique_ptr<BoxFrameCodec> codec_;
     std::unique_ptr<BoxLock> lock_;

@@ -24,8 +24,6 @@ public:
     // A checking reader hands out empty texts, so the shape of a payload may be refused, never
     // the content of its texts.
     virtual std::shared_ptr<const BoxRecordHolder> read(BoxReader& reader) const = 0;
-    // Reads the payload as `read` does, keeping nothing.
-    virtual void check(BoxReader& reader) const { (void)read(reader); }
     virtual void write(BoxWriter& writer, const BoxRecordHolder& record) const = 0;
 
     bool operator==(const BoxAdapterBase& other) const
@@ -56,7 +54,6 @@ public:
     {
         return std::make_shared<const BoxRecordOf<T>>(readRecord(reader));
     }
-    void check(BoxReader& reader) const final { (void)readRecord(reader); } // no holder to allocate
     void write(BoxWriter& writer, const BoxRecordHolder& record) const final
     {
         writeRecord(writer, static_cast<const BoxRecordOf<T>&>(record).value);

@@ -10,9 +10,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A frame whose checksum matches but whose key or value cannot be decoded. Raised while parsing;
-// opening a box turns it into a failed open.
+// A frame whose checksum matches but whose key or value the box layout cannot decode (an unknown
+// key or type byte, short data, bad UTF-8, bad padding). Raised while parsing; opening a box
+// turns it into a failed open.
 class BoxFormatError final : public BoxError
+{
+public:
+    using BoxError::BoxError;
+};
+
+// A record whose payload its adapter refuses (the record as another version of the app wrote
+// it). Its frame is whole, so the box opens and keeps it; reading that entry raises this.
+class BoxRecordError final : public BoxError
 {
 public:
     using BoxError::BoxError;

@@ -1,11 +1,11 @@
 #include "features/main/data/local/box/box_file.h"
 
 #include "features/main/data/local/box/box_error.h"
+#include "features/main/data/local/box/box_file_system.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,40 +21,35 @@ namespace
 
 } // namespace
 
-BoxFile BoxFile::open(const QString& path)
+// The open file; closed once the box and every flush handed out are done with it.
+struct BoxFile::Descriptor {
+    Descriptor(std::shared_ptr<BoxFileSystem> files, int fd, QString path)
+        : files(std::move(files)), fd(fd), path(std::move(path))
+    {
+    }
+    ~Descriptor() { files->close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    std::shared_ptr<BoxFileSystem> files;
+    int fd;
+    QString path;
+};
+
+BoxFile BoxFile::open(std::shared_ptr<BoxFileSystem> files, const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = files->open(QFile::encodeName(path), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         fail("Cannot open", path);
     struct stat info {
     };
     if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+        const int error = errno;
+        files->close(fd);
+        errno = error;
         fail("Cannot stat", path);
     }
-    return BoxFile(fd, info.st_size, path);
-}
-
-BoxFile::BoxFile(BoxFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), end_(other.end_), path_(std::move(other.path_))
-{
-}
-
-BoxFile& BoxFile::operator=(BoxFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-        end_ = other.end_;
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-BoxFile::~BoxFile()
-{
-    close();
+    return BoxFile(std::make_shared<Descriptor>(std::move(files), fd, path), info.st_size);
 }
 
 QByteArray BoxFile::readAt(qint64 offset, qint64 length) const
@@ -68,13 +63,13 @@ void BoxFile::readInto(qint64 offset, char* into, qint64 length) const
 {
     qint64 done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd_, into + done, size_t(length - done), off_t(offset + done));
+        const ssize_t n = ::pread(descriptor_->fd, into + done, size_t(length - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail("Cannot read", path_);
+            fail("Cannot read", descriptor_->path);
         if (n == 0)
-            throw BoxError("Unexpected end of " + QFile::encodeName(path_).toStdString());
+            throw BoxError("Unexpected end of " + QFile::encodeName(descriptor_->path).toStdString());
         done += n;
     }
 }
@@ -83,11 +78,12 @@ void BoxFile::append(QByteArrayView bytes)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, size_t(bytes.size() - done), off_t(end_ + done));
+        const ssize_t n = descriptor_->files->pwrite(descriptor_->fd, bytes.data() + done, size_t(bytes.size() - done),
+                                                     off_t(end_ + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("Cannot write", path_);
+            fail("Cannot write", descriptor_->path);
         done += n;
     }
     end_ += done;
@@ -95,21 +91,28 @@ void BoxFile::append(QByteArrayView bytes)
 
 void BoxFile::truncate(qint64 size)
 {
-    if (::ftruncate(fd_, off_t(size)) != 0)
-        fail("Cannot truncate", path_);
+    if (descriptor_->files->ftruncate(descriptor_->fd, off_t(size)) != 0)
+        fail("Cannot truncate", descriptor_->path);
     end_ = size;
 }
 
 void BoxFile::sync()
 {
-    if (::fsync(fd_) != 0)
-        fail("Cannot sync", path_);
+    if (descriptor_->files->fsync(descriptor_->fd) != 0)
+        fail("Cannot sync", descriptor_->path);
+}
+
+std::function<void()> BoxFile::dataFlush() const
+{
+    return [descriptor = descriptor_] {
+        if (descriptor->files->fdatasync(descriptor->fd) != 0)
+            fail("Cannot flush", descriptor->path);
+    };
 }
 
 void BoxFile::close()
 {
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
+    descriptor_.reset();
 }
 
 bool BoxFile::exists(const QString& path)
@@ -119,25 +122,27 @@ bool BoxFile::exists(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-void BoxFile::rename(const QString& from, const QString& to)
+void BoxFile::rename(BoxFileSystem& files, const QString& from, const QString& to)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (files.rename(QFile::encodeName(from), QFile::encodeName(to)) != 0)
         fail("Cannot rename", from);
 }
 
-void BoxFile::remove(const QString& path)
+void BoxFile::remove(BoxFileSystem& files, const QString& path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+    if (files.unlink(QFile::encodeName(path)) != 0 && errno != ENOENT)
         fail("Cannot delete", path);
 }
 
-void BoxFile::syncDirectory(const QString& directory)
+void BoxFile::syncDirectory(BoxFileSystem& files, const QString& directory)
 {
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = files.open(QFile::encodeName(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         fail("Cannot open directory", directory);
-    const int result = ::fsync(fd);
-    ::close(fd);
+    const int result = files.fsync(fd);
+    const int error = errno;
+    files.close(fd);
+    errno = error;
     if (result != 0)
         fail("Cannot sync directory", directory);
 }

@@ -4,20 +4,21 @@
 #include <QByteArrayView>
 #include <QString>
 
-// One box file opened for reading and appending (created with mode 0600). Throws BoxError with
-// the path and the system's reason on any failure. Not thread-safe; owned by its box.
+#include <functional>
+#include <memory>
+
+class BoxFileSystem;
+
+// One box file opened for reading and appending (created with mode 0600), changed and flushed
+// through a BoxFileSystem. Throws BoxError with the path and the system's reason on any failure.
+// Not thread-safe, except for the flushes it hands out; owned by its box.
 class BoxFile final
 {
 public:
-    static BoxFile open(const QString& path);
+    static BoxFile open(std::shared_ptr<BoxFileSystem> files, const QString& path);
     BoxFile() = default;
-    BoxFile(BoxFile&& other) noexcept;
-    BoxFile& operator=(BoxFile&& other) noexcept;
-    BoxFile(const BoxFile&) = delete;
-    BoxFile& operator=(const BoxFile&) = delete;
-    ~BoxFile();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return descriptor_ != nullptr; }
     qint64 size() const { return end_; }
     // Exactly `length` bytes at `offset`, or BoxError.
     QByteArray readAt(qint64 offset, qint64 length) const;
@@ -26,17 +27,22 @@ public:
     // Writes all bytes at the end; on failure the file may hold part of them (callers truncate).
     void append(QByteArrayView bytes);
     void truncate(qint64 size);
+    // Flushes data and metadata now.
     void sync();
+    // A flush of the data written so far, to run later on any thread (it keeps the file open
+    // until then). The flush throws BoxError when it fails.
+    std::function<void()> dataFlush() const;
     void close();
 
     static bool exists(const QString& path);
-    static void rename(const QString& from, const QString& to);
-    static void remove(const QString& path);
-    static void syncDirectory(const QString& directory);
+    static void rename(BoxFileSystem& files, const QString& from, const QString& to);
+    static void remove(BoxFileSystem& files, const QString& path);
+    // Flushes the directory's entries: the names of files created, renamed or removed in it.
+    static void syncDirectory(BoxFileSystem& files, const QString& directory);
 
 private:
-    BoxFile(int fd, qint64 end, QString path) : fd_(fd), end_(end), path_(std::move(path)) {}
-    int fd_ = -1;
+    struct Descriptor;
+    BoxFile(std::shared_ptr<Descriptor> descriptor, qint64 end) : descriptor_(std::move(descriptor)), end_(end) {}
+    std::shared_ptr<Descriptor> descriptor_;
     qint64 end_ = 0;
-    QString path_;
 };

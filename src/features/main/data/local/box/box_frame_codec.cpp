@@ -62,6 +62,17 @@ BoxFrameCodec::Checked forEachGoodFrame(QByteArrayView data, quint32 seed, OnFra
     }
 }
 
+// One value that takes all that is left.
+BoxValue readWholeValue(BoxReader& reader)
+{
+    BoxValue value = reader.readValue();
+    if (reader.atEnd())
+        return value;
+    if (value.kind() == BoxValue::Kind::record)
+        throw BoxRecordError("A record's adapter left part of its payload unread");
+    throw BoxFormatError("Trailing bytes after a value");
+}
+
 } // namespace
 
 std::optional<BoxValue> BoxFrameCodec::readValue(BoxReader& reader, BoxReader::Mode mode) const
@@ -71,15 +82,9 @@ std::optional<BoxValue> BoxFrameCodec::readValue(BoxReader& reader, BoxReader::M
     if (cipher_) {
         const QByteArray plain = cipher_->decrypt(reader.readRaw(reader.remaining()));
         BoxReader valueReader(plain, registry_, mode);
-        BoxValue value = valueReader.readValue();
-        if (!valueReader.atEnd())
-            throw BoxFormatError("Trailing bytes after a value");
-        return value;
+        return readWholeValue(valueReader);
     }
-    BoxValue value = reader.readValue();
-    if (!reader.atEnd())
-        throw BoxFormatError("Trailing bytes after a value");
-    return value;
+    return readWholeValue(reader);
 }
 
 BoxFrame BoxFrameCodec::decode(QByteArrayView frame) const
@@ -107,7 +112,12 @@ BoxFrameCodec::Checked BoxFrameCodec::check(QByteArrayView data,
     return forEachGoodFrame(data, seed_, [&](QByteArrayView frame, qint64 offset) {
         BoxReader reader(frame.sliced(4, frame.size() - 8), registry_, BoxReader::Mode::check);
         BoxKey key = reader.readKey();
-        const bool deletes = !readValue(reader, BoxReader::Mode::check);
+        const bool deletes = reader.atEnd();
+        try {
+            readValue(reader, BoxReader::Mode::check);
+        } catch (const BoxRecordError&) {
+            // A record inside the value is refused when the entry is read; the box keeps it.
+        }
         onFrame(BoxFrameSpan{std::move(key), deletes, offset, quint32(frame.size())});
     });
 }

@@ -48,14 +48,16 @@ public:
         qint64 goodEnd = 0; // end of the last good frame; below the data size when the tail is bad
     };
     // Stops at the first frame that is short, runs past the end or fails its checksum. Throws
-    // BoxFormatError for a frame whose checksum matches but whose content cannot be decoded.
+    // BoxFormatError for a frame whose checksum matches but whose content cannot be decoded, and
+    // BoxRecordError for one holding a record its adapter refuses.
     Parsed parse(QByteArrayView data) const;
     struct Checked {
         qint64 end = 0;        // end of the last good frame
         bool cutShort = false; // the data ends inside the frame at `end`: more data may complete it
     };
     // Like parse, handing each good frame over as it is checked: values are decoded only to check
-    // them (BoxReader::Mode::check) and then dropped.
+    // them (BoxReader::Mode::check) and then dropped. A record's payload is left to the read of
+    // its entry: a frame holding one its adapter refuses is handed over like any other.
     Checked check(QByteArrayView data, const std::function<void(BoxFrameSpan&&)>& onFrame) const;
     // Decodes one whole frame whose checksum was already checked.
     BoxFrame decode(QByteArrayView frame) const;

@@ -130,6 +130,16 @@ QList<BoxValue> BoxReader::readItems(quint32 count, Kind elementKind)
     return items;
 }
 
+BoxValue BoxReader::readRecord(const BoxAdapterBase& adapter)
+{
+    try {
+        return BoxValue::ofRecord(adapter.read(*this));
+    } catch (const BoxFormatError& error) {
+        throw BoxRecordError("A record of type id " + std::to_string(adapter.typeId()) +
+                             " cannot be read: " + error.what());
+    }
+}
+
 BoxValue BoxReader::readValue()
 {
     const DepthGuard guard(depth_);
@@ -139,11 +149,11 @@ BoxValue BoxReader::readValue()
         if (!adapter)
             throw BoxFormatError("No record kind is registered for type byte " + std::to_string(typeByte));
         if (mode_ == Mode::check && depth_ == 1) {
-            // Nobody looks at a checked value, except a record at its fields (kept below).
-            adapter->check(*this);
+            // The frame around it is whole: the box opens whatever the payload holds.
+            readRaw(remaining());
             return BoxValue();
         }
-        return BoxValue::ofRecord(adapter->read(*this));
+        return readRecord(*adapter);
     }
     const auto kind = Kind(typeByte);
     switch (kind) {

@@ -6,18 +6,21 @@
 #include <QByteArrayView>
 #include <QtEndian>
 
+class BoxAdapterBase;
 class BoxAdapterRegistry;
 
 // Decodes keys and values of the box file layout from a byte range. Every count and length is
 // checked against the bytes left before anything is allocated, nesting is capped, and any
-// malformed input throws BoxFormatError.
+// malformed input throws BoxFormatError; a record payload that its adapter refuses throws
+// BoxRecordError.
 class BoxReader final
 {
 public:
     static constexpr int maxDepth = 64;
     // `check` validates values without keeping them: texts and byte strings of values read as
-    // empty (keys are always read whole) and a record that is the whole value as the absent
-    // value. Opening a box checks every frame this way.
+    // empty (keys are always read whole), and a record that is the whole value is passed over
+    // as the absent value: its payload is its adapter's, read when the entry is read. Opening a
+    // box checks every frame this way.
     enum class Mode { build, check };
 
     BoxReader(QByteArrayView data, const BoxAdapterRegistry& registry, Mode mode = Mode::build)
@@ -52,6 +55,7 @@ private:
     // A count whose elements take at least `minElementSize` bytes each.
     quint32 readCount(qsizetype minElementSize);
     QList<BoxValue> readItems(quint32 count, BoxValue::Kind elementKind);
+    BoxValue readRecord(const BoxAdapterBase& adapter);
 
     QByteArrayView data_;
     const BoxAdapterRegistry& registry_;

@@ -6,12 +6,17 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <map>
 #include <memory>
 #include <optional>
 
+class BoxFlusher;
+
 // The boxes of one directory and the record kinds they can hold. Each store has its own adapter
-// registry. Used on one thread; owns the boxes it opened.
+// registry, and one flusher that puts what its boxes write on disk. Used on one thread; owns the
+// boxes it opened.
 class BoxStore final
 {
 public:
@@ -28,6 +33,9 @@ public:
     // under that name. Throws BoxError (see Box).
     Box& open(const QString& name, const std::optional<QByteArray>& key = std::nullopt);
     Box* find(const QString& name) const;
+    // Completes once everything the boxes wrote before the call is on disk. Throws BoxError when
+    // a flush failed, this one or any earlier: then nothing written since can be relied on.
+    QCoro::Task<> flushed() const;
 
     // 32 bytes from the secure random source.
     static QByteArray generateKey();
@@ -36,5 +44,7 @@ private:
     QString directory_;
     BoxOptions options_;
     BoxAdapterRegistry adapters_;
+    // Destroyed after the boxes: it waits for the flushes they queued.
+    std::unique_ptr<BoxFlusher> flusher_;
     std::map<QString, std::unique_ptr<Box>> boxes_;
 };

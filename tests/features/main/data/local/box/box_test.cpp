@@ -1,6 +1,8 @@
 #include "features/main/data/local/box/box_error.h"
 #include "features/main/data/local/box/box_frame_codec.h"
 #include "features/main/data/local/box/box_store.h"
+#include "features/main/data/local/models/db_adapters.h"
+#include "features/main/data/local/models/upload_db.h"
 #include "support/file_contents.h"
 
 #include <QFile>
@@ -18,6 +20,20 @@ namespace
 QByteArray key32(char fill)
 {
     return QByteArray(32, fill);
+}
+
+// A frame with a valid checksum around `body` (key and value), whatever the body holds.
+QByteArray sealedFrame(const QByteArray& body)
+{
+    QByteArray frame(4, 0);
+    frame += body;
+    const quint32 length = quint32(frame.size() + 4);
+    for (int i = 0; i < 4; ++i)
+        frame[i] = char((length >> (8 * i)) & 0xFF);
+    const quint32 crc = boxChecksum(0, frame);
+    for (int i = 0; i < 4; ++i)
+        frame.append(char((crc >> (8 * i)) & 0xFF));
+    return frame;
 }
 
 // A store in a fresh directory, reopened on demand to see what a later run of the app would see.
@@ -247,17 +263,6 @@ TEST_F(BoxStoreTest, UndecodableFramesFailTheOpenAndLeaveTheFileAlone)
     const BoxFrameCodec codec(registry, nullptr);
     const QByteArray good = codec.encode(BoxKey("a"), BoxValue::text("1"));
     // Frames with a valid checksum around contents that cannot be decoded.
-    auto sealed = [](QByteArray body) {
-        QByteArray frame(4, 0);
-        frame += body;
-        const quint32 length = quint32(frame.size() + 4);
-        for (int i = 0; i < 4; ++i)
-            frame[i] = char((length >> (8 * i)) & 0xFF);
-        const quint32 crc = boxChecksum(0, frame);
-        for (int i = 0; i < 4; ++i)
-            frame.append(char((crc >> (8 * i)) & 0xFF));
-        return frame;
-    };
     const struct {
         const char* name;
         QByteArray body;
@@ -287,12 +292,69 @@ TEST_F(BoxStoreTest, UndecodableFramesFailTheOpenAndLeaveTheFileAlone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store_.reset();
-        const QByteArray bytes = good + sealed(c.body) + good;
+        const QByteArray bytes = good + sealedFrame(c.body) + good;
         store();
         writeFile(path("uploads.box"), bytes);
         EXPECT_THROW(store().open("uploads"), BoxFormatError);
         EXPECT_EQ(readFile(path("uploads.box")), bytes);
         EXPECT_FALSE(QFile::exists(path("uploads.lock"))) << "the failed open must release its lock";
+    }
+}
+
+TEST_F(BoxStoreTest, ARecordItsAdapterRefusesOpensAndIsRefusedWhenRead)
+{
+    BoxAdapterRegistry registry;
+    registerDbAdapters(registry);
+    const BoxFrameCodec codec(registry, nullptr);
+    const BoxValue upload = BoxValue::record(UploadDb{"u1", "S1", "a1", "u1.asi", "2024-03-05T14:07:09", "success"});
+    const QByteArray before = codec.encode(BoxKey("a"), BoxValue::text("1"));
+    const QByteArray after = codec.encode(BoxKey("c"), upload);
+    // Frames under key "b" whose value is a record of a known kind in a shape its adapter refuses.
+    const struct {
+        const char* name;
+        QByteArray value;
+    } cases[] = {
+        {"a required field missing", QByteArray::fromHex("26"
+                                                         "01"
+                                                         "00040100000075")},
+        {"a field of another kind", QByteArray::fromHex("27"
+                                                        "02"
+                                                        "00040100000031"
+                                                        "010301")},
+        {"a payload past its announced fields", QByteArray::fromHex("27"
+                                                                    "02"
+                                                                    "00040100000031"
+                                                                    "01040100000032"
+                                                                    "ff")},
+        {"a tag that is no record", QByteArray::fromHex("22"
+                                                        "05"
+                                                        "000400000000"
+                                                        "010400000000"
+                                                        "020400000000"
+                                                        "030400000000"
+                                                        "040a01000000"
+                                                        "0400000000")},
+        {"a record inside a list", QByteArray::fromHex("0a01000000"
+                                                       "2701"
+                                                       "00040100000031")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.reset();
+        registerDbAdapters(store().adapters());
+        const QByteArray bytes = before + sealedFrame(QByteArray::fromHex("010162") + c.value) + after;
+        writeFile(path("uploads.box"), bytes);
+        Box& box = store().open("uploads");
+        EXPECT_EQ(box.keys(), (QList<BoxKey>{BoxKey("a"), BoxKey("b"), BoxKey("c")}));
+        EXPECT_THROW(box.get(BoxKey("b")), BoxRecordError);
+        EXPECT_EQ(box.get(BoxKey("c")), upload);
+        EXPECT_EQ(readFile(path("uploads.box")), bytes);
+
+        // A write replaces it like any other entry.
+        box.put(BoxKey("b"), upload);
+        store_.reset();
+        registerDbAdapters(store().adapters());
+        EXPECT_EQ(store().open("uploads").get(BoxKey("b")), upload);
     }
 }
 

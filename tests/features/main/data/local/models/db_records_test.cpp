@@ -113,7 +113,7 @@ TEST(DbRecords, EveryKindWritesAndReadsTheExactBytes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(encode(c.value).toHex(), QByteArray(c.hex));
         EXPECT_EQ(decode(c.hex), c.value);
-        // Opening a box checks each record this way; the nested tags must pass the check too.
+        // Opening a box checks each frame this way, passing over a record whole.
         EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check));
     }
 }
@@ -252,8 +252,9 @@ TEST(DbRecords, UnreadablePayloadsAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(decode(c.hex), BoxFormatError);
-        EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
+        EXPECT_THROW(decode(c.hex), BoxRecordError);
+        // Its frame is whole: a box holding it opens, and the entry is skipped when read.
+        EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check));
     }
 }
 
@@ -323,8 +324,8 @@ TEST(DbRecords, AnAssignmentSyncStateReadsBackWholeAndOtherShapesAreRefused)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(decode(c.hex), BoxFormatError);
-        EXPECT_THROW(decode(c.hex, BoxReader::Mode::check), BoxFormatError) << "a box holding it would open";
+        EXPECT_THROW(decode(c.hex), BoxRecordError);
+        EXPECT_NO_THROW(decode(c.hex, BoxReader::Mode::check)) << "a box holding it opens";
     }
 }
 

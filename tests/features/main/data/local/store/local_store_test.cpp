@@ -2,7 +2,6 @@
 #include "features/main/data/local/store/sample_records.h"
 
 #include "features/common/utils/text_form.h"
-#include "features/main/data/local/models/db_adapters.h"
 #include "features/main/data/local/models/user_db.h"
 #include "support/damaged_boxes.h"
 #include "support/local_store_harness.h"
@@ -275,6 +274,40 @@ TEST(LocalStoreLifecycle, EveryOperationFailsBeforeInit)
     EXPECT_THROW(store.saveNumDaysKeepUploads(1), std::logic_error);
 }
 
+TEST(LocalStoreStoredValues, WhatIsKnownOfTheCloudListInAShapeThisBuildCannotReadIsSkippedAndStays)
+{
+    QList<DamagedBoxes::Entry> shapes = DamagedBoxes::syncStates(ann.id);
+    for (const DamagedBoxes::Entry& entry : DamagedBoxes::entries(ann.id)) {
+        if (entry.box == QLatin1String("assignment_sync"))
+            shapes << entry;
+    }
+    for (const DamagedBoxes::Entry& shape : shapes) {
+        SCOPED_TRACE(shape.damage.toStdString());
+        LocalStoreHarness harness;
+        harness.open().signedIn(annCredentials, ann, {});
+        harness.store().saveAssignment(assignment("S1", "a1"));
+        harness.close();
+        DamagedBoxes::write(harness.dir(), {shape});
+
+        LogCapture logs;
+        LocalStore& store = harness.open();
+        EXPECT_EQ(store.getAssignmentSyncState(), std::nullopt); // the merge starts without a base
+        EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment("S1", "a1")});
+        EXPECT_EQ(logs.lines(QStringLiteral("LocalStore")).filter("assignment_sync/" + ann.id).size(), 1);
+        harness.close();
+        {
+            BoxStore files(harness.dir());
+            DamagedBoxes::registerAdapters(files.adapters());
+            EXPECT_EQ(files.open(shape.box).get(shape.key), shape.value) << "the entry stays until a write";
+        }
+        // A state stored now replaces it.
+        AssignmentSyncState state;
+        state.lastChange = 1;
+        harness.open().saveAssignmentSyncState(state);
+        EXPECT_EQ(harness.open().getAssignmentSyncState(), state);
+    }
+}
+
 TEST(LocalStoreStoredValues, AnUnreadableEntryIsSkippedWithOneWarningAndStaysInItsBox)
 {
     LocalStoreHarness harness;
@@ -328,7 +361,7 @@ TEST(LocalStoreStoredValues, AnUnreadableEntryIsSkippedWithOneWarningAndStaysInI
     EXPECT_EQ(store.getAssignments(), QList<Assignment>{assignment("S2", "a2")});
     harness.close();
     BoxStore files(harness.dir());
-    registerDbAdapters(files.adapters());
+    DamagedBoxes::registerAdapters(files.adapters());
     for (const DamagedBoxes::Entry& entry : damaged) {
         SCOPED_TRACE(entry.damage.toStdString());
         EXPECT_EQ(files.open(entry.box, entry.box == "user_credentials" ? std::optional(key.decoded) : std::nullopt)
