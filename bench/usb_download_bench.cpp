@@ -59,11 +59,6 @@ void hashAndWrite(const QString& path, const QByteArray& part, qint64 length)
     benchmark::DoNotOptimize(digest);
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // One emulated sensor for the whole run: libusb sees only the devices present at its start.
 struct Bench {
     SimUsbTestbed testbed;
